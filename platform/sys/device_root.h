@@ -1,0 +1,13 @@
+// The folder that stands for the phone's file system.
+#pragma once
+
+#include <filesystem>
+
+namespace plat {
+
+// $NIMBREL_ROOT, else $XDG_DATA_HOME/nimbrel/device, else ~/.local/share/nimbrel/device.
+// A root set by SetDeviceRoot (tests, --root) wins over both.
+std::filesystem::path DeviceRoot();
+void SetDeviceRoot(const std::filesystem::path& root);
+
+}  // namespace plat
