@@ -224,3 +224,11 @@ using LANGID = WORD;
 // Last-error slot of the calling thread.
 DWORD GetLastError();
 void SetLastError(DWORD code);
+
+// Security attributes are accepted and ignored by the calls that take them (registry, events).
+struct SECURITY_ATTRIBUTES {
+  DWORD nLength;
+  LPVOID lpSecurityDescriptor;
+  BOOL bInheritHandle;
+};
+using LPSECURITY_ATTRIBUTES = SECURITY_ATTRIBUTES*;
