@@ -41,7 +41,7 @@ class CDebugLog {
 
  private:
   bool QueueEmptyLocked() const { return m_readIndex == m_writeIndex; }
-  void WritePass();
+  int WritePass();  // lines written
 
   CSharedString* m_ring = nullptr;  // kRingSize + 1 slots: one stays free so full != empty
   int m_writeIndex = 0;
