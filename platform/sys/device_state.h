@@ -40,10 +40,39 @@ struct SYSTEM_POWER_STATUS_EX {
 };
 using PSYSTEM_POWER_STATUS_EX = SYSTEM_POWER_STATUS_EX*;
 
+// With the battery's electrical readings; the platform's second form of the call.
+struct SYSTEM_POWER_STATUS_EX2 {
+  BYTE ACLineStatus;
+  BYTE BatteryFlag;
+  BYTE BatteryLifePercent;
+  BYTE Reserved1;
+  DWORD BatteryLifeTime;
+  DWORD BatteryFullLifeTime;
+  BYTE Reserved2;
+  BYTE BackupBatteryFlag;
+  BYTE BackupBatteryLifePercent;
+  BYTE Reserved3;
+  DWORD BackupBatteryLifeTime;
+  DWORD BackupBatteryFullLifeTime;
+  DWORD BatteryVoltage;         // mV
+  DWORD BatteryCurrent;         // mA, signed in the value's bits (negative: discharging)
+  DWORD BatteryAverageCurrent;  // mA
+  DWORD BatteryAverageInterval;
+  DWORD BatterymAHourConsumed;
+  DWORD BatteryTemperature;  // tenths of a degree Celsius; 0 when not known
+  DWORD BackupBatteryVoltage;
+  BYTE BatteryChemistry;
+};
+using PSYSTEM_POWER_STATUS_EX2 = SYSTEM_POWER_STATUS_EX2*;
+#define BATTERY_CHEMISTRY_LION 0x05
+#define BATTERY_CHEMISTRY_UNKNOWN 0xFF
+
 // AC line from /sys/class/power_supply (a "Mains"/"USB" supply's online flag, a battery's
 // status and capacity); AC_LINE_UNKNOWN when the host has no power supplies listed.
 // FALSE only for a null argument or a status made unreadable by a test.
 BOOL GetSystemPowerStatusEx(SYSTEM_POWER_STATUS_EX* status, BOOL update);
+// Returns the bytes filled in (at most length), 0 on failure.
+DWORD GetSystemPowerStatusEx2(SYSTEM_POWER_STATUS_EX2* status, DWORD length, BOOL update);
 
 struct MEMORYSTATUS {
   DWORD dwLength;
@@ -91,7 +120,7 @@ int LocalIpv4AddressCount();
 
 // Test replacements. An empty optional returns to the host source.
 // Power: a fixed status, or with `readable` false a status that cannot be read.
-void SetPowerStatusForTesting(std::optional<SYSTEM_POWER_STATUS_EX> status, bool readable = true);
+void SetPowerStatusForTesting(std::optional<SYSTEM_POWER_STATUS_EX2> status, bool readable = true);
 // Reads power supplies below another folder in place of /sys/class/power_supply.
 void SetPowerSupplyRootForTesting(const std::string& folder);
 void SetMemoryStatusForTesting(std::optional<MEMORYSTATUS> status);

@@ -6,6 +6,10 @@
 
 using LCTYPE = DWORD;
 
+#ifndef ERROR_INVALID_FLAGS
+#define ERROR_INVALID_FLAGS 1004L
+#endif
+
 // Language and locale ids.
 #define LANG_NEUTRAL 0x00
 #define LANG_GERMAN 0x07
@@ -88,7 +92,8 @@ using LCTYPE = DWORD;
 
 // All three return the characters written including the terminating zero, or with capacity 0
 // the size needed; 0 on failure (GetLastError: ERROR_INVALID_PARAMETER for an unknown locale,
-// type, flag or an invalid date/time, ERROR_INSUFFICIENT_BUFFER when the text does not fit).
+// type or an invalid date/time, ERROR_INVALID_FLAGS, ERROR_INSUFFICIENT_BUFFER when the text
+// does not fit).
 // LOCALE_USER_DEFAULT, LOCALE_SYSTEM_DEFAULT and 0 mean the user's default locale; a neutral
 // sublanguage (MAKELANGID(LANG_GERMAN, SUBLANG_NEUTRAL)) means that language's main locale.
 int GetLocaleInfoW(LCID locale, LCTYPE type, LPWSTR data, int capacity);
