@@ -1,0 +1,130 @@
+#include "core/registry_access.h"
+
+#include <algorithm>
+#include <cstring>
+#include <cwchar>
+#include <new>
+
+namespace {
+
+bool SetValue(HKEY key, const wchar_t* valueName, DWORD type, const void* data, DWORD size) {
+  return RegSetValueExW(key, valueName, 0, type, static_cast<const BYTE*>(data), size) == ERROR_SUCCESS;
+}
+
+// Terminator included; WCHAR is 4 bytes here, so this is (length + 1) * 4.
+DWORD TextBytes(const wchar_t* text) { return static_cast<DWORD>((std::wcslen(text) + 1) * sizeof(WCHAR)); }
+
+bool WriteExisting(const wchar_t* keyPath, const wchar_t* valueName, DWORD type, const void* data, DWORD size) {
+  HKEY key = nullptr;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, keyPath, 0, KEY_WRITE, &key) != ERROR_SUCCESS) return false;
+  const bool ok = SetValue(key, valueName, type, data, size);
+  RegCloseKey(key);
+  return ok;
+}
+
+bool CreateWrite(const wchar_t* keyPath, const wchar_t* valueName, DWORD type, const void* data, DWORD size) {
+  wchar_t noClass[] = L"";
+  HKEY key = nullptr;
+  DWORD disposition = 0;
+  if (RegCreateKeyExW(HKEY_CURRENT_USER, keyPath, 0, noClass, REG_OPTION_NON_VOLATILE, KEY_WRITE, nullptr, &key,
+                      &disposition) != ERROR_SUCCESS) {
+    return false;
+  }
+  const bool ok = SetValue(key, valueName, type, data, size);
+  RegCloseKey(key);
+  return ok;
+}
+
+}  // namespace
+
+bool RegReadDword(HKEY root, const wchar_t* keyPath, const wchar_t* valueName, DWORD* out) {
+  if (!out) return false;
+  HKEY key = nullptr;
+  if (RegOpenKeyExW(root, keyPath, 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
+  DWORD type = REG_NONE;
+  DWORD value = 0;
+  DWORD size = sizeof(value);
+  const LONG rc = RegQueryValueExW(key, valueName, nullptr, &type, reinterpret_cast<BYTE*>(&value), &size);
+  RegCloseKey(key);
+  if (rc != ERROR_SUCCESS || type != REG_DWORD) return false;
+  *out = value;
+  return true;
+}
+
+bool RegReadString(HKEY root, const wchar_t* keyPath, const wchar_t* valueName, wchar_t** out) {
+  return RegReadStringFromKey(nullptr, root, keyPath, valueName, out);
+}
+
+bool RegReadStringFromKey(HKEY openKey, HKEY root, const wchar_t* keyPath, const wchar_t* valueName,
+                          wchar_t** out) {
+  if (!out) return false;
+  *out = nullptr;
+  HKEY key = openKey;
+  if (!key && RegOpenKeyExW(root, keyPath, 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
+
+  // A one-byte probe learns the size; twice that, zero-filled, keeps the text terminated even if
+  // the stored bytes lack a terminator.
+  constexpr DWORD kProbeBytes = 1;
+  size_t capacityBytes = sizeof(wchar_t);
+  wchar_t* buffer = new (std::nothrow) wchar_t[1];
+  DWORD type = REG_NONE;
+  DWORD size = kProbeBytes;
+  LONG rc = buffer ? RegQueryValueExW(key, valueName, nullptr, &type, reinterpret_cast<BYTE*>(buffer), &size)
+                   : ERROR_NOT_ENOUGH_MEMORY;
+  DWORD queryBytes = std::min<DWORD>(size, kProbeBytes);
+  if (rc == ERROR_MORE_DATA) {
+    delete[] buffer;
+    capacityBytes = static_cast<size_t>(size) * 2;
+    const size_t count = (capacityBytes + sizeof(wchar_t) - 1) / sizeof(wchar_t);
+    buffer = new (std::nothrow) wchar_t[count];
+    capacityBytes = count * sizeof(wchar_t);
+    queryBytes = static_cast<DWORD>(static_cast<size_t>(size) * 2);
+  }
+  bool ok = false;
+  if (buffer) {
+    std::memset(buffer, 0, capacityBytes);
+    type = REG_NONE;
+    size = queryBytes;
+    rc = RegQueryValueExW(key, valueName, nullptr, &type, reinterpret_cast<BYTE*>(buffer), &size);
+    ok = rc == ERROR_SUCCESS && type == REG_SZ;
+  }
+  if (!openKey) RegCloseKey(key);
+  if (!ok) {
+    delete[] buffer;
+    return false;
+  }
+  *out = buffer;
+  return true;
+}
+
+bool RegWriteDword(const wchar_t* keyPath, const wchar_t* valueName, DWORD value) {
+  return WriteExisting(keyPath, valueName, REG_DWORD, &value, sizeof(value));
+}
+
+bool RegWriteStringExisting(const wchar_t* keyPath, const wchar_t* valueName, const wchar_t* text) {
+  if (!text) return false;
+  return WriteExisting(keyPath, valueName, REG_SZ, text, TextBytes(text));
+}
+
+bool RegCreateWriteDword(const wchar_t* keyPath, const wchar_t* valueName, DWORD value) {
+  return CreateWrite(keyPath, valueName, REG_DWORD, &value, sizeof(value));
+}
+
+bool RegCreateWriteString(const wchar_t* keyPath, const wchar_t* valueName, const wchar_t* text) {
+  if (!text) return false;
+  return CreateWrite(keyPath, valueName, REG_SZ, text, TextBytes(text));
+}
+
+bool RegWriteString(const wchar_t* keyPath, const wchar_t* valueName, const wchar_t* text) {
+  if (RegWriteStringExisting(keyPath, valueName, text)) return true;
+  return RegCreateWriteString(keyPath, valueName, text);
+}
+
+bool RegDeleteValueHKCU(const wchar_t* keyPath, const wchar_t* valueName) {
+  if (!valueName || !*valueName) return false;
+  HKEY key = nullptr;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, keyPath, 0, KEY_WRITE, &key) != ERROR_SUCCESS) return false;
+  const bool ok = RegDeleteValueW(key, valueName) == ERROR_SUCCESS;
+  RegCloseKey(key);
+  return ok;
+}
