@@ -67,7 +67,7 @@ class CSharedString {
 
   // Block inspection (tests, diagnostics): the block's count (0 for the empty block) and whether
   // this string points at the shared empty block.
-  LONG GetRefCount() const { return Data()->refCount; }
+  LONG GetRefCount() const;
   bool IsSharedEmpty() const { return m_pchData == g_emptyStringData.text; }
   // Bytes allocated for a block of n characters.
   static size_t BlockBytes(size_t n);

@@ -9,7 +9,7 @@
 //    matches it case-insensitively (sorted order, so the choice is stable); a missing component
 //    and everything after it keep the case they were given, so a new file lands in the existing
 //    folders with their case.
-//  - Empty components, embedded NULs and components longer than 255 bytes are refused.
+//  - Embedded NULs and components longer than 255 bytes (UTF-8) are refused.
 #pragma once
 
 #include <filesystem>
