@@ -54,8 +54,10 @@ extern HWND g_hWndToSpare;
 bool LaunchApplication(const wchar_t* path, const wchar_t* arguments, bool check);
 // The shell's default verb on a document or URL.
 bool OpenDocument(const wchar_t* pathOrUrl);
-// Terminates the process with exit code 999; refuses pids that are not ours to end.
+// Terminates the process with exit code 999; refuses pids that are not ours to end. With a
+// program name the process must also be that program (its file name without ".exe").
 bool TerminateProcessById(DWORD processId);
+bool TerminateProcessById(DWORD processId, const wchar_t* program);
 // EnumWindows callback: asks every top-level window titled exactly g_TerminateWindowTitle
 // (other than g_hWndToSpare) to abort and quit.
 BOOL CALLBACK TerminateUpdaterWindowsProc(HWND window, LPARAM lParam);
