@@ -34,10 +34,8 @@ void LocalToUtc(SYSTEMTIME* time);
 bool IsSameDate(const SYSTEMTIME* a, const SYSTEMTIME* b);
 
 // "%d/%d/%d %d:%d:%d" (at least year/month/day) or "%d:%d:%d" (at least hour:minute, zero
-// date). False, and out untouched, when neither fits.
+// date; not in the wake-up program's profile). False, and out untouched, when neither fits.
 bool ParseDateTime(const wchar_t* text, SYSTEMTIME* out);
-// The wake-up program knows only the first form; chosen once at start-up.
-void SetParseDateTimeFullFormOnly(bool fullFormOnly);
 
 // Display texts by kind 0..16 (0 time of day, 1 hour alone, 6 date, 7 date and time, 16
 // "HH:mm", the others with "Today"/"Tomorrow" rules). Returns out.

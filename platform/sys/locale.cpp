@@ -170,7 +170,12 @@ void AppendNumber(std::wstring& s, int value, int minDigits) {
 }
 
 // Reads a quoted literal starting at p (on the opening quote); returns the position after it.
+// Two quotes in a row stand for one quote, inside or outside a literal.
 const wchar_t* QuotedLiteral(const wchar_t* p, std::wstring& s) {
+  if (p[1] == L'\'') {
+    s += L'\'';
+    return p + 2;
+  }
   ++p;
   while (*p) {
     if (*p == L'\'') {
