@@ -2,6 +2,8 @@
 
 #include <atomic>
 
+#include "core/date_time.h"
+
 namespace {
 
 constexpr CCoreProfile kBrevix{CoreProgram::Brevix, false, L"NB_BX.txt", true, true, true, true};
@@ -14,5 +16,7 @@ std::atomic<const CCoreProfile*> g_profile{&kBrevix};
 const CCoreProfile& GetCoreProfile() { return *g_profile.load(); }
 
 void SetCoreProfile(CoreProgram program) {
-  g_profile.store(program == CoreProgram::NbWake ? &kNbWake : &kBrevix);
+  const CCoreProfile* profile = program == CoreProgram::NbWake ? &kNbWake : &kBrevix;
+  g_profile.store(profile);
+  SetParseDateTimeFullFormOnly(!profile->parseTimeOfDayForm);
 }
