@@ -2,8 +2,6 @@
 
 #include <atomic>
 
-#include "core/date_time.h"
-
 namespace {
 
 constexpr CCoreProfile kBrevix{CoreProgram::Brevix, false, L"NB_BX.txt", true, true, true, true};
@@ -16,7 +14,5 @@ std::atomic<const CCoreProfile*> g_profile{&kBrevix};
 const CCoreProfile& GetCoreProfile() { return *g_profile.load(); }
 
 void SetCoreProfile(CoreProgram program) {
-  const CCoreProfile* profile = program == CoreProgram::NbWake ? &kNbWake : &kBrevix;
-  g_profile.store(profile);
-  SetParseDateTimeFullFormOnly(!profile->parseTimeOfDayForm);
+  g_profile.store(program == CoreProgram::NbWake ? &kNbWake : &kBrevix);
 }
