@@ -27,8 +27,8 @@ class CxImage {
   // Type code of a file name's extension ("x.jpg", "X.JPEG", ".png", "gif", "bmp"); unknown 0.
   static DWORD DecodeImageFormatType(const wchar_t* fileNameOrExtension);
 
-  // Decodes a device-path file. The format is recognised from the content; a named type that
-  // the content does not match fails. False leaves the picture empty.
+  // Decodes a device-path file. The format is recognised from the content (imageType is a hint
+  // only, so a misnamed file still loads). False leaves the picture empty.
   bool Load(const wchar_t* fileName, DWORD imageType = NBIMG_FORMAT_UNKNOWN);
   // Decodes a resource found with FindResourceW in a resource library.
   bool LoadResource(HRSRC resource, DWORD imageType = NBIMG_FORMAT_UNKNOWN, HMODULE module = nullptr);

@@ -54,7 +54,7 @@
 
 // Loads a container by device path ("\program files\qorv\nimbrel\NB_ENU.dll"); a bare file name
 // is looked for in "\windows" of the device. Loading a file twice gives the same handle and
-// counts; FreeLibrary drops one count. Null with GetLastError: ERROR_FILE_NOT_FOUND,
+// counts; FreeLibrary drops one count. Null with GetLastError: ERROR_MOD_NOT_FOUND,
 // ERROR_BAD_FORMAT (not a container, damaged or truncated), ERROR_NOT_ENOUGH_MEMORY.
 HMODULE LoadLibraryW(LPCWSTR fileName);
 HMODULE LoadLibraryExW(LPCWSTR fileName, HANDLE reserved, DWORD flags);
@@ -144,6 +144,9 @@ const char* ContainerErrorText(ContainerError error);
 // Ids 1..65535, each once. False with "line N: ..." in *error.
 bool ParseStringTable(std::string_view source, std::vector<std::pair<std::uint32_t, std::wstring>>* out,
                       std::string* error);
+
+// CRC-32 (IEEE polynomial, as zlib and PNG use it), continuing from `crc` (0 to start).
+std::uint32_t Crc32(std::span<const std::uint8_t> bytes, std::uint32_t crc = 0);
 
 // Resources for the program's own module (GetModuleHandleW(nullptr)), from a container file
 // (host path). False leaves the module empty.

@@ -1,0 +1,60 @@
+#include <algorithm>
+#include <vector>
+
+#include "platform/gdi/gdi_internal.h"
+#include "platform/imaging/imaging.h"
+#include "platform/imaging/pixel_ops.h"
+
+namespace plat {
+
+bool DrawArgbToDc(HDC hdc, const RECT& dst, const std::uint32_t* argb, int width, int height, const RECT& src) {
+  gdi::Surface surface;
+  if (argb == nullptr || width < 1 || height < 1 || !gdi::SurfaceOf(hdc, &surface) || surface.pixels == nullptr)
+    return false;
+  const RECT s{std::max<LONG>(src.left, 0), std::max<LONG>(src.top, 0), std::min<LONG>(src.right, width),
+               std::min<LONG>(src.bottom, height)};
+  const long long dw = static_cast<long long>(dst.right) - dst.left;
+  const long long dh = static_cast<long long>(dst.bottom) - dst.top;
+  const long long sw = static_cast<long long>(s.right) - s.left;
+  const long long sh = static_cast<long long>(s.bottom) - s.top;
+  if (dw <= 0 || dh <= 0 || sw <= 0 || sh <= 0) return true;  // nothing to draw is not a failure
+  RECT clip;
+  if (!gdi::DcClipBox(hdc, &clip)) return true;
+  const POINT origin = gdi::DcOrigin(hdc);
+  const long long left = static_cast<long long>(dst.left) + origin.x;
+  const long long top = static_cast<long long>(dst.top) + origin.y;
+  const long long x0 = std::max<long long>(left, clip.left), x1 = std::min<long long>(left + dw, clip.right);
+  const long long y0 = std::max<long long>(top, clip.top), y1 = std::min<long long>(top + dh, clip.bottom);
+  if (x0 >= x1 || y0 >= y1) return true;
+  const int bytesPerPixel = surface.format == gdi::PixelFormat::Bgr24 ? 3 : 4;
+  // Source column of each destination column, sampled at pixel centres.
+  std::vector<int> columns(static_cast<std::size_t>(x1 - x0));
+  for (long long x = x0; x < x1; ++x)
+    columns[static_cast<std::size_t>(x - x0)] = static_cast<int>(s.left + ((x - left) * 2 + 1) * sw / (2 * dw));
+  for (long long y = y0; y < y1; ++y) {
+    const long long sy = s.top + ((y - top) * 2 + 1) * sh / (2 * dh);
+    const std::uint32_t* srcRow = argb + sy * width;
+    std::uint8_t* row = surface.pixels + y * surface.stride;
+    for (long long x = x0; x < x1; ++x) {
+      const std::uint32_t p = srcRow[columns[static_cast<std::size_t>(x - x0)]];
+      const std::uint32_t a = p >> 24;
+      if (a == 0) continue;
+      std::uint8_t* d = row + x * bytesPerPixel;
+      const std::uint32_t r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+      if (a == 255) {
+        d[0] = static_cast<std::uint8_t>(b);
+        d[1] = static_cast<std::uint8_t>(g);
+        d[2] = static_cast<std::uint8_t>(r);
+      } else {
+        d[0] = static_cast<std::uint8_t>(imaging_detail::BlendChannel(b, d[0], a));
+        d[1] = static_cast<std::uint8_t>(imaging_detail::BlendChannel(g, d[1], a));
+        d[2] = static_cast<std::uint8_t>(imaging_detail::BlendChannel(r, d[2], a));
+      }
+      if (bytesPerPixel == 4) d[3] = 0xFF;
+    }
+  }
+  gdi::MarkDirty(hdc);
+  return true;
+}
+
+}  // namespace plat
