@@ -1,0 +1,1 @@
+nb_bench_if(bench_debug_log LIBS nb_core)

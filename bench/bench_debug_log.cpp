@@ -1,0 +1,45 @@
+// What a caller of Log pays: formatting into memory and queueing, with the writer draining.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <mutex>
+
+#include "core/debug_log.h"
+#include "core/nimbrel_options.h"
+#include "platform/sys/device_root.h"
+
+namespace {
+
+void PrepareOnce() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    const std::filesystem::path root = std::filesystem::temp_directory_path() / "nb_bench_debug_log";
+    std::filesystem::remove_all(root);
+    std::filesystem::create_directories(root);
+    plat::SetDeviceRoot(root);
+    g_debugLog.SetPath(L"\\");
+    g_debugLog.SetMaxSize(1u << 30);
+  });
+}
+
+void BM_LogWhileOff(benchmark::State& state) {
+  PrepareOnce();
+  g_options.Debug = false;
+  for (auto _ : state) Log(L"CheckIfUpdateRequired - %s %d", L"location", 42);
+}
+BENCHMARK(BM_LogWhileOff);
+
+void BM_LogQueued(benchmark::State& state) {
+  PrepareOnce();
+  g_options.Debug = true;
+  for (auto _ : state) Log(L"CheckIfUpdateRequired - %s %d", L"location", 42);
+  if (state.thread_index() == 0) {
+    g_debugLog.Flush(10000);
+    state.counters["dropped"] = static_cast<double>(g_debugLog.GetDroppedCount());
+  }
+}
+BENCHMARK(BM_LogQueued)->Threads(1)->Threads(3);
+
+}  // namespace
+
+BENCHMARK_MAIN();
