@@ -9,8 +9,8 @@
 //
 // Other processes: PostMessageW, SendMessageW and SendMessageTimeoutW reach the top-level windows
 // of other processes of the same user (found through FindWindowW/EnumWindows) and HWND_BROADCAST,
-// from any process, with or without windows. wParam and lParam travel as signed 32-bit values
-// (the receiver sees (WPARAM)-1 for -1). WM_COPYDATA copies cbData bytes (at most 1 MiB) for the
+// from any process, with or without windows. wParam and lParam travel unchanged (all 64 bits), so
+// -1, -7 and -10 arrive with their sign. WM_COPYDATA copies cbData bytes (at most 1 MiB) for the
 // receiver, whose COPYDATASTRUCT is valid only during the call; the bytes are copied as they are.
 // Other messages carry their values only, never memory behind them.
 #pragma once

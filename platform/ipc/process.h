@@ -1,7 +1,8 @@
 // Processes: starting programs with an argument vector (posix_spawn, never a shell), waiting,
 // exit codes, terminating, and opening documents or web pages.
 //
-// Argument line rule (CreateProcessW): the line is split at blanks and tabs into argv[1..];
+// Argument line rule (CreateProcessW): the line holds the arguments only (as on the device; with
+// no application name its first word names the program). It is split at blanks and tabs into argv[1..];
 // a double quote starts or ends a quoted part in which blanks are kept, and "" inside a quoted
 // part is one literal quote. Backslashes are ordinary characters (device paths are full of them).
 // Our programs rebuild their command line by joining argv[1..] with single blanks
@@ -71,8 +72,8 @@ BOOL CreateProcessW(LPCWSTR applicationName, LPWSTR commandLine, LPSECURITY_ATTR
 HANDLE OpenProcess(DWORD desiredAccess, BOOL inheritHandle, DWORD processId);
 // Ends the process (SIGKILL); GetExitCodeProcess then answers exitCode.
 BOOL TerminateProcess(HANDLE process, UINT exitCode);
-// STILL_ACTIVE while it runs; the exit status, 128 + signal for a signal, or the code given to
-// TerminateProcess. For a process we did not start the code after its end is unknown (0).
+// STILL_ACTIVE while it runs; the exit status (8 bits, sign-extended so that exit(-3) reads as
+// -3), 128 + signal for a signal, or the code given to TerminateProcess. For a process we did not start the code after its end is unknown (0).
 BOOL GetExitCodeProcess(HANDLE process, LPDWORD exitCode);
 DWORD GetProcessId(HANDLE process);
 

@@ -1,0 +1,606 @@
+// Between processes: the window directory in the runtime folder and one Unix socket per process
+// that receives for all its windows. Only peers of our own user are heard.
+#include <dirent.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <thread>
+
+#include "platform/ipc/ipc_internal.h"
+#include "platform/ipc/runtime_dir.h"
+#include "platform/ipc/thread.h"
+#include "platform/sys/utf.h"
+
+namespace plat::ipc {
+namespace {
+
+constexpr std::uint32_t kRequestMagic = 0x314D424E;  // "NBM1"
+constexpr std::uint32_t kReplyMagic = 0x524D424E;    // "NBMR"
+constexpr std::uint8_t kKindPost = 1;
+constexpr std::uint8_t kKindSend = 2;
+constexpr std::uint32_t kMaxName = 1024;
+constexpr std::uint32_t kMaxData = 1u << 20;
+constexpr size_t kMaxDirectoryFile = 256 * 1024;
+constexpr size_t kMaxTitle = 4096;
+constexpr int kReadTimeoutMs = 2000;
+constexpr int kMaxConcurrentSends = 16;
+
+enum ReplyStatus : std::uint32_t { kOk = 0, kNoWindow = 1, kTimedOut = 2, kRefused = 3 };
+
+// ---- encoding -----------------------------------------------------------------------------
+
+void Put32(std::string& b, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) b += static_cast<char>((v >> (8 * i)) & 0xFF);
+}
+void Put64(std::string& b, std::uint64_t v) {
+  for (int i = 0; i < 8; ++i) b += static_cast<char>((v >> (8 * i)) & 0xFF);
+}
+std::uint32_t Get32(const unsigned char* p) {
+  return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
+         static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+}
+std::uint64_t Get64(const unsigned char* p) { return Get32(p) | static_cast<std::uint64_t>(Get32(p + 4)) << 32; }
+
+std::string Hex(const std::string& bytes) {
+  if (bytes.empty()) return "-";
+  static const char* digits = "0123456789abcdef";
+  std::string out;
+  for (unsigned char c : bytes) {
+    out += digits[c >> 4];
+    out += digits[c & 15];
+  }
+  return out;
+}
+bool Unhex(const std::string& hex, std::string* out) {
+  out->clear();
+  if (hex == "-") return true;
+  if (hex.size() % 2) return false;
+  auto val = [](char c) -> int {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+  };
+  for (size_t i = 0; i < hex.size(); i += 2) {
+    int hi = val(hex[i]), lo = val(hex[i + 1]);
+    if (hi < 0 || lo < 0) return false;
+    *out += static_cast<char>(hi * 16 + lo);
+  }
+  return true;
+}
+
+// Header: magic, kind, 3 spare, target, message, wParam, lParam, timeout, name length, data
+// length, dwData; then the name (UTF-8) and the data.
+constexpr size_t kHeaderSize = 4 + 4 + 8 + 4 + 8 + 8 + 4 + 4 + 4 + 8;
+
+struct Request {
+  std::uint8_t kind = 0;
+  std::uint64_t target = 0;
+  UINT message = 0;
+  std::uint64_t wParam = 0, lParam = 0;
+  std::uint32_t timeoutMs = 0;
+  std::string name;
+  std::uint64_t dwData = 0;
+  std::string data;
+  bool copyData = false;
+};
+
+std::string Encode(const Request& r) {
+  std::string b;
+  Put32(b, kRequestMagic);
+  Put32(b, r.kind);
+  Put64(b, r.target);
+  Put32(b, r.message);
+  Put64(b, r.wParam);
+  Put64(b, r.lParam);
+  Put32(b, r.timeoutMs);
+  Put32(b, static_cast<std::uint32_t>(r.name.size()));
+  Put32(b, r.copyData ? static_cast<std::uint32_t>(r.data.size()) : 0xFFFFFFFFu);
+  Put64(b, r.dwData);
+  return b + r.name + r.data;
+}
+
+// ---- sockets ------------------------------------------------------------------------------
+
+bool WaitFd(int fd, short events, int timeoutMs) {
+  pollfd p{fd, events, 0};
+  for (;;) {
+    int r = ::poll(&p, 1, timeoutMs);
+    if (r < 0 && errno == EINTR) continue;
+    return r > 0;
+  }
+}
+
+bool ReadExact(int fd, void* buffer, size_t size, int timeoutMs) {
+  auto* p = static_cast<char*>(buffer);
+  while (size > 0) {
+    if (!WaitFd(fd, POLLIN, timeoutMs)) return false;
+    ssize_t n = ::recv(fd, p, size, 0);
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    if (n <= 0) return false;
+    p += n;
+    size -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+bool WriteAll(int fd, const std::string& bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = ::send(fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EAGAIN) {
+      if (!WaitFd(fd, POLLOUT, kReadTimeoutMs)) return false;
+      continue;
+    }
+    if (n <= 0) return false;
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+bool MakeAddress(const std::filesystem::path& path, sockaddr_un* addr) {
+  std::memset(addr, 0, sizeof *addr);
+  addr->sun_family = AF_UNIX;
+  if (path.native().size() >= sizeof addr->sun_path) return false;
+  std::memcpy(addr->sun_path, path.c_str(), path.native().size());
+  return true;
+}
+
+std::string PidName(DWORD pid, const char* suffix) { return "p" + std::to_string(pid) + suffix; }
+
+// ---- presence: lock, socket, directory entry ----------------------------------------------
+
+struct Presence {
+  std::mutex mutex;
+  std::string dir;
+  FileDescriptor lock;
+  FileDescriptor listener;
+};
+Presence& Self() {
+  static Presence* p = new Presence;
+  return *p;
+}
+
+void Listen(int fd);
+
+// Under Self().mutex. Our lock file (held for life) and listening socket in dir.
+bool EstablishIn(Presence& p, const std::filesystem::path& dir) {
+  DWORD pid = GetCurrentProcessId();
+  FileDescriptor lock;
+  for (int attempt = 0; attempt < 5 && !lock.valid(); ++attempt) {
+    FileDescriptor fd(OpenCloexec(dir / PidName(pid, ".lock"), O_RDWR | O_CREAT));
+    if (!fd.valid() || ::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) return false;
+    struct stat held {}, named {};
+    // A pruner may have removed the file between our open and our lock: take a fresh one.
+    if (::fstat(fd.get(), &held) == 0 && ::stat((dir / PidName(pid, ".lock")).c_str(), &named) == 0 &&
+        held.st_ino == named.st_ino && held.st_dev == named.st_dev)
+      lock = std::move(fd);
+  }
+  if (!lock.valid()) return false;
+  std::filesystem::path socketPath = dir / PidName(pid, ".sock");
+  sockaddr_un addr;
+  if (!MakeAddress(socketPath, &addr)) {
+    LogLine("socket path %s too long", socketPath.c_str());
+    return false;
+  }
+  FileDescriptor s(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  if (!s.valid()) return false;
+  ::unlink(socketPath.c_str());
+  if (::bind(s.get(), reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(s.get(), 64) != 0) {
+    LogLine("cannot listen on %s: %s", socketPath.c_str(), std::strerror(errno));
+    return false;
+  }
+  if (p.listener.valid()) ::shutdown(p.listener.get(), SHUT_RDWR);  // the old listener ends
+  p.lock = std::move(lock);
+  p.listener = std::move(s);
+  p.dir = dir.native();
+  int fd = ::dup(p.listener.get());
+  if (fd >= 0) {
+    ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+    std::thread([fd] { Listen(fd); }).detach();
+  }
+  return true;
+}
+
+// ---- reading the directory ----------------------------------------------------------------
+
+struct Peer {
+  DWORD pid = 0;
+  std::vector<DirectoryWindow> windows;
+};
+
+bool ReadFileBounded(const std::filesystem::path& path, std::string* out) {
+  FileDescriptor fd(OpenCloexec(path, O_RDONLY));
+  if (!fd.valid()) return false;
+  out->clear();
+  char buffer[8192];
+  for (;;) {
+    ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) return true;
+    out->append(buffer, static_cast<size_t>(n));
+    if (out->size() > kMaxDirectoryFile) return false;
+  }
+}
+
+// True when the process behind pid's entry still holds its lock; removes the entry otherwise.
+bool AliveOrPrune(const std::filesystem::path& dir, DWORD pid) {
+  FileDescriptor fd(OpenCloexec(dir / PidName(pid, ".lock"), O_RDWR));
+  if (fd.valid() && ::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) return errno == EWOULDBLOCK || errno == EAGAIN;
+  ::unlink((dir / PidName(pid, ".win")).c_str());
+  ::unlink((dir / PidName(pid, ".sock")).c_str());
+  if (fd.valid()) ::unlink((dir / PidName(pid, ".lock")).c_str());  // while we hold it
+  return false;
+}
+
+void ParseEntry(const std::string& text, DWORD pid, Peer* peer) {
+  size_t pos = 0;
+  bool first = true;
+  while (pos < text.size()) {
+    size_t end = text.find('\n', pos);
+    if (end == std::string::npos) break;
+    std::string line = text.substr(pos, end - pos);
+    pos = end + 1;
+    if (first) {
+      first = false;
+      if (line != "NBW1 " + std::to_string(pid)) return;
+      continue;
+    }
+    char hwndText[32], classHex[2100], titleHex[4 * kMaxTitle * 2 + 8];
+    unsigned long tid = 0;
+    if (line.size() > sizeof titleHex) continue;
+    if (std::sscanf(line.c_str(), "%31s %lu %2099s %32775s", hwndText, &tid, classHex, titleHex) != 4) continue;
+    std::uint64_t value = std::strtoull(hwndText, nullptr, 16);
+    if ((value >> 32) != pid) continue;  // an entry speaks for its own windows only
+    std::string cls, title;
+    if (!Unhex(classHex, &cls) || !Unhex(titleHex, &title)) continue;
+    DirectoryWindow w;
+    w.hwnd = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(value));
+    w.pid = pid;
+    w.threadId = static_cast<DWORD>(tid);
+    w.className = Utf8ToWide(cls);
+    w.title = Utf8ToWide(title);
+    if (w.title.size() > kMaxTitle) w.title.resize(kMaxTitle);
+    peer->windows.push_back(std::move(w));
+  }
+}
+
+std::vector<Peer> Peers() {
+  std::vector<Peer> peers;
+  std::filesystem::path dir = RuntimeDir();
+  if (dir.empty()) return peers;
+  DIR* d = ::opendir(dir.c_str());
+  if (!d) return peers;
+  std::vector<DWORD> pids;
+  while (dirent* e = ::readdir(d)) {
+    unsigned long pid = 0;
+    char tail[8] = {0};
+    if (std::sscanf(e->d_name, "p%lu%7s", &pid, tail) == 2 && std::strcmp(tail, ".win") == 0 && pid > 0 &&
+        pid <= 0x7FFFFFFF && pid != GetCurrentProcessId())
+      pids.push_back(static_cast<DWORD>(pid));
+  }
+  ::closedir(d);
+  std::sort(pids.begin(), pids.end());
+  for (DWORD pid : pids) {
+    if (!AliveOrPrune(dir, pid)) continue;
+    std::string text;
+    if (!ReadFileBounded(dir / PidName(pid, ".win"), &text)) continue;
+    Peer peer;
+    peer.pid = pid;
+    ParseEntry(text, pid, &peer);
+    peers.push_back(std::move(peer));
+  }
+  return peers;
+}
+
+// ---- sending ------------------------------------------------------------------------------
+
+FileDescriptor Connect(DWORD pid) {
+  std::filesystem::path dir = RuntimeDir();
+  sockaddr_un addr;
+  if (dir.empty() || !MakeAddress(dir / PidName(pid, ".sock"), &addr)) return FileDescriptor();
+  FileDescriptor s(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+  if (!s.valid()) return s;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    if (::connect(s.get(), reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) return s;
+    if (errno != EAGAIN && errno != EINTR) return FileDescriptor();
+    ::usleep(10000);  // the peer's backlog is full
+  }
+  return FileDescriptor();
+}
+
+bool BuildRequest(std::uint8_t kind, HWND target, UINT message, WPARAM wParam, LPARAM lParam, DWORD timeoutMs,
+                  Request* r) {
+  r->kind = kind;
+  r->target = HwndValue(target) == reinterpret_cast<std::uintptr_t>(HWND_BROADCAST)
+                  ? 0xFFFF
+                  : static_cast<std::uint64_t>(HwndValue(target));
+  r->message = message;
+  r->wParam = static_cast<std::uint64_t>(wParam);
+  r->lParam = static_cast<std::uint64_t>(lParam);
+  r->timeoutMs = timeoutMs;
+  if (message >= 0xC000) r->name = WideToUtf8(RegisteredMessageName(message));
+  if (message == WM_COPYDATA) {
+    auto* cds = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
+    if (cds == nullptr || cds->cbData > kMaxData || (cds->cbData > 0 && cds->lpData == nullptr)) {
+      SetLastError(ERROR_INVALID_PARAMETER);
+      return false;
+    }
+    r->copyData = true;
+    r->lParam = 0;
+    r->dwData = cds->dwData;
+    r->data.assign(static_cast<const char*>(cds->lpData), cds->cbData);
+  }
+  return true;
+}
+
+// ---- receiving ----------------------------------------------------------------------------
+
+std::atomic<int> g_sendsRunning{0};
+
+UINT LocalMessageId(const Request& r) {
+  if (r.name.empty()) return r.message;
+  UINT id = RegisterWindowMessageW(Utf8ToWide(r.name).c_str());
+  return id != 0 ? id : r.message;
+}
+
+void DeliverPost(const Request& r) {
+  UINT message = LocalMessageId(r);
+  WPARAM w = static_cast<WPARAM>(r.wParam);
+  LPARAM l = static_cast<LPARAM>(r.lParam);
+  if (r.target == 0xFFFF) {
+    for (HWND h : OwnTopLevelWindows()) PostToThread(WindowThread(h), h, message, w, l);
+    return;
+  }
+  HWND h = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(r.target));
+  DWORD tid = WindowThread(h);
+  if (tid != 0) PostToThread(tid, h, message, w, l);
+}
+
+std::uint32_t DeliverSend(const Request& r, LRESULT* result) {
+  UINT message = LocalMessageId(r);
+  COPYDATASTRUCT cds{static_cast<ULONG_PTR>(r.dwData), static_cast<DWORD>(r.data.size()),
+                     r.data.empty() ? nullptr : const_cast<char*>(r.data.data())};
+  WPARAM w = static_cast<WPARAM>(r.wParam);
+  LPARAM l = r.copyData ? reinterpret_cast<LPARAM>(&cds) : static_cast<LPARAM>(r.lParam);
+  std::vector<HWND> targets;
+  if (r.target == 0xFFFF)
+    targets = OwnTopLevelWindows();
+  else
+    targets.push_back(reinterpret_cast<HWND>(static_cast<std::uintptr_t>(r.target)));
+  std::uint32_t status = r.target == 0xFFFF ? kOk : kNoWindow;
+  for (HWND h : targets) {
+    DWORD tid = WindowThread(h);
+    if (tid == 0) continue;
+    LRESULT answer = 0;
+    if (!SendToThread(tid, h, message, w, l, r.timeoutMs, &answer)) {
+      status = kTimedOut;
+      continue;
+    }
+    if (r.target != 0xFFFF) {
+      *result = answer;
+      status = kOk;
+    }
+  }
+  return status;
+}
+
+bool ReadRequest(int fd, Request* r) {
+  unsigned char h[kHeaderSize];
+  if (!ReadExact(fd, h, sizeof h, kReadTimeoutMs)) return false;
+  if (Get32(h) != kRequestMagic) return false;
+  r->kind = static_cast<std::uint8_t>(Get32(h + 4));
+  r->target = Get64(h + 8);
+  r->message = Get32(h + 16);
+  r->wParam = Get64(h + 20);
+  r->lParam = Get64(h + 28);
+  r->timeoutMs = Get32(h + 36);
+  std::uint32_t nameLen = Get32(h + 40);
+  std::uint32_t dataLen = Get32(h + 44);
+  r->dwData = Get64(h + 48);
+  if (r->kind != kKindPost && r->kind != kKindSend) return false;
+  r->copyData = dataLen != 0xFFFFFFFFu;
+  if (!r->copyData) dataLen = 0;
+  if (nameLen > kMaxName || dataLen > kMaxData) return false;
+  if (r->copyData && (r->kind != kKindSend || r->message != WM_COPYDATA)) return false;
+  r->name.resize(nameLen);
+  r->data.resize(dataLen);
+  if (nameLen && !ReadExact(fd, r->name.data(), nameLen, kReadTimeoutMs)) return false;
+  if (dataLen && !ReadExact(fd, r->data.data(), dataLen, kReadTimeoutMs)) return false;
+  if (r->timeoutMs > 60000) r->timeoutMs = 60000;
+  return true;
+}
+
+void Reply(int fd, std::uint32_t status, LRESULT result) {
+  std::string b;
+  Put32(b, kReplyMagic);
+  Put32(b, status);
+  Put64(b, static_cast<std::uint64_t>(result));
+  WriteAll(fd, b);
+}
+
+void Serve(FileDescriptor conn) {
+  ucred cred{};
+  socklen_t len = sizeof cred;
+  if (::getsockopt(conn.get(), SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0 || cred.uid != ::geteuid()) {
+    LogLine("message from uid %u (pid %d) dropped: not our user", static_cast<unsigned>(cred.uid),
+            static_cast<int>(cred.pid));
+    return;
+  }
+  Request r;
+  if (!ReadRequest(conn.get(), &r)) {
+    LogLine("malformed message from pid %d dropped", static_cast<int>(cred.pid));
+    return;
+  }
+  if (r.target != 0xFFFF && (r.target >> 32) != GetCurrentProcessId()) {
+    if (r.kind == kKindSend) Reply(conn.get(), kNoWindow, 0);
+    return;
+  }
+  if (r.kind == kKindPost) {
+    DeliverPost(r);
+    return;
+  }
+  if (g_sendsRunning.fetch_add(1) >= kMaxConcurrentSends) {
+    g_sendsRunning.fetch_sub(1);
+    Reply(conn.get(), kRefused, 0);
+    return;
+  }
+  // A send waits for the window's thread; posts behind it must not wait too.
+  std::thread([c = std::move(conn), r = std::move(r)]() mutable {
+    LRESULT result = 0;
+    std::uint32_t status = DeliverSend(r, &result);
+    Reply(c.get(), status, result);
+    g_sendsRunning.fetch_sub(1);
+    ReleaseCurrentQueue();
+  }).detach();
+}
+
+void Listen(int fd) {
+  for (;;) {
+    int c = ::accept4(fd, nullptr, nullptr, SOCK_CLOEXEC);
+    if (c < 0) {
+      if (errno == EINTR || errno == ECONNABORTED) continue;
+      if (errno == EMFILE || errno == ENFILE || errno == ENOMEM || errno == ENOBUFS) {
+        ::usleep(50000);
+        continue;
+      }
+      break;  // shut down: the runtime folder changed
+    }
+    Serve(FileDescriptor(c));
+  }
+  ::close(fd);
+}
+
+}  // namespace
+
+void PublishWindows() {
+  std::filesystem::path dir = RuntimeDir();
+  if (dir.empty()) return;
+  Presence& p = Self();
+  std::lock_guard<std::mutex> lock(p.mutex);
+  if (p.dir != dir.native() && !EstablishIn(p, dir)) {
+    LogLine("cannot list our windows in %s", dir.c_str());
+    return;
+  }
+  DWORD pid = GetCurrentProcessId();
+  std::string text = "NBW1 " + std::to_string(pid) + "\n";
+  for (auto& w : OwnDirectoryEntries()) {
+    std::wstring title = w.title.substr(0, kMaxTitle);
+    char head[64];
+    std::snprintf(head, sizeof head, "%llx %lu ", static_cast<unsigned long long>(HwndValue(w.hwnd)),
+                  static_cast<unsigned long>(w.threadId));
+    text += head + Hex(WideToUtf8(w.className.substr(0, 256))) + " " + Hex(WideToUtf8(title)) + "\n";
+  }
+  std::filesystem::path tmp = dir / PidName(pid, ".win.tmp");
+  FileDescriptor fd(OpenCloexec(tmp, O_WRONLY | O_CREAT | O_TRUNC));
+  if (!fd.valid() || ::write(fd.get(), text.data(), text.size()) != static_cast<ssize_t>(text.size())) {
+    LogLine("cannot write %s", tmp.c_str());
+    return;
+  }
+  fd.Reset();
+  if (::rename(tmp.c_str(), (dir / PidName(pid, ".win")).c_str()) != 0) LogLine("cannot list our windows");
+}
+
+std::vector<DirectoryWindow> RemoteWindows() {
+  std::vector<DirectoryWindow> out;
+  for (auto& peer : Peers())
+    for (auto& w : peer.windows) out.push_back(std::move(w));
+  return out;
+}
+
+bool FindRemoteWindow(HWND hwnd, DirectoryWindow* out) {
+  DWORD pid = HwndProcess(hwnd);
+  if (pid == 0 || pid == GetCurrentProcessId()) return false;
+  for (auto& peer : Peers()) {
+    if (peer.pid != pid) continue;
+    for (auto& w : peer.windows)
+      if (HwndValue(w.hwnd) == HwndValue(hwnd)) {
+        *out = w;
+        return true;
+      }
+  }
+  return false;
+}
+
+std::vector<DWORD> RemoteProcesses() {
+  std::vector<DWORD> out;
+  for (auto& peer : Peers())
+    if (!peer.windows.empty()) out.push_back(peer.pid);
+  return out;
+}
+
+bool RemotePost(DWORD pid, HWND target, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (pid == 0 || pid == GetCurrentProcessId()) return false;
+  Request r;
+  if (!BuildRequest(kKindPost, target, message, wParam, lParam, 0, &r)) return false;
+  FileDescriptor s = Connect(pid);
+  return s.valid() && WriteAll(s.get(), Encode(r));
+}
+
+bool RemoteSend(DWORD pid, HWND target, UINT message, WPARAM wParam, LPARAM lParam, DWORD timeoutMs,
+                LRESULT* result) {
+  if (pid == 0 || pid == GetCurrentProcessId()) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return false;
+  }
+  if (timeoutMs == INFINITE || timeoutMs > 60000) timeoutMs = 60000;
+  Request r;
+  if (!BuildRequest(kKindSend, target, message, wParam, lParam, timeoutMs, &r)) return false;
+  FileDescriptor s = Connect(pid);
+  if (!s.valid() || !WriteAll(s.get(), Encode(r))) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return false;
+  }
+  // The receiver keeps to the time-out itself; the margin covers the way back.
+  Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs + 1000);
+  Queue& self = CurrentQueue();
+  unsigned char reply[16];
+  size_t got = 0;
+  while (got < sizeof reply) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    if (left <= 0) {
+      SetLastError(ERROR_TIMEOUT);
+      return false;
+    }
+    // Short slices: whoever we wait for may send to us in the meantime.
+    if (WaitFd(s.get(), POLLIN, static_cast<int>(std::min<long long>(left, 10)))) {
+      ssize_t n = ::recv(s.get(), reply + got, sizeof reply - got, 0);
+      if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+      if (n <= 0) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return false;
+      }
+      got += static_cast<size_t>(n);
+      continue;
+    }
+    ServeSentMessages(self);
+  }
+  if (Get32(reply) != kReplyMagic) {
+    SetLastError(ERROR_INVALID_DATA);
+    return false;
+  }
+  switch (Get32(reply + 4)) {
+    case kOk:
+      *result = static_cast<LRESULT>(Get64(reply + 8));
+      return true;
+    case kTimedOut:
+      SetLastError(ERROR_TIMEOUT);
+      return false;
+    default:
+      SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+      return false;
+  }
+}
+
+}  // namespace plat::ipc
