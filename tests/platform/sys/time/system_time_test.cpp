@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -308,6 +311,39 @@ TEST(CivilDays, MatchesKnownDates) {
   EXPECT_EQ(d, 29u);
   EXPECT_EQ(plat::DayOfWeekFromDays(plat::DaysFromCivil(2009, 7, 14)), 2);
   EXPECT_EQ(plat::DayOfWeekFromDays(-1), 3);
+}
+
+}  // namespace
+
+namespace {
+
+// Readers keep working while the zone is swapped under them.
+TEST(TimeThreads, ZoneSwapsWhileOthersRead) {
+  std::atomic<bool> stop{false};
+  std::atomic<long> reads{0};
+  std::vector<std::thread> readers;
+  for (int i = 0; i < 3; ++i) {
+    readers.emplace_back([&] {
+      while (!stop.load()) {
+        TIME_ZONE_INFORMATION tz{};
+        const DWORD id = GetTimeZoneInformation(&tz);
+        // Only the zones below are ever set: each answer is one of them, whole.
+        const bool known = (tz.Bias == 0 && id != TIME_ZONE_ID_INVALID) || (tz.Bias == 300 && tz.DaylightBias == -60);
+        if (!known) ADD_FAILURE() << "bias " << tz.Bias << " id " << id;
+        SYSTEMTIME local{};
+        GetLocalTime(&local);
+        reads.fetch_add(1);
+      }
+    });
+  }
+  for (int i = 0; i < 200; ++i) {
+    plat::SetTimeZoneForTesting(i % 2 ? std::string("America/New_York") : std::string("Europe/London"));
+    if (i % 50 == 0) plat::SetTimeZoneForTesting(0);
+  }
+  while (reads.load() < 100) std::this_thread::yield();
+  stop.store(true);
+  for (auto& t : readers) t.join();
+  plat::ResetTimeZoneForTesting();
 }
 
 }  // namespace

@@ -1,0 +1,1 @@
+nb_bench(bench_date_time LIBS nb_core)
