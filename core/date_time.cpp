@@ -30,9 +30,8 @@ OptionSource& Source() {
 int FloorDiv(int a, int b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0)) ? 1 : 0); }
 
 int MonthLength(int year, int month) {
-  static constexpr int kLengths[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
   if (month < 1 || month > 12) return 31;  // only reached for December seen as month 0
-  return month == 2 && IsLeapYear(year) ? 29 : kLengths[month - 1];
+  return static_cast<int>(plat::DaysInMonth(year, static_cast<unsigned>(month)));
 }
 
 // Day count from 2005-01-01 (= 1); 0 for any earlier date.

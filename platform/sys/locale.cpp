@@ -191,13 +191,9 @@ const wchar_t* QuotedLiteral(const wchar_t* p, std::wstring& s) {
   return p;
 }
 
-bool IsLeap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
-
 bool ValidDate(const SYSTEMTIME& st) {
-  static constexpr int kLengths[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
   if (st.wYear < 1601 || st.wYear > 9999 || st.wMonth < 1 || st.wMonth > 12 || st.wDay < 1) return false;
-  const int len = st.wMonth == 2 && IsLeap(st.wYear) ? 29 : kLengths[st.wMonth - 1];
-  return st.wDay <= len;
+  return st.wDay <= plat::DaysInMonth(st.wYear, st.wMonth);
 }
 
 std::wstring FormatDatePicture(const LocaleData& l, const SYSTEMTIME& st, const wchar_t* pic) {

@@ -46,6 +46,12 @@ int DayOfWeekFromDays(std::int64_t days) {
   return static_cast<int>(r < 0 ? r + 7 : r);
 }
 
+unsigned DaysInMonth(std::int64_t y, unsigned m) {
+  static constexpr unsigned kLengths[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+  return m == 2 && leap ? 29 : kLengths[m - 1];
+}
+
 namespace {
 
 constexpr std::int64_t kSecondsPerDay = 86400;
@@ -53,12 +59,9 @@ constexpr std::int64_t kSecondsPerDay = 86400;
 constexpr std::int64_t kFileTimeUnixEpoch = 116444736000000000LL;
 constexpr std::int64_t kTicksPerMs = 10000;
 
-bool IsLeap(std::int64_t y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+bool IsLeap(std::int64_t y) { return DaysInMonth(y, 2) == 29; }
 
-unsigned MonthLength(std::int64_t y, unsigned m) {
-  static constexpr unsigned kLengths[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  return m == 2 && IsLeap(y) ? 29 : kLengths[m - 1];
-}
+unsigned MonthLength(std::int64_t y, unsigned m) { return DaysInMonth(y, m); }
 
 // --- Clock -----------------------------------------------------------------------------------
 

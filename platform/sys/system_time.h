@@ -64,5 +64,7 @@ std::int64_t DaysFromCivil(std::int64_t year, unsigned month, unsigned day);
 void CivilFromDays(std::int64_t days, std::int64_t* year, unsigned* month, unsigned* day);
 // 0 = Sunday.
 int DayOfWeekFromDays(std::int64_t days);
+// Gregorian month length; month 1..12.
+unsigned DaysInMonth(std::int64_t year, unsigned month);
 
 }  // namespace plat
