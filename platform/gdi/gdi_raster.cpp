@@ -71,9 +71,11 @@ BlitGeometry Geometry(const Dc& dc, int x, int y, int w, int h, const Source& sr
   BlitGeometry g;
   bool flipX = (w < 0) != (sw < 0);
   bool flipY = (h < 0) != (sh < 0);
-  g.dest = ToDevice(dc, x, y, x + w, y + h);
+  // A negative extent runs back from the given pixel: x, x - 1, ..., x + w + 1.
+  int dx = w < 0 ? x + w + 1 : x, dy = h < 0 ? y + h + 1 : y;
+  g.dest = ToDevice(dc, dx, dy, dx + std::abs(w), dy + std::abs(h));
   int dw = g.dest.right - g.dest.left, dh = g.dest.bottom - g.dest.top;
-  int sx = std::min(src.x, src.x + sw), sy = std::min(src.y, src.y + sh);
+  int sx = sw < 0 ? src.x + sw + 1 : src.x, sy = sh < 0 ? src.y + sh + 1 : src.y;
   int aw = std::abs(sw), ah = std::abs(sh);
   if (src.bitmap) {
     g.cols = MapAxis(dw, sx, aw, flipX, src.bitmap->width);
@@ -199,7 +201,7 @@ BOOL DoBlit(HDC dest, int x, int y, int w, int h, HDC src, int sx, int sy, int s
 
   bool halftone = useSrc && dc->st.stretchMode == HALFTONE && !g.identity;
   int dw = g.dest.right - g.dest.left, dh = g.dest.bottom - g.dest.top;
-  int srcLeft = std::min(s.x, s.x + sw), srcTop = std::min(s.y, s.y + sh);
+  int srcLeft = sw < 0 ? s.x + sw + 1 : s.x, srcTop = sh < 0 ? s.y + sh + 1 : s.y;
   int aw = std::abs(sw), ah = std::abs(sh);
   ForEachPixel(t, g, useSrc, [&](int px, int py, int cx, int cy) {
     std::uint32_t sv = 0;
@@ -410,8 +412,8 @@ BOOL GradientFill(HDC hdc, TRIVERTEX* vertices, ULONG vertexCount, PVOID mesh, U
         std::uint32_t v = 0xFF000000u;
         for (int c = 0; c < 3; ++c) {
           std::int64_t ca = channel(*a, c), cb = channel(*b, c);
-          std::int64_t val = n == 1 ? ca : (ca * (n - 1 - i) + cb * i) / (n - 1);
-          v |= std::uint32_t((val >> 8) & 0xFF) << (8 * c);
+          std::int64_t val = n == 1 ? ca : (ca * (n - 1 - i) + cb * i + (n - 1) / 2) / (n - 1);
+          v |= std::uint32_t(std::min<std::int64_t>(255, (val + 128) >> 8)) << (8 * c);
         }
         ramp[std::size_t(i)] = v;
       }
