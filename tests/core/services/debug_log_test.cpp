@@ -148,6 +148,7 @@ TEST_F(DebugLogTest, ShutdownWritesWhatIsStillQueued) {
 TEST_F(DebugLogTest, ThreeThreadsUnderLoadLoseAndTearNoLine) {
   plat::ResetClockForTesting();
   CDebugLog log(L"t.txt");
+  log.SetMaxSize(1u << 30);
   constexpr int kThreads = 3;
   constexpr int kPerThread = 600;
   constexpr int kBatch = 30;  // three batches always fit in the ring

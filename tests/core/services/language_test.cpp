@@ -66,6 +66,7 @@ class LanguageTest : public nbtest::DeviceRootTest {
 
 constexpr const wchar_t* kInstall = L"\\program files\\qorv\\nimbrel\\";
 constexpr const wchar_t* kMain = L"\\storage\\nb\\";
+constexpr const wchar_t* kMainFolder = L"\\storage\\nb";
 
 TEST_F(LanguageTest, SearchOrder) {
   struct Case {
@@ -96,9 +97,11 @@ TEST_F(LanguageTest, SearchOrder) {
     ApplyReg("REGEDIT4\n[-HKCU\\SOFTWARE\\QORV\\Nimbrel]\n");
     for (const std::wstring& file : c.files) Library(file);
     plat::SetUserDefaultLCIDForTesting(c.userDefault);
-    Configure(c.localeFilename, kMain);
+    Configure(c.localeFilename, kMainFolder);
     EXPECT_EQ(Chosen(), c.expected) << std::hex << c.localeFilename << " " << c.userDefault;
-    EXPECT_EQ(std::wstring(GetLanguageFilePath()), c.expected);
+    // A library found by the system's search keeps the bare name it was asked for.
+    const std::wstring path = GetLanguageFilePath();
+    EXPECT_EQ(path, c.expected.starts_with(L"\\windows\\") ? c.expected.substr(9) : c.expected);
     EXPECT_NE(GetLanguageModule(), nullptr);
   }
 }

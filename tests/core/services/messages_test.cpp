@@ -140,11 +140,7 @@ TEST_F(MessagesTest, WaitConsumesQuitAndAbortAndDispatchesTheRest) {
     g_received.clear();
     std::atomic<bool> stop{false};
     PostMessageW(window, WM_USER + 1, 7, 0);
-    if (c.quit) {
-      PostQuitMessage(0);
-    } else {
-      PostMessageW(window, c.ending, 0, 0);
-    }
+    PostMessageW(window, c.quit ? static_cast<UINT>(WM_QUIT) : c.ending, 0, 0);
     PostMessageW(window, WM_USER + 1, 8, 0);
     WindowsFriendlyMsgWait(&stop, nullptr, event, 60000);
     EXPECT_TRUE(stop.load());
@@ -155,6 +151,15 @@ TEST_F(MessagesTest, WaitConsumesQuitAndAbortAndDispatchesTheRest) {
     ASSERT_EQ(g_received.size(), 2u);
     EXPECT_EQ(g_received[1].wParam, 8u);
   }
+  // The quit request of PostQuitMessage comes after the posted messages, and ends the wait too.
+  g_received.clear();
+  std::atomic<bool> stop{false};
+  PostQuitMessage(0);
+  PostMessageW(window, WM_USER + 1, 9, 0);
+  WindowsFriendlyMsgWait(&stop, nullptr, event, 60000);
+  EXPECT_TRUE(stop.load());
+  ASSERT_EQ(g_received.size(), 1u);
+  EXPECT_EQ(g_received[0].wParam, 9u);
   CloseHandle(event);
 }
 
@@ -228,7 +233,9 @@ TEST_F(MessagesTest, LaunchApplicationChecksAndStarts) {
   SetCoreProfile(CoreProgram::Brevix);
 
   const std::filesystem::path out = root_ / "echo.txt";
-  const std::wstring helper = plat::Utf8ToWide(NB_CORE_TEST_HELPER);
+  std::filesystem::create_directories(Host(L"\\bin"));
+  std::filesystem::copy_file(NB_CORE_TEST_HELPER, Host(L"\\bin\\helper"));
+  const std::wstring helper = L"\\bin\\helper";
   const std::wstring args = L"echo " + out.wstring() + L" /manualdownloadweather 3";
   EXPECT_TRUE(LaunchApplication(helper.c_str(), args.c_str(), true));
   std::string echoed;
