@@ -3,7 +3,9 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <string>
+#include <string_view>
 
 #include "platform/sys/device_root.h"
 #include "platform/sys/utf.h"
@@ -21,15 +23,31 @@ bool Exists(const std::filesystem::path& p) {
 
 // The existing entry of dir that matches name case-insensitively; the smallest such name in
 // byte order so that the choice does not depend on directory order. Empty when none.
+bool IsAscii(std::string_view s) {
+  for (char c : s)
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  return true;
+}
+
+char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
+
 std::string FindNoCase(const std::filesystem::path& dir, const std::wstring& name) {
   DIR* d = ::opendir(dir.c_str());  // opendir opens close-on-exec
   if (!d) return {};
+  const std::string utf8 = WideToUtf8(name);
+  const bool asciiName = IsAscii(utf8);
   std::string best;
   while (dirent* e = ::readdir(d)) {
-    std::string entry = e->d_name;
+    std::string_view entry = e->d_name;
     if (entry == "." || entry == "..") continue;
-    if (!EqualsNoCase(Utf8ToWide(entry), name)) continue;
-    if (best.empty() || entry < best) best = entry;
+    bool match;
+    if (asciiName && IsAscii(entry)) {  // the common case, without conversions
+      match = entry.size() == utf8.size() &&
+              std::equal(entry.begin(), entry.end(), utf8.begin(), [](char a, char b) { return AsciiLower(a) == AsciiLower(b); });
+    } else {
+      match = EqualsNoCase(Utf8ToWide(entry), name);
+    }
+    if (match && (best.empty() || entry < best)) best = entry;
   }
   ::closedir(d);
   return best;

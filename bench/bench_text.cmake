@@ -1,0 +1,1 @@
+nb_bench(bench_text LIBS nb_core)
