@@ -2,11 +2,17 @@
 // suite's device root, so every unit name is its built-in fallback and the calm text is empty.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
+#include "core/debug_log.h"
 #include "core/nimbrel_options.h"
 #include "core/units_options.h"
 #include "weatherdata/distance.h"
+#include "platform/sys/device_paths.h"
+#include "platform/sys/device_root.h"
 #include "weatherdata/units.h"
 
 namespace {
@@ -274,6 +280,32 @@ TEST(UnitWords, SpeedKilometreWordsBeforeMilesPerHour) {
       {L"ms", kMetresPerSecond}, {L"metres/second", kMetresPerSecond}, {L"furlongs", kMph}, {L"", kMph},
   };
   for (const auto& c : cases) EXPECT_EQ(ConvertSpeedUnitString(c.word), c.unit) << "case " << (&c - cases);
+}
+
+// The log file as text (UTF-16LE, ASCII content assumed).
+std::wstring ReadLog() {
+  std::ifstream in(plat::DevicePathToHost(g_debugLog.GetPath()), std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::wstring text;
+  for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
+    text += static_cast<wchar_t>(static_cast<unsigned char>(bytes[i]) | (static_cast<unsigned char>(bytes[i + 1]) << 8));
+  }
+  return text;
+}
+
+TEST(UnitWords, UnknownWordsAreLogged) {
+  std::filesystem::create_directories(plat::DeviceRoot() / "unitlog");
+  g_debugLog.SetPath(L"\\unitlog");
+  g_options.Debug = true;
+  EXPECT_EQ(ConvertSpeedUnitString(L"furlongs/fortnight"), kMph);
+  EXPECT_EQ(ConvertPressureUnitString(L"torr"), kMillibar);
+  EXPECT_EQ(ConvertPressureUnitString(L""), kMillibar);  // empty: no complaint
+  ASSERT_TRUE(g_debugLog.Flush(5000));
+  g_options.Debug = false;
+  const std::wstring log = ReadLog();
+  EXPECT_NE(log.find(L"Convert speed unit string - do not understand \"furlongs/fortnight\""), std::wstring::npos);
+  EXPECT_NE(log.find(L"Convert pressure unit string - do not understand \"torr\""), std::wstring::npos);
+  EXPECT_EQ(log.find(L"do not understand \"\""), std::wstring::npos);
 }
 
 }  // namespace
