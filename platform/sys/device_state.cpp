@@ -72,9 +72,14 @@ SYSTEM_POWER_STATUS_EX2 UnknownPower() {
 
 SYSTEM_POWER_STATUS_EX2 ReadPowerSupplies(const std::string& root) {
   SYSTEM_POWER_STATUS_EX2 s = UnknownPower();
+  // A machine with no system battery (desktops, virtual machines, containers without the
+  // folder) runs on mains; calling that "unknown" would put it under the battery rules.
+  SYSTEM_POWER_STATUS_EX2 mains = UnknownPower();
+  mains.ACLineStatus = AC_LINE_ONLINE;
+  mains.BatteryFlag = BATTERY_FLAG_NO_BATTERY;
   std::error_code ec;
   std::filesystem::directory_iterator it(root, ec);
-  if (ec) return s;
+  if (ec) return mains;
   bool anySupply = false, lineOnline = false, lineSeen = false, batterySeen = false;
   std::string batteryStatus;
   std::vector<std::filesystem::path> entries;
@@ -113,7 +118,7 @@ SYSTEM_POWER_STATUS_EX2 ReadPowerSupplies(const std::string& root) {
       }
     }
   }
-  if (!anySupply) return s;
+  if (!anySupply || (!batterySeen && !lineSeen)) return mains;
   if (!batterySeen) {
     s.BatteryFlag = BATTERY_FLAG_NO_BATTERY;
     s.BatteryLifePercent = BATTERY_PERCENTAGE_UNKNOWN;

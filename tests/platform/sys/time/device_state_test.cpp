@@ -64,8 +64,8 @@ TEST_F(DeviceStateTest, PowerSuppliesDecideTheAcLine) {
        AC_LINE_ONLINE, BATTERY_FLAG_NO_BATTERY, BATTERY_PERCENTAGE_UNKNOWN},
       {"only a mouse battery",
        {{"hid-mouse", {{"type", "Battery"}, {"scope", "Device"}, {"status", "Discharging"}, {"capacity", "40"}}}},
-       AC_LINE_UNKNOWN, BATTERY_FLAG_NO_BATTERY, BATTERY_PERCENTAGE_UNKNOWN},
-      {"no supplies", {}, AC_LINE_UNKNOWN, BATTERY_FLAG_UNKNOWN, BATTERY_PERCENTAGE_UNKNOWN},
+       AC_LINE_ONLINE, BATTERY_FLAG_NO_BATTERY, BATTERY_PERCENTAGE_UNKNOWN},
+      {"no supplies", {}, AC_LINE_ONLINE, BATTERY_FLAG_NO_BATTERY, BATTERY_PERCENTAGE_UNKNOWN},
   };
   for (const Case& c : cases) {
     fs::remove_all(root_ / "power");
@@ -81,7 +81,7 @@ TEST_F(DeviceStateTest, PowerSuppliesDecideTheAcLine) {
   plat::SetPowerSupplyRootForTesting((root_ / "missing").string());
   SYSTEM_POWER_STATUS_EX s{};
   ASSERT_TRUE(GetSystemPowerStatusEx(&s, TRUE));
-  EXPECT_EQ(s.ACLineStatus, AC_LINE_UNKNOWN);
+  EXPECT_EQ(s.ACLineStatus, AC_LINE_ONLINE);
 }
 
 TEST_F(DeviceStateTest, BatteryReadingsInTheSecondForm) {
