@@ -104,6 +104,21 @@ std::shared_ptr<FileObject> LookupFile(HANDLE h) {
   return f;
 }
 
+// The file behind a handle, when it was opened for this direction and the buffer is usable.
+std::shared_ptr<FileObject> LookupForIo(HANDLE h, bool write, const void* buffer, DWORD bytes) {
+  auto f = LookupFile(h);
+  if (!f) return nullptr;
+  if (!(write ? f->canWrite : f->canRead)) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return nullptr;
+  }
+  if (!buffer && bytes) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  return f;
+}
+
 FILETIME FromTimespec(const struct timespec& ts) {
   return UnixNanosToFileTime(static_cast<long long>(ts.tv_sec) * 1000000000LL + ts.tv_nsec);
 }
@@ -235,16 +250,8 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD, LPSECURITY_ATTR
 
 BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD bytesToRead, LPDWORD bytesRead, LPOVERLAPPED) {
   if (bytesRead) *bytesRead = 0;
-  auto f = plat::LookupFile(file);
+  auto f = plat::LookupForIo(file, false, buffer, bytesToRead);
   if (!f) return FALSE;
-  if (!f->canRead) {
-    SetLastError(ERROR_ACCESS_DENIED);
-    return FALSE;
-  }
-  if (!buffer && bytesToRead) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return FALSE;
-  }
   auto* p = static_cast<unsigned char*>(buffer);
   DWORD done = 0;
   while (done < bytesToRead) {
@@ -264,16 +271,8 @@ BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD bytesToRead, LPDWORD bytesRead, 
 
 BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD bytesToWrite, LPDWORD bytesWritten, LPOVERLAPPED) {
   if (bytesWritten) *bytesWritten = 0;
-  auto f = plat::LookupFile(file);
+  auto f = plat::LookupForIo(file, true, buffer, bytesToWrite);
   if (!f) return FALSE;
-  if (!f->canWrite) {
-    SetLastError(ERROR_ACCESS_DENIED);
-    return FALSE;
-  }
-  if (!buffer && bytesToWrite) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return FALSE;
-  }
   size_t done = 0;
   bool ok = plat::WriteAll(f->fd, static_cast<const unsigned char*>(buffer), bytesToWrite, &done);
   if (bytesWritten) *bytesWritten = static_cast<DWORD>(done);

@@ -187,36 +187,46 @@ std::wstring Cp1252ToWide(std::string_view bytes) {
 
 }  // namespace plat
 
-int MultiByteToWideChar(UINT codePage, DWORD, const char* src, int srcLen, wchar_t* dst, int dstLen) {
-  if (!src || srcLen == 0 || srcLen < -1 || dstLen < 0 || (dstLen > 0 && !dst) ||
-      (codePage != CP_ACP && codePage != CP_UTF8)) {
+namespace {
+
+bool BadConversionArgs(UINT codePage, const void* src, int srcLen, const void* dst, int dstLen) {
+  if (src && srcLen != 0 && srcLen >= -1 && dstLen >= 0 && (dstLen == 0 || dst) &&
+      (codePage == CP_ACP || codePage == CP_UTF8))
+    return false;
+  SetLastError(ERROR_INVALID_PARAMETER);
+  return true;
+}
+
+// The size needed when dstLen is 0, else the units copied; 0 and an error when they do not fit.
+template <class Str>
+int CopyOut(const Str& text, typename Str::value_type* dst, int dstLen) {
+  if (text.size() > 0x7FFFFFFF) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;
   }
-  size_t n = srcLen == -1 ? std::strlen(src) + 1 : static_cast<size_t>(srcLen);
-  std::wstring wide = codePage == CP_UTF8 ? plat::Utf8ToWide(std::string_view(src, n))
-                                          : plat::Cp1252ToWide(std::string_view(src, n));
-  if (wide.size() > 0x7FFFFFFF) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return 0;
-  }
-  int need = static_cast<int>(wide.size());
+  int need = static_cast<int>(text.size());
   if (dstLen == 0) return need;
   if (need > dstLen) {
     SetLastError(ERROR_INSUFFICIENT_BUFFER);
     return 0;
   }
-  std::memcpy(dst, wide.data(), wide.size() * sizeof(wchar_t));
+  std::memcpy(dst, text.data(), text.size() * sizeof(typename Str::value_type));
   return need;
+}
+
+}  // namespace
+
+int MultiByteToWideChar(UINT codePage, DWORD, const char* src, int srcLen, wchar_t* dst, int dstLen) {
+  if (BadConversionArgs(codePage, src, srcLen, dst, dstLen)) return 0;
+  size_t n = srcLen == -1 ? std::strlen(src) + 1 : static_cast<size_t>(srcLen);
+  std::wstring wide = codePage == CP_UTF8 ? plat::Utf8ToWide(std::string_view(src, n))
+                                          : plat::Cp1252ToWide(std::string_view(src, n));
+  return CopyOut(wide, dst, dstLen);
 }
 
 int WideCharToMultiByte(UINT codePage, DWORD, const wchar_t* src, int srcLen, char* dst, int dstLen,
                         const char* defaultChar, BOOL* usedDefaultChar) {
-  if (!src || srcLen == 0 || srcLen < -1 || dstLen < 0 || (dstLen > 0 && !dst) ||
-      (codePage != CP_ACP && codePage != CP_UTF8)) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return 0;
-  }
+  if (BadConversionArgs(codePage, src, srcLen, dst, dstLen)) return 0;
   size_t n = srcLen == -1 ? std::wcslen(src) + 1 : static_cast<size_t>(srcLen);
   std::wstring_view in(src, n);
   std::string bytes;
@@ -236,16 +246,5 @@ int WideCharToMultiByte(UINT codePage, DWORD, const wchar_t* src, int srcLen, ch
       }
     }
   }
-  if (bytes.size() > 0x7FFFFFFF) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return 0;
-  }
-  int need = static_cast<int>(bytes.size());
-  if (dstLen == 0) return need;
-  if (need > dstLen) {
-    SetLastError(ERROR_INSUFFICIENT_BUFFER);
-    return 0;
-  }
-  std::memcpy(dst, bytes.data(), bytes.size());
-  return need;
+  return CopyOut(bytes, dst, dstLen);
 }

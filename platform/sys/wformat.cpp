@@ -34,21 +34,13 @@ class Sink {
     ++count_;
   }
   void Repeat(wchar_t c, size_t n) {
-    size_t room = limit_ - count_;
-    if (n > room) {
-      n = room;
-      truncated_ = true;
-    }
+    n = Room(n);
     if (buf_) std::wmemset(buf_ + count_, c, n);
     else str_->append(n, c);
     count_ += n;
   }
   void Write(const wchar_t* s, size_t n) {
-    size_t room = limit_ - count_;
-    if (n > room) {
-      n = room;
-      truncated_ = true;
-    }
+    n = Room(n);
     if (buf_) std::wmemcpy(buf_ + count_, s, n);
     else str_->append(s, n);
     count_ += n;
@@ -58,6 +50,14 @@ class Sink {
   }
 
  private:
+  // How many of n characters still fit; marks the cut.
+  size_t Room(size_t n) {
+    size_t room = limit_ - count_;
+    if (n <= room) return n;
+    truncated_ = true;
+    return room;
+  }
+
   wchar_t* buf_ = nullptr;
   std::wstring* str_ = nullptr;
   size_t limit_;
@@ -85,6 +85,40 @@ size_t ReadNumber(const wchar_t*& p) {
     ++p;
   }
   return v > kMaxWidth ? kMaxWidth : v;
+}
+
+// The size prefix of a conversion ("h", "hh", "l", "ll", "I64", "I32", "I", "w", "L", "q", "j", "z", "t").
+Size ReadSize(const wchar_t*& p) {
+  switch (*p) {
+    case L'h':
+      ++p;
+      if (*p != L'h') return kShort;
+      ++p;
+      return kChar;
+    case L'l':
+      ++p;
+      if (*p != L'l') return kLong;
+      ++p;
+      return kLongLong;
+    case L'w': ++p; return kWide;
+    case L'L': ++p; return kLongDouble;
+    case L'q':
+    case L'j': ++p; return kLongLong;
+    case L'z':
+    case L't': ++p; return kPtr;
+    case L'I':
+      if (p[1] == L'6' && p[2] == L'4') {
+        p += 3;
+        return kLongLong;
+      }
+      if (p[1] == L'3' && p[2] == L'2') {
+        p += 3;
+        return kLong;
+      }
+      ++p;
+      return kPtr;
+    default: return kDefault;
+  }
 }
 
 // Sign/prefix, zero padding and body laid out within the width.
@@ -295,45 +329,7 @@ void FormatAll(Sink& out, const wchar_t* fmt, va_list args) {
         spec.precision = static_cast<int>(ReadNumber(p));
       }
     }
-    switch (*p) {
-      case L'h':
-        ++p;
-        if (*p == L'h') {
-          ++p;
-          spec.size = kChar;
-        } else {
-          spec.size = kShort;
-        }
-        break;
-      case L'l':
-        ++p;
-        if (*p == L'l') {
-          ++p;
-          spec.size = kLongLong;
-        } else {
-          spec.size = kLong;
-        }
-        break;
-      case L'w': ++p; spec.size = kWide; break;
-      case L'L': ++p; spec.size = kLongDouble; break;
-      case L'q':
-      case L'j': ++p; spec.size = kLongLong; break;
-      case L'z':
-      case L't': ++p; spec.size = kPtr; break;
-      case L'I':
-        if (p[1] == L'6' && p[2] == L'4') {
-          p += 3;
-          spec.size = kLongLong;
-        } else if (p[1] == L'3' && p[2] == L'2') {
-          p += 3;
-          spec.size = kLong;
-        } else {
-          ++p;
-          spec.size = kPtr;
-        }
-        break;
-      default: break;
-    }
+    spec.size = ReadSize(p);
     spec.conv = *p;
     if (!*p) {  // cut-off specification: shown as written
       out.Write(start, static_cast<size_t>(p - start));
@@ -560,46 +556,7 @@ int ScanV(const wchar_t* text, const wchar_t* fmt, va_list args) {
       width = ReadNumber(f);
       if (width == 0) width = static_cast<size_t>(-1);
     }
-    Size size = kDefault;
-    switch (*f) {
-      case L'h':
-        ++f;
-        if (*f == L'h') {
-          ++f;
-          size = kChar;
-        } else {
-          size = kShort;
-        }
-        break;
-      case L'l':
-        ++f;
-        if (*f == L'l') {
-          ++f;
-          size = kLongLong;
-        } else {
-          size = kLong;
-        }
-        break;
-      case L'w': ++f; size = kWide; break;
-      case L'L': ++f; size = kLongDouble; break;
-      case L'q':
-      case L'j': ++f; size = kLongLong; break;
-      case L'z':
-      case L't': ++f; size = kPtr; break;
-      case L'I':
-        if (f[1] == L'6' && f[2] == L'4') {
-          f += 3;
-          size = kLongLong;
-        } else if (f[1] == L'3' && f[2] == L'2') {
-          f += 3;
-          size = kLong;
-        } else {
-          ++f;
-          size = kPtr;
-        }
-        break;
-      default: break;
-    }
+    Size size = ReadSize(f);
     wchar_t conv = *f;
     if (!conv) break;
     ++f;
