@@ -4,6 +4,7 @@
 // model the formats assume: no prefix and 'l' are 32 bits, 'h' 16 bits, 'll' and 'I64' 64 bits,
 // 'I', 'z' and 't' pointer size. Numbers always use '.' whatever the process locale.
 // "%n" is not supported: it writes nothing and consumes its argument.
+// Use these, never the C library's swprintf/swscanf: there "%s" and "%c" are narrow.
 #pragma once
 
 #include <cstdarg>
