@@ -6,6 +6,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 #include <system_error>
 #include <thread>
 
@@ -74,10 +75,7 @@ constexpr const char* kSchema =
 
 void ForkPrepare() { Store::Get().Mutex().lock(); }
 void ForkParent() { Store::Get().Mutex().unlock(); }
-void ForkChild() {
-  Store::Get().OnForkChild();
-  Store::Get().Mutex().unlock();
-}
+void ForkChild() { Store::Get().OnForkChild(); }
 void CloseAtExit() { Store::Get().Close(); }
 
 // Runs a statement text that needs no parameters, waiting out a busy store.
@@ -126,6 +124,9 @@ Store::Store() {
 }
 
 void Store::OnForkChild() {
+  // The lock taken before the fork belongs to a thread of the parent: unlocking it here would
+  // fail, so the child starts with a fresh one.
+  new (&mutex_) std::recursive_mutex();
   // A connection must not cross a fork: the child leaves the parent's alone and opens its own.
   forked_ = true;
 }

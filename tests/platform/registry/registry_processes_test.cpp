@@ -1,0 +1,118 @@
+// Several processes on one store. The children are forked: each opens its own connection.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/registry/registry.h"
+#include "tests/platform/registry/temp_root.h"
+
+namespace {
+
+using nbtest::RegistryRootTest;
+
+// Runs body in a child process; the child's exit status is body's result.
+pid_t Spawn(int (*body)(int), int arg) {
+  const pid_t pid = fork();
+  if (pid == 0) _exit(body(arg));
+  return pid;
+}
+
+int ExitStatus(pid_t pid) {
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+constexpr int kWriters = 4;
+constexpr int kValuesEach = 2000;
+
+std::wstring ValueName(int writer, int n) { return L"w" + std::to_wstring(writer) + L"_" + std::to_wstring(n); }
+
+// Each value is its own call, so the writers interleave transaction by transaction.
+int WriteValues(int writer) {
+  HKEY key = nullptr;
+  if (RegCreateKeyExW(HKEY_CURRENT_USER, L"Stress\\Shared", 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr) !=
+      ERROR_SUCCESS) {
+    return 2;
+  }
+  int failures = 0;
+  for (int n = 0; n < kValuesEach; ++n) {
+    const DWORD value = static_cast<DWORD>(writer * 100000 + n);
+    if (RegSetValueExW(key, ValueName(writer, n).c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value),
+                       sizeof value) != ERROR_SUCCESS) {
+      ++failures;
+    }
+  }
+  RegCloseKey(key);
+  return failures == 0 ? 0 : 1;
+}
+
+TEST_F(RegistryRootTest, FourProcessesWritingAtOnceLoseNothing) {
+  // The store does not exist yet: the children also race to create it.
+  std::vector<pid_t> children;
+  for (int w = 0; w < kWriters; ++w) children.push_back(Spawn(WriteValues, w));
+  for (pid_t pid : children) EXPECT_EQ(ExitStatus(pid), 0);
+
+  HKEY key = nullptr;
+  ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, L"Stress\\Shared", 0, KEY_READ, &key), ERROR_SUCCESS);
+  DWORD values = 0;
+  ASSERT_EQ(RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &values, nullptr, nullptr,
+                             nullptr, nullptr),
+            ERROR_SUCCESS);
+  EXPECT_EQ(values, static_cast<DWORD>(kWriters * kValuesEach));
+  int wrong = 0;
+  for (int w = 0; w < kWriters; ++w) {
+    for (int n = 0; n < kValuesEach; ++n) {
+      DWORD value = 0, size = sizeof value, type = 0;
+      if (RegQueryValueExW(key, ValueName(w, n).c_str(), nullptr, &type, reinterpret_cast<BYTE*>(&value), &size) !=
+              ERROR_SUCCESS ||
+          type != REG_DWORD || value != static_cast<DWORD>(w * 100000 + n)) {
+        ++wrong;
+      }
+    }
+  }
+  EXPECT_EQ(wrong, 0);
+  RegCloseKey(key);
+}
+
+int DeleteAndRemake(int) {
+  if (RegDeleteKeyW(HKEY_CURRENT_USER, L"Shared") != ERROR_SUCCESS) return 1;
+  HKEY key = nullptr;
+  if (RegCreateKeyExW(HKEY_CURRENT_USER, L"Shared\\Key", 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr) !=
+      ERROR_SUCCESS) {
+    return 2;
+  }
+  const DWORD value = 2;
+  const LONG rc = RegSetValueExW(key, L"v", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
+  RegCloseKey(key);
+  return rc == ERROR_SUCCESS ? 0 : 3;
+}
+
+TEST_F(RegistryRootTest, AKeyDeletedByAnotherProcess) {
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, L"Shared\\Key", 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+  const DWORD one = 1;
+  ASSERT_EQ(RegSetValueExW(key, L"v", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&one), sizeof one), ERROR_SUCCESS);
+  // Opened once more so that this process knows the path well.
+  HKEY reopened = nullptr;
+  ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, L"Shared\\Key", 0, KEY_READ, &reopened), ERROR_SUCCESS);
+  RegCloseKey(reopened);
+
+  ASSERT_EQ(ExitStatus(Spawn(DeleteAndRemake, 0)), 0);
+
+  DWORD value = 0, size = sizeof value;
+  EXPECT_EQ(RegQueryValueExW(key, L"v", nullptr, nullptr, reinterpret_cast<BYTE*>(&value), &size), ERROR_KEY_DELETED);
+  // Opening by path again reaches the key the other process made.
+  ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, L"Shared\\Key", 0, KEY_READ, &reopened), ERROR_SUCCESS);
+  size = sizeof value;
+  EXPECT_EQ(RegQueryValueExW(reopened, L"v", nullptr, nullptr, reinterpret_cast<BYTE*>(&value), &size), ERROR_SUCCESS);
+  EXPECT_EQ(value, 2u);
+  RegCloseKey(reopened);
+  RegCloseKey(key);
+}
+
+}  // namespace
