@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <cwctype>
 #include <string>
 #include <thread>
 #include <vector>
@@ -145,6 +145,22 @@ TEST_F(DebugLogTest, ShutdownWritesWhatIsStillQueued) {
   EXPECT_EQ(Lines(ReadLog(L"\\t.txt")).back(), Prefix() + L"later");
 }
 
+constexpr size_t kPrefixChars = 43;
+
+bool IsStampPrefix(const std::wstring& line) {
+  const std::wstring shape = L"0xHHHHHHHH:0xHHHHHHHH DDDD/DD/DD DD:DD:DD: ";
+  if (line.size() < shape.size()) return false;
+  for (size_t k = 0; k < shape.size(); ++k) {
+    const wchar_t c = line[k];
+    if (shape[k] == L'H' ? !std::iswxdigit(c) : shape[k] == L'D' ? !std::iswdigit(c) : c != shape[k]) return false;
+  }
+  return true;
+}
+
+std::wstring LoadLine(int t, int i) {
+  return plat::FormatString(L"thread %d line %d %s", t, i, std::wstring(40 + i % 50, L'x').c_str());
+}
+
 TEST_F(DebugLogTest, ThreeThreadsUnderLoadLoseAndTearNoLine) {
   plat::ResetClockForTesting();
   CDebugLog log(L"t.txt");
@@ -156,7 +172,7 @@ TEST_F(DebugLogTest, ThreeThreadsUnderLoadLoseAndTearNoLine) {
   for (int t = 0; t < kThreads; ++t) {
     threads.emplace_back([&log, t] {
       for (int i = 0; i < kPerThread; ++i) {
-        log.Add(plat::FormatString(L"thread %d line %d %s", t, i, std::wstring(40 + i % 50, L'x').c_str()).c_str());
+        log.Add(LoadLine(t, i).c_str());
         if (i % kBatch == kBatch - 1) log.Flush(kFlushMs);
       }
     });
@@ -165,17 +181,18 @@ TEST_F(DebugLogTest, ThreeThreadsUnderLoadLoseAndTearNoLine) {
   ASSERT_TRUE(log.Flush(kFlushMs));
   EXPECT_EQ(log.GetDroppedCount(), 0u);
 
-  const std::wregex shape(LR"(0x[0-9A-F]{8}:0x[0-9A-F]{8} \d{4}/\d\d/\d\d \d\d:\d\d:\d\d: thread (\d) line (\d+) (x+))");
   int next[kThreads] = {};
   const std::vector<std::wstring> lines = Lines(ReadLog(L"\\t.txt"));
   ASSERT_EQ(lines.size(), static_cast<size_t>(kThreads * kPerThread));
   for (const std::wstring& line : lines) {
-    std::wsmatch m;
-    ASSERT_TRUE(std::regex_match(line, m, shape)) << "torn line";
-    const int t = std::stoi(m[1].str());
-    const int i = std::stoi(m[2].str());
+    // "0x%08X:0x%08X yyyy/mm/dd hh:mm:ss: " then the text, rebuilt exactly from its numbers.
+    ASSERT_TRUE(IsStampPrefix(line)) << "torn line";
+    int t = -1;
+    int i = -1;
+    ASSERT_EQ(plat::ScanW(line.c_str() + kPrefixChars, L"thread %d line %d", &t, &i), 2);
+    ASSERT_TRUE(t >= 0 && t < kThreads);
+    EXPECT_EQ(line.substr(kPrefixChars), LoadLine(t, i)) << "torn line";
     EXPECT_EQ(i, next[t]++) << "thread " << t << " out of order";
-    EXPECT_EQ(m[3].length(), 40 + i % 50);
   }
 }
 

@@ -249,6 +249,20 @@ TEST_F(MessagesTest, LaunchApplicationChecksAndStarts) {
   SetLaunchMessageBox(nullptr);
 }
 
+TEST_F(MessagesTest, OpenDocumentHandsTheTargetToTheShellAsItIs) {
+  std::vector<std::string> opened;
+  plat::SetShellOpenLauncher([&opened](const std::string& target) {
+    opened.push_back(target);
+    return opened.size() == 1 ? 4242 : 0;
+  });
+  EXPECT_TRUE(OpenDocument(L"https://example.org/passes?lat=51.5&loc=K\u00f6ln Hbf"));
+  EXPECT_FALSE(OpenDocument(L"https://example.org/second"));
+  EXPECT_FALSE(OpenDocument(nullptr));
+  plat::SetShellOpenLauncher(nullptr);
+  ASSERT_EQ(opened.size(), 2u);
+  EXPECT_EQ(opened[0], "https://example.org/passes?lat=51.5&loc=K\xC3\xB6ln Hbf");
+}
+
 class ProcessTerminationTest : public MessagesTest {
  protected:
   // Starts the helper under a program name inside the install folder.
