@@ -19,7 +19,9 @@ COLORREF Rgb(int r, int g, int b) {
          (static_cast<COLORREF>(b & 0xFF) << 16);
 }
 
-double SaturationPressure(double kelvin) { return 6.11 * std::exp(5417.118093174431 * (1 / 273.15 - 1 / kelvin)); }
+double SaturationPressure(double kelvin) {
+  return 6.11 * std::exp(5417.118093174431 * (1 / 273.15 - 1 / kelvin));
+}
 
 }  // namespace
 

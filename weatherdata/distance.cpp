@@ -1,7 +1,5 @@
 #include "weatherdata/distance.h"
 
-#include <cmath>
-
 #include "platform/sys/wformat.h"
 #include "weatherdata/units.h"
 
@@ -11,14 +9,6 @@ constexpr double kKmPerUnit[7] = {1.609344, 1.0, 1.851999999848136, 0.001, 0.000
 constexpr double kKmToNauticalMiles = 0.5399568035;
 
 double KmPerUnit(int u) { return (u >= 0 && u < 7) ? kKmPerUnit[u] : 1.0; }
-
-// Truncation toward zero that no out-of-range value can make undefined.
-int TruncToInt(double v) {
-  if (!std::isfinite(v)) return 0;
-  if (v >= 2147483647.0) return 2147483647;
-  if (v <= -2147483648.0) return -2147483647 - 1;
-  return static_cast<int>(v);
-}
 
 bool IsMetricPreference(int p) { return p == 1 || p == 3 || p == 6; }
 bool IsImperialPreference(int p) { return p == 0 || p == 2 || p == 4 || p == 5; }
@@ -33,7 +23,8 @@ double CDistance::GetAs(int toUnit) const {
   return km / KmPerUnit(toUnit);
 }
 
-wchar_t* CDistance::Format(int toUnit, bool oneDecimal, bool withUnitName, wchar_t* buffer, int capacity) const {
+wchar_t* CDistance::Format(int toUnit, bool oneDecimal, bool withUnitName, wchar_t* buffer,
+                           int capacity) const {
   if (buffer == nullptr || capacity <= 0) return buffer;
   if (!valid) {
     plat::Format(buffer, capacity, L"%s", NB_INVALID_MEASUREMENT_TEXT);
@@ -41,8 +32,8 @@ wchar_t* CDistance::Format(int toUnit, bool oneDecimal, bool withUnitName, wchar
   }
   wchar_t name[64] = L"";
   if (withUnitName) GetDistanceUnitName(toUnit, name, 64);
-  if (cap > 0 && TruncToInt(GetAs(kMiles) + 0.2) > cap) {
-    const int capped = TruncToInt(CDistance(cap, kMiles).GetAs(toUnit) + 0.2);
+  if (cap > 0 && TruncateToInt(GetAs(kMiles) + 0.2) > cap) {
+    const int capped = TruncateToInt(CDistance(cap, kMiles).GetAs(toUnit) + 0.2);
     if (withUnitName) {
       plat::Format(buffer, capacity, L">%d%s", capped, name);
     } else {
@@ -58,9 +49,9 @@ wchar_t* CDistance::Format(int toUnit, bool oneDecimal, bool withUnitName, wchar
       plat::Format(buffer, capacity, L"%2.1lf", v);
     }
   } else if (withUnitName) {
-    plat::Format(buffer, capacity, L"%d %s", TruncToInt(v + 0.2), name);
+    plat::Format(buffer, capacity, L"%d %s", TruncateToInt(v + 0.2), name);
   } else {
-    plat::Format(buffer, capacity, L"%d", TruncToInt(v + 0.2));
+    plat::Format(buffer, capacity, L"%d", TruncateToInt(v + 0.2));
   }
   return buffer;
 }

@@ -24,9 +24,10 @@ void GetDistanceAndBearing(double latitude1, double longitude1, double latitude2
   }
   if (bearingDegrees != nullptr) {
     // Longitudes grow westward, so -sin turns the eastward difference into a clockwise bearing.
-    double b = std::atan2(-std::cos(phi2) * std::sin(dLambda),
-                          std::sin(phi2) * std::cos(phi1) - std::cos(phi2) * std::sin(phi1) * std::cos(dLambda)) /
-               kRadiansPerDegree;
+    double b =
+        std::atan2(-std::cos(phi2) * std::sin(dLambda),
+                   std::sin(phi2) * std::cos(phi1) - std::cos(phi2) * std::sin(phi1) * std::cos(dLambda)) /
+        kRadiansPerDegree;
     if (b < 0) b += 360;
     *bearingDegrees = static_cast<float>(b);
   }

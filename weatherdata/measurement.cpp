@@ -4,6 +4,13 @@
 
 #include "platform/sys/numbers.h"
 
+int TruncateToInt(double v) {
+  if (!std::isfinite(v)) return v > 0 ? 2147483647 : std::isnan(v) ? 0 : -2147483647 - 1;
+  if (v >= 2147483647.0) return 2147483647;
+  if (v <= -2147483648.0) return -2147483647 - 1;
+  return static_cast<int>(v);
+}
+
 void CMeasurement::Set(double v, int u) {
   unit = u;
   if (std::isfinite(v)) {

@@ -23,6 +23,10 @@ constexpr double kInvalidSpeed = -9999.9;
 constexpr double kInvalidDistance = -9999.9;
 constexpr double kInvalidPressure = 0.0;
 
+// Truncation toward zero that no value can make undefined: values beyond the int range give
+// its limits, a value that is not a number gives 0.
+int TruncateToInt(double v);
+
 // The text of an invalid measurement.
 #define NB_INVALID_MEASUREMENT_TEXT L"??"
 

@@ -3,23 +3,31 @@
 #include <cwchar>
 #include <cwctype>
 
-#define NB_SKY(code, n, lh, alt, icon, height) {code, {n, lh, lh, 0, alt}, {icon, icon, icon, 0, 23}, 0, 0, height}
-#define NB_OBSC(code, id, icon) {code, {id, id, id, 0, 32033}, {icon, icon, icon, 0, 23}, 0, 0, 0}
-#define NB_PREC(code, n, l, h, a, in, il, ih, ia, flag, order) {code, {n, l, h, 0, a}, {in, il, ih, 0, ia}, flag, order, 0}
-#define NB_END {nullptr, {}, {}, 0, 0, 0}
+#define NB_SKY(code, n, lh, alt, icon, height) \
+  { code, {n, lh, lh, 0, alt}, {icon, icon, icon, 0, 23}, 0, 0, height }
+#define NB_OBSC(code, id, icon) \
+  { code, {id, id, id, 0, 32033}, {icon, icon, icon, 0, 23}, 0, 0, 0 }
+#define NB_PREC(code, n, l, h, a, in, il, ih, ia, flag, order) \
+  { code, {n, l, h, 0, a}, {in, il, ih, 0, ia}, flag, order, 0 }
+#define NB_END \
+  { nullptr, {}, {}, 0, 0, 0 }
 
 const MetarCodeRow g_metarChangeGroups[] = {
     {L"TEMPO", {}, {}, 0, 0, 0}, {L"BECMG", {}, {}, 0, 0, 0}, {L"NSW", {}, {}, 0, 0, 0},
     {L"RMK", {}, {}, 0, 0, 0},   {L"FM", {}, {}, 0, 0, 0},    {L"TL", {}, {}, 0, 0, 0},
     {L"AT", {}, {}, 0, 0, 0},    {L"PROB", {}, {}, 0, 0, 0},  NB_END};
 
-const MetarCodeRow g_metarSkyCodes[] = {
-    NB_SKY(L"CAVOK", 32011, 32011, 32046, 32, 5000), NB_SKY(L"CLEAR", 32011, 32046, 32046, 32, 3048),
-    NB_SKY(L"NSC", 32011, 32046, 32046, 32, 1),      NB_SKY(L"CLR", 32011, 32046, 32046, 32, 3048),
-    NB_SKY(L"SKC", 32011, 32046, 32046, 32, 3048),   NB_SKY(L"FEW", 32023, 32046, 32046, 30, 1),
-    NB_SKY(L"SCT", 32004, 32037, 32037, 30, 1),      NB_SKY(L"BKN", 32003, 32035, 32035, 28, 1),
-    NB_SKY(L"OVC", 32001, 32033, 32033, 26, 1),      NB_SKY(L"NCD", 32011, 32046, 32046, 32, 3048),
-    NB_END};
+const MetarCodeRow g_metarSkyCodes[] = {NB_SKY(L"CAVOK", 32011, 32011, 32046, 32, 5000),
+                                        NB_SKY(L"CLEAR", 32011, 32046, 32046, 32, 3048),
+                                        NB_SKY(L"NSC", 32011, 32046, 32046, 32, 1),
+                                        NB_SKY(L"CLR", 32011, 32046, 32046, 32, 3048),
+                                        NB_SKY(L"SKC", 32011, 32046, 32046, 32, 3048),
+                                        NB_SKY(L"FEW", 32023, 32046, 32046, 30, 1),
+                                        NB_SKY(L"SCT", 32004, 32037, 32037, 30, 1),
+                                        NB_SKY(L"BKN", 32003, 32035, 32035, 28, 1),
+                                        NB_SKY(L"OVC", 32001, 32033, 32033, 26, 1),
+                                        NB_SKY(L"NCD", 32011, 32046, 32046, 32, 3048),
+                                        NB_END};
 
 const MetarCodeRow g_metarObscurationCodes[] = {
     NB_OBSC(L"FG", 33003, 20),
@@ -138,7 +146,8 @@ bool TokenIs(const wchar_t* token, int length, const wchar_t* word) {
 bool IsStationToken(const wchar_t* token, int length) {
   if (length != 4 || !std::iswalpha(static_cast<wint_t>(token[0]))) return false;
   for (int i = 0; i < 4; ++i) {
-    if (!std::iswupper(static_cast<wint_t>(token[i])) && !std::iswdigit(static_cast<wint_t>(token[i]))) return false;
+    if (!std::iswupper(static_cast<wint_t>(token[i])) && !std::iswdigit(static_cast<wint_t>(token[i])))
+      return false;
   }
   return true;
 }
@@ -173,7 +182,8 @@ bool PrepareScan(const wchar_t* report, int* position, int* length) {
 bool ReadHeight(const wchar_t* digits, int* height) {
   if (!std::iswdigit(static_cast<wint_t>(digits[0]))) return false;
   long v = 0;
-  for (int i = 0; std::iswdigit(static_cast<wint_t>(digits[i])) && i < 6; ++i) v = v * 10 + (digits[i] - L'0');
+  for (int i = 0; std::iswdigit(static_cast<wint_t>(digits[i])) && i < 6; ++i)
+    v = v * 10 + (digits[i] - L'0');
   *height = static_cast<int>(v * 100);
   return true;
 }
@@ -208,7 +218,8 @@ int MetarBodyStart(const wchar_t* report) {
   int afterStation = next;
   int timeStart = 0;
   int timeLength = 0;
-  const bool hasTime = NextToken(report, &next, &timeStart, &timeLength) && IsTimeToken(report + timeStart, timeLength);
+  const bool hasTime =
+      NextToken(report, &next, &timeStart, &timeLength) && IsTimeToken(report + timeStart, timeLength);
   if (!typeWord && !hasTime) return body;
   return hasTime ? next : afterStation;
 }

@@ -56,7 +56,8 @@ void MoonPhase(double julianDay, double* illuminatedFraction, double* ageDays) {
   const double n = Fix(360 / 365.2422 * d);
   const double m = Fix(n + kSunLongitudeAtEpoch - kSunPerigee);
   const double e = KeplerSolve(m);
-  const double v = ToDeg(2 * std::atan(std::sqrt((1 + kEccentricity) / (1 - kEccentricity)) * std::tan(e / 2)));
+  const double v =
+      ToDeg(2 * std::atan(std::sqrt((1 + kEccentricity) / (1 - kEccentricity)) * std::tan(e / 2)));
   const double sunLongitude = Fix(v + kSunPerigee);
 
   const double l = Fix(13.1763966 * d + kMoonMeanLongitudeAtEpoch);
@@ -114,17 +115,21 @@ int MoonPhaseTextIdForAge(int a) {
   return IDS_MOON_WANING_CRESCENT;
 }
 
-int GetMoonIconIndex(const SYSTEMTIME& date) { return MoonIconIndexForAge(static_cast<int>(GetMoonAge(date))); }
+int GetMoonIconIndex(const SYSTEMTIME& date) {
+  return MoonIconIndexForAge(static_cast<int>(GetMoonAge(date)));
+}
 
 int GetMoonPhaseTextId(const SYSTEMTIME& date) {
   return MoonPhaseTextIdForAge(static_cast<int>(GetMoonAge(date)));
 }
 
-void GetMoonIconPath(const wchar_t* setFolder, int setType, const SYSTEMTIME& date, wchar_t* path, int capacity) {
+void GetMoonIconPath(const wchar_t* setFolder, int setType, const SYSTEMTIME& date, wchar_t* path,
+                     int capacity) {
   if (setFolder == nullptr || setFolder[0] == L'\0' || std::wcslen(setFolder) >= 1011) return;
   if (path == nullptr || capacity <= 0) return;
   const int index = GetMoonIconIndex(date);
   const wchar_t* ext = setType == 1 ? L".BMP" : setType == 2 ? L".TGA" : L".PNG";
   plat::Format(path, capacity, L"%s\\m%d%s", setFolder, index, ext);
-  if (!PathExists(path)) plat::Format(path, capacity, L"%s\\default\\m%d%s", g_paths.IconPath, index, L".PNG");
+  if (!PathExists(path))
+    plat::Format(path, capacity, L"%s\\default\\m%d%s", g_paths.IconPath, index, L".PNG");
 }

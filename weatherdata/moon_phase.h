@@ -35,4 +35,5 @@ int MoonPhaseTextIdForAge(int age);
 // The moon icon file of an icon set, given by its folder and image type (1 BMP, 2 TGA, other
 // PNG): "%s\m%d%s" when that file exists, else "%s\default\m%d.PNG" under IconPath. The path is
 // left unchanged for a null or empty folder or one of 1011 characters or more.
-void GetMoonIconPath(const wchar_t* setFolder, int setType, const SYSTEMTIME& date, wchar_t* path, int capacity);
+void GetMoonIconPath(const wchar_t* setFolder, int setType, const SYSTEMTIME& date, wchar_t* path,
+                     int capacity);

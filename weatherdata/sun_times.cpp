@@ -107,8 +107,8 @@ double GetSunriseSunsetMinutesUtc(int dayOfYear, double latitude, double longitu
 }
 
 double GetTwilightMinutesUtc(int dayOfYear, double latitude, double longitude, bool morning, double zenith) {
-  const double first = SunHourAngle(latitude, SunFor(morning ? dayOfYear - 1 : dayOfYear).declination, morning,
-                                    kZenithSunrise);
+  const double first = SunHourAngle(latitude, SunFor(morning ? dayOfYear - 1 : dayOfYear).declination,
+                                    morning, kZenithSunrise);
   if (std::isnan(first)) return first;
   const int s = DayShift(dayOfYear, latitude, longitude, morning);
   const SunAtDay sun = SunFor(dayOfYear - s - 1);
@@ -125,7 +125,8 @@ double GetSolarNoonMinutesUtc(int dayOfYear, double longitude) {
   return 720 + 4 * longitude - EquationOfTime(gamma);
 }
 
-SYSTEMTIME GetSunEventTime(double latitude, double longitude, const SYSTEMTIME& date, bool morning, int kind) {
+SYSTEMTIME GetSunEventTime(double latitude, double longitude, const SYSTEMTIME& date, bool morning,
+                           int kind) {
   if (!(latitude >= -kPolarLatitude && latitude <= kPolarLatitude)) return SYSTEMTIME{};
   const int doy = DayOfYear(date.wYear, date.wMonth, date.wDay);
   double minutes = 0;

@@ -6,7 +6,12 @@
 #include "platform/types.h"
 
 // Event kinds of GetSunEventTime.
-enum SunEventKind { kSunriseSunset = 0, kCivilTwilight = 1, kNauticalTwilight = 2, kAstronomicalTwilight = 3 };
+enum SunEventKind {
+  kSunriseSunset = 0,
+  kCivilTwilight = 1,
+  kNauticalTwilight = 2,
+  kAstronomicalTwilight = 3
+};
 
 constexpr double kZenithSunrise = 90.833;
 constexpr double kZenithCivil = 96.0;

@@ -1,7 +1,5 @@
 #include "weatherdata/temperature.h"
 
-#include <cmath>
-
 namespace {
 
 constexpr double kFToC = 0.5555555555555556;
@@ -78,10 +76,6 @@ double CTemperature::Get(int toUnit) const {
 }
 
 int CTemperature::GetRounded(int toUnit) const {
-  double v = Get(toUnit);
-  if (!std::isfinite(v)) return static_cast<int>(kInvalidTemperature);
-  if (v > 0) v += 0.5;
-  if (v >= 2147483647.0) return 2147483647;
-  if (v <= -2147483648.0) return -2147483647 - 1;
-  return static_cast<int>(v);
+  const double v = Get(toUnit);
+  return TruncateToInt(v > 0 ? v + 0.5 : v);
 }

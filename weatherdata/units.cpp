@@ -1,6 +1,5 @@
 #include "weatherdata/units.h"
 
-#include <cmath>
 #include <cwchar>
 #include <cwctype>
 #include <string>
@@ -48,13 +47,6 @@ wchar_t* LoadUnitName(const UnitName (&table)[N], int unit, wchar_t* buffer, int
 wchar_t* WriteInvalid(wchar_t* buffer, int capacity) {
   if (buffer != nullptr && capacity > 0) plat::Format(buffer, capacity, L"%s", NB_INVALID_MEASUREMENT_TEXT);
   return buffer;
-}
-
-int TruncToInt(double v) {
-  if (!std::isfinite(v)) return 0;
-  if (v >= 2147483647.0) return 2147483647;
-  if (v <= -2147483648.0) return -2147483647 - 1;
-  return static_cast<int>(v);
 }
 
 std::wstring Lower(const wchar_t* word) {
@@ -145,11 +137,11 @@ wchar_t* FormatSpeed(const CMeasurement& speed, int unit, bool withUnitName, wch
   if (buffer == nullptr || capacity <= 0) return buffer;
   if (!speed.valid) return WriteInvalid(buffer, capacity);
   const CSpeed s(speed);
-  if (TruncToInt(s.Get(kMph) + 0.5) < 1) {
+  if (TruncateToInt(s.Get(kMph) + 0.5) < 1) {
     LoadStringRes(IDS_WIND_CALM, buffer, capacity);  // empty when missing
     return buffer;
   }
-  const int n = TruncToInt(s.Get(unit) + 0.5);
+  const int n = TruncateToInt(s.Get(unit) + 0.5);
   wchar_t name[32] = L"";
   if (withUnitName) GetSpeedUnitName(unit, name, 32);
   if (unit == kBeaufort && withUnitName) {
@@ -185,7 +177,7 @@ wchar_t* FormatPressure(const CMeasurement& pressure, int unit, bool withDecimal
   if (buffer == nullptr || capacity <= 0) return buffer;
   if (!pressure.valid) return WriteInvalid(buffer, capacity);
   const double v = ConvertPressure(pressure, unit);
-  const int n = TruncToInt(v + 0.5);
+  const int n = TruncateToInt(v + 0.5);
   wchar_t trendText[8] = L"";
   GetPressureTrendSymbol(trend, true, trendText, 8);
   wchar_t name[32] = L"";
@@ -230,7 +222,7 @@ int ParseDistanceUnit(const wchar_t* word) {
   static constexpr struct {
     const wchar_t* part;
     int unit;
-  } kRules[] = {{L"k", kKilometres}, {L"f", kFeet},   {L"me", kMetres},       {L"mi", kMiles},
+  } kRules[] = {{L"k", kKilometres},   {L"f", kFeet},   {L"me", kMetres},       {L"mi", kMiles},
                 {L"mm", kMillimetres}, {L"i", kInches}, {L"n", kNauticalMiles}, {L"m", kMetres}};
   for (const auto& rule : kRules) {
     if (s.find(rule.part) != std::wstring::npos) return rule.unit;

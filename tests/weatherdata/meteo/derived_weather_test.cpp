@@ -23,8 +23,8 @@ TEST(DewPoint, MagnusWithTheTemperatureAsCeiling) {
     double rh;
     double expected;
   } cases[] = {
-      {C(20), 50, 9.26},  {C(20), 100, 20.0}, {C(20), 120, 20.0},  // above 100 % is cut to the temperature
-      {C(-10), 80, -12.78}, {C(30), 70, 23.9}, {CMeasurement(68, kFahrenheit), 50, 9.26},
+      {C(20), 50, 9.26},    {C(20), 100, 20.0}, {C(20), 120, 20.0},  // above 100 % is cut to the temperature
+      {C(-10), 80, -12.78}, {C(30), 70, 23.9},  {CMeasurement(68, kFahrenheit), 50, 9.26},
   };
   for (const auto& c : cases) {
     const CMeasurement d = CalculateDewPoint(c.t, c.rh);
@@ -64,14 +64,14 @@ TEST(FeelsLike, WindChillHeatIndexOrTheTemperature) {
     int unit;
     double expected;
   } cases[] = {
-      {40, CMeasurement(10, kMph), 50, kFahrenheit, 33.64},   // wind chill
-      {40, CMeasurement(3, kMph), 50, kCelsius, 4.444},       // too little wind
+      {40, CMeasurement(10, kMph), 50, kFahrenheit, 33.64},    // wind chill
+      {40, CMeasurement(3, kMph), 50, kCelsius, 4.444},        // too little wind
       {49.9, CMeasurement(20, kKmh), 50, kFahrenheit, 45.18},  // km/h converted to mph
-      {90, CMeasurement(5, kMph), 50, kFahrenheit, 94.60},    // heat index
-      {80, CMeasurement(0, kMph), 40, kFahrenheit, 79.93},    // both bounds included
+      {90, CMeasurement(5, kMph), 50, kFahrenheit, 94.60},     // heat index
+      {80, CMeasurement(0, kMph), 40, kFahrenheit, 79.93},     // both bounds included
       {79.9, CMeasurement(0, kMph), 90, kCelsius, 26.61},
       {90, CMeasurement(0, kMph), 39, kCelsius, 32.22},
-      {90, CMeasurement(0, kMph), -9999, kCelsius, 32.22},    // unknown humidity
+      {90, CMeasurement(0, kMph), -9999, kCelsius, 32.22},  // unknown humidity
   };
   for (const auto& c : cases) {
     const CMeasurement r = CalculateFeelsLike(CMeasurement(c.f, kFahrenheit), c.wind, c.rh);
@@ -95,7 +95,7 @@ TEST(ElevationAdjustment, LapseRateByHumidity) {
     double rh;
     double expected;
   } cases[] = {
-      {100, 500, 60, 13.912}, {100, 500, 99, 12.0},  {500, 100, 60, 6.088},
+      {100, 500, 60, 13.912}, {100, 500, 99, 12.0},   {500, 100, 60, 6.088},
       {-1000, 500, 60, 10.0}, {100, -1000, 60, 10.0}, {200, 200, 60, 10.0},
   };
   for (const auto& c : cases) {
@@ -114,8 +114,9 @@ TEST(TemperatureColour, RampFromBlueToRed) {
   struct Case {
     double c;
     int r, g, b;
-  } cases[] = {{15, 245, 245, 255}, {16, 255, 245, 245}, {39, 255, 11, 11}, {41, 255, 0, 0},  {-20, 0, 0, 255},
-               {-21, 0, 0, 255},    {0, 140, 140, 255},  {25, 255, 153, 153}, {14.6, 245, 245, 255}};
+  } cases[] = {{15, 245, 245, 255}, {16, 255, 245, 245}, {39, 255, 11, 11},
+               {41, 255, 0, 0},     {-20, 0, 0, 255},    {-21, 0, 0, 255},
+               {0, 140, 140, 255},  {25, 255, 153, 153}, {14.6, 245, 245, 255}};
   for (const auto& c : cases) {
     const COLORREF colour = TemperatureToColour(C(c.c));
     EXPECT_EQ(colour & 0xFF, static_cast<COLORREF>(c.r)) << c.c;

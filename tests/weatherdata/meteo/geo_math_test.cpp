@@ -12,7 +12,9 @@ TEST(DistanceAndBearing, UnitSteps) {
     double km, bearing;
   } cases[] = {
       {0, -1, 111.19, 90},  // one degree east
-      {1, 0, 111.19, 0},    {0, 1, 111.19, 270}, {-1, 0, 111.19, 180},
+      {1, 0, 111.19, 0},
+      {0, 1, 111.19, 270},
+      {-1, 0, 111.19, 180},
   };
   for (const auto& c : cases) {
     float d = 0;
@@ -45,11 +47,11 @@ TEST(DistanceAndBearing, AirportsWithinHalfAPercent) {
     Airport from, to;
     double km, bearing;
   } cases[] = {
-      {"JFK-LHR", jfk, lhr, 5555.1, 51.38},   {"LAX-JFK", lax, jfk, 3983.0, 65.91},
-      {"LHR-SIN", lhr, sin, 10886.0, 77.62},  {"SYD-LAX", syd, lax, 12050.6, 61.17},
-      {"CDG-NRT", cdg, nrt, 9734.0, 33.00},   {"GRU-JNB", gru, jnb, 7451.8, 109.70},
-      {"ATL-DXB", atl, dxb, 12229.4, 38.27},  {"AKL-SYD", akl, syd, 2163.6, 271.96},
-      {"LHR-CDG", lhr, cdg, 347.4, 140.79},   {"SIN-SYD", sin, syd, 6289.2, 133.05},
+      {"JFK-LHR", jfk, lhr, 5555.1, 51.38},  {"LAX-JFK", lax, jfk, 3983.0, 65.91},
+      {"LHR-SIN", lhr, sin, 10886.0, 77.62}, {"SYD-LAX", syd, lax, 12050.6, 61.17},
+      {"CDG-NRT", cdg, nrt, 9734.0, 33.00},  {"GRU-JNB", gru, jnb, 7451.8, 109.70},
+      {"ATL-DXB", atl, dxb, 12229.4, 38.27}, {"AKL-SYD", akl, syd, 2163.6, 271.96},
+      {"LHR-CDG", lhr, cdg, 347.4, 140.79},  {"SIN-SYD", sin, syd, 6289.2, 133.05},
   };
   for (const auto& c : cases) {
     float d = 0;
@@ -65,11 +67,11 @@ TEST(WindDirection, WordsToCodes) {
     const wchar_t* text;
     int code;
   } cases[] = {
-      {L"N", 0},     {L"NNE", 1},  {L"NEN", 1},  {L"ENN", 1},   {L"NE", 2},   {L"EN", 2},    {L"ENE", 3},
-      {L"EEN", 3},   {L"E", 4},    {L"ESE", 5},  {L"SEE", 5},   {L"SE", 6},   {L"SSE", 7},   {L"SES", 7},
-      {L"S", 8},     {L"SSW", 9},  {L"SSW10", 9}, {L"SW", 10},  {L"WSW", 11}, {L"SWW", 11},  {L"W", 12},
-      {L"WNW", 13},  {L"NWW", 13}, {L"NW", 14},  {L"WN", 14},   {L"NNW", 15}, {L"WNN", 15},  {L"CALM", 16},
-      {L"VAR", 17},  {L"VARIABLE", 17}, {L"calm", -1}, {L"", -1}, {L"xyz", -1}, {nullptr, -1},
+      {L"N", 0},    {L"NNE", 1},       {L"NEN", 1},   {L"ENN", 1}, {L"NE", 2},   {L"EN", 2},    {L"ENE", 3},
+      {L"EEN", 3},  {L"E", 4},         {L"ESE", 5},   {L"SEE", 5}, {L"SE", 6},   {L"SSE", 7},   {L"SES", 7},
+      {L"S", 8},    {L"SSW", 9},       {L"SSW10", 9}, {L"SW", 10}, {L"WSW", 11}, {L"SWW", 11},  {L"W", 12},
+      {L"WNW", 13}, {L"NWW", 13},      {L"NW", 14},   {L"WN", 14}, {L"NNW", 15}, {L"WNN", 15},  {L"CALM", 16},
+      {L"VAR", 17}, {L"VARIABLE", 17}, {L"calm", -1}, {L"", -1},   {L"xyz", -1}, {nullptr, -1},
   };
   for (const auto& c : cases) EXPECT_EQ(ParseWindDirection(c.text), c.code) << "case " << (&c - cases);
 }

@@ -1,10 +1,11 @@
+#include "weatherdata/measurement.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 
 #include "weatherdata/distance.h"
-#include "weatherdata/measurement.h"
 #include "weatherdata/speed.h"
 #include "weatherdata/temperature.h"
 #include "weatherdata/units.h"
@@ -45,8 +46,8 @@ TEST(Temperature, RoundingHalfUpAboveZeroTruncationBelow) {
     int unit;
     int expected;
   } cases[] = {
-      {14.5, kCelsius, 15}, {14.49, kCelsius, 14}, {-0.5, kCelsius, 0}, {-2.7, kCelsius, -2},
-      {0.0, kCelsius, 0},   {2.5, kCelsius, 3},    {25, kFahrenheit, 77}, {-20, kFahrenheit, -4},
+      {14.5, kCelsius, 15}, {14.49, kCelsius, 14},        {-0.5, kCelsius, 0},   {-2.7, kCelsius, -2},
+      {0.0, kCelsius, 0},   {2.5, kCelsius, 3},           {25, kFahrenheit, 77}, {-20, kFahrenheit, -4},
       {0, kKelvin, 273},    {1e12, kCelsius, 2147483647},
   };
   for (const auto& c : cases) EXPECT_EQ(CTemperature(c.c, kCelsius).GetRounded(c.unit), c.expected) << c.c;
@@ -69,9 +70,9 @@ TEST(Speed, BeaufortSteps) {
   struct Case {
     double knots;
     int force;
-  } cases[] = {{0.0, 0},  {0.4, 0},  {0.5, 1},  {3.4, 1},  {3.5, 2},  {6.4, 2},  {10.4, 3}, {10.5, 4}, {16.4, 4},
-               {21, 5},   {27.4, 6}, {33, 7},   {33.4, 7}, {34, 8},   {40.4, 8}, {47, 9},   {48, 10},
-               {55, 10},  {55.4, 10}, {56, 11}, {63.4, 11}, {63.5, 12}, {200, 12}};
+  } cases[] = {{0.0, 0},  {0.4, 0}, {0.5, 1},   {3.4, 1}, {3.5, 2},   {6.4, 2},   {10.4, 3}, {10.5, 4},
+               {16.4, 4}, {21, 5},  {27.4, 6},  {33, 7},  {33.4, 7},  {34, 8},    {40.4, 8}, {47, 9},
+               {48, 10},  {55, 10}, {55.4, 10}, {56, 11}, {63.4, 11}, {63.5, 12}, {200, 12}};
   for (const auto& c : cases) {
     EXPECT_EQ(KnotsToBeaufort(c.knots), c.force) << c.knots << " knots";
     EXPECT_EQ(CSpeed(c.knots, kKnots).Get(kBeaufort), c.force) << c.knots << " knots";
@@ -110,10 +111,17 @@ TEST(Distance, ConvertsThroughKilometres) {
     int to;
     double expected;
   } cases[] = {
-      {1, kFeet, kInches, 12},          {1, kFeet, kMillimetres, 304.8},   {1, kInches, kFeet, 1.0 / 12},
-      {1, kMiles, kFeet, 5280},         {1, kMiles, kInches, 63360},       {1, kNauticalMiles, kKilometres, 1.852},
-      {10, kKilometres, kNauticalMiles, 5.399568035}, {1, kMiles, kKilometres, 1.609344},
-      {2500, kMetres, kKilometres, 2.5}, {7, kMiles, kKilometres, 11.265408}, {5, kMillimetres, kInches, 5 / 25.4},
+      {1, kFeet, kInches, 12},
+      {1, kFeet, kMillimetres, 304.8},
+      {1, kInches, kFeet, 1.0 / 12},
+      {1, kMiles, kFeet, 5280},
+      {1, kMiles, kInches, 63360},
+      {1, kNauticalMiles, kKilometres, 1.852},
+      {10, kKilometres, kNauticalMiles, 5.399568035},
+      {1, kMiles, kKilometres, 1.609344},
+      {2500, kMetres, kKilometres, 2.5},
+      {7, kMiles, kKilometres, 11.265408},
+      {5, kMillimetres, kInches, 5 / 25.4},
       {3, 9, kMetres, 3000},  // an unknown unit counts as km
   };
   for (const auto& c : cases) {
@@ -131,9 +139,9 @@ TEST(Measurement, ParseTakesOneFiniteNumber) {
     bool ok;
     double value;
   } cases[] = {
-      {L"12.5", true, 12.5}, {L"  -3", true, -3},   {L"7.2mm", true, 7.2}, {L"1e3", true, 1000},
-      {L"abc", false, 0},    {L"", false, 0},       {L"-", false, 0},      {L"nan", false, 0},
-      {L"inf", false, 0},    {L"-INF", false, 0},   {L"1e999", false, 0},
+      {L"12.5", true, 12.5}, {L"  -3", true, -3}, {L"7.2mm", true, 7.2}, {L"1e3", true, 1000},
+      {L"abc", false, 0},    {L"", false, 0},     {L"-", false, 0},      {L"nan", false, 0},
+      {L"inf", false, 0},    {L"-INF", false, 0}, {L"1e999", false, 0},
   };
   for (const auto& c : cases) {
     CMeasurement m(42, kPascal);

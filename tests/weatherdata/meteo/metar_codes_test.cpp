@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-
 namespace {
 
 struct Found {
@@ -27,7 +26,8 @@ std::vector<Found> Weather(const std::wstring& report, bool alternative = false)
   std::vector<Found> out;
   int pos = 0;
   MetarGroup g;
-  while (NextWeatherGroup(report.c_str(), &pos, alternative, &g)) out.push_back({g.code, g.textId, g.icon, g.order});
+  while (NextWeatherGroup(report.c_str(), &pos, alternative, &g))
+    out.push_back({g.code, g.textId, g.icon, g.order});
   return out;
 }
 
@@ -35,7 +35,8 @@ std::vector<Found> Sky(const std::wstring& report, bool alternative = false) {
   std::vector<Found> out;
   int pos = 0;
   MetarGroup g;
-  while (NextSkyGroup(report.c_str(), &pos, alternative, &g)) out.push_back({g.code, g.textId, g.icon, g.height});
+  while (NextSkyGroup(report.c_str(), &pos, alternative, &g))
+    out.push_back({g.code, g.textId, g.icon, g.height});
   return out;
 }
 
@@ -86,7 +87,8 @@ TEST(MetarMatch, IntensityAndAlternativeForms) {
 }
 
 TEST(MetarScan, SkyGroupsHeightsAndForms) {
-  EXPECT_EQ(Sky(L"BKN025 OVC080 12/08"), (std::vector<Found>{{L"BKN", 32003, 28, 2500}, {L"OVC", 32001, 26, 8000}}));
+  EXPECT_EQ(Sky(L"BKN025 OVC080 12/08"),
+            (std::vector<Found>{{L"BKN", 32003, 28, 2500}, {L"OVC", 32001, 26, 8000}}));
   EXPECT_EQ(Sky(L"CAVOK 12/08 Q1010"), (std::vector<Found>{{L"CAVOK", 32011, 32, 5000}}));
   // NSC carries no height: not a sky group, the scan goes on to the next one.
   EXPECT_EQ(Sky(L"NSC SCT030 12/08"), (std::vector<Found>{{L"SCT", 32004, 30, 3000}}));
@@ -119,8 +121,9 @@ TEST(MetarScan, ChangeGroupsEndTheScanOnlyWhereTheyStartAGroup) {
   EXPECT_EQ(Sky(L"SCT010 TEMPO BKN020 OVC030"), (std::vector<Found>{{L"SCT", 32004, 30, 1000}}));
   EXPECT_EQ(Sky(L"SCT010 BECMG BKN020 OVC030"), (std::vector<Found>{{L"SCT", 32004, 30, 1000}}));
   // "AT" inside a group is no change group.
-  EXPECT_EQ(Sky(L"SCT010 XXAT BKN020 OVC030 "),
-            (std::vector<Found>{{L"SCT", 32004, 30, 1000}, {L"BKN", 32003, 28, 2000}, {L"OVC", 32001, 26, 3000}}));
+  EXPECT_EQ(
+      Sky(L"SCT010 XXAT BKN020 OVC030 "),
+      (std::vector<Found>{{L"SCT", 32004, 30, 1000}, {L"BKN", 32003, 28, 2000}, {L"OVC", 32001, 26, 3000}}));
   EXPECT_EQ(Weather(L"-RA BR NSW FG 12/08"),
             (std::vector<Found>{{L"RA", 32013, 11, 9}, {L"RA", 32018, 12, 10}, {L"BR", 32992, 21, 0}}));
 }
@@ -156,16 +159,23 @@ TEST(MetarScan, RealReports) {
        false,
        {{L"TSRA", 32028, 3, 17}, {L"TSRA", 32053, 3, 18}, {L"RA", 32018, 12, 10}},
        {{L"FEW", 32023, 30, 2500}, {L"BKN", 32003, 28, 5000}, {L"OVC", 32001, 26, 10000}}},
-      {L"EGLL", false, {{L"RA", 32013, 11, 9}, {L"RA", 32018, 12, 10}},
+      {L"EGLL",
+       false,
+       {{L"RA", 32013, 11, 9}, {L"RA", 32018, 12, 10}},
        {{L"BKN", 32003, 28, 1200}, {L"OVC", 32001, 26, 2000}}},
       {L"LFPG", false, {{L"FG", 33003, 20, 0}}, {}},
-      {L"EDDF", false, {{L"SN", 32098, 16, 9}, {L"SN", 32109, 16, 10}, {L"BR", 32992, 21, 0}},
+      {L"EDDF",
+       false,
+       {{L"SN", 32098, 16, 9}, {L"SN", 32109, 16, 10}, {L"BR", 32992, 21, 0}},
        {{L"OVC", 32001, 26, 800}}},
       {L"RJTT", false, {}, {{L"FEW", 32023, 30, 3000}, {L"SCT", 32004, 30, 4500}}},
-      {L"YSSY", true, {{L"SHRA", 32041, 1, 10}, {L"RA", 32047, 1, 10}},
+      {L"YSSY",
+       true,
+       {{L"SHRA", 32041, 1, 10}, {L"RA", 32047, 1, 10}},
        {{L"SCT", 32037, 23, 1500}, {L"BKN", 32035, 23, 3000}}},
-      {L"CYYZ", false, {{L"FZRA", 32013, 10, 9}, {L"FZRA", 32018, 10, 10}, {L"RA", 32018, 12, 10},
-                        {L"BR", 32992, 21, 0}},
+      {L"CYYZ",
+       false,
+       {{L"FZRA", 32013, 10, 9}, {L"FZRA", 32018, 10, 10}, {L"RA", 32018, 12, 10}, {L"BR", 32992, 21, 0}},
        {{L"OVC", 32001, 26, 700}}},
       {L"KSFO", false, {}, {{L"CLR", 32011, 32, 3048}}},
       {L"UUEE", false, {}, {{L"CAVOK", 32011, 32, 5000}}},
@@ -173,8 +183,9 @@ TEST(MetarScan, RealReports) {
       {L"SBGR", false, {{L"TS", 32053, 3, 20}}, {{L"FEW", 32023, 30, 3500}, {L"BKN", 32003, 28, 4000}}},
       {L"KRAL", false, {}, {{L"SKC", 32011, 32, 3048}}},
       {L"KDEN", false, {{L"SN", 32109, 16, 11}, {L"SN", 32109, 16, 10}, {L"FG", 33003, 20, 0}}, {}},
-      {L"KJFK", true, {{L"TSRA", 32142, 3, 19}, {L"TSRA", 32142, 3, 18}, {L"RA", 32047, 1, 10},
-                       {L"GR", 32047, 43, 10}},
+      {L"KJFK",
+       true,
+       {{L"TSRA", 32142, 3, 19}, {L"TSRA", 32142, 3, 18}, {L"RA", 32047, 1, 10}, {L"GR", 32047, 43, 10}},
        {{L"BKN", 32035, 23, 800}, {L"OVC", 32033, 23, 2000}}},
       {L"FACT", false, {}, {{L"CAVOK", 32011, 32, 5000}}},
   };
@@ -194,7 +205,8 @@ TEST(MetarScan, TerminalForecastsStopAtTheFirstChangeGroup) {
       {"taf_egll.txt", {}, {{L"SCT", 32004, 30, 3000}}},
       {"taf_katl.txt", {{L"RA", 32013, 11, 9}, {L"RA", 32018, 12, 10}}, {{L"BKN", 32003, 28, 4000}}},
       {"taf_lfpg.txt", {}, {{L"BKN", 32003, 28, 2500}}},
-      {"taf_yssy.txt", {{L"SHRA", 32021, 11, 9}, {L"SHRA", 32014, 12, 10}, {L"RA", 32018, 12, 10}},
+      {"taf_yssy.txt",
+       {{L"SHRA", 32021, 11, 9}, {L"SHRA", 32014, 12, 10}, {L"RA", 32018, 12, 10}},
        {{L"SCT", 32004, 30, 2000}, {L"BKN", 32003, 28, 3500}}},
   };
   for (const auto& c : cases) {

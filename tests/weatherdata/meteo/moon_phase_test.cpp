@@ -9,16 +9,9 @@
 
 #include "core/nb_paths.h"
 #include "platform/sys/device_root.h"
+#include "tests/weatherdata/meteo/meteo_test_dates.h"
 
 namespace {
-
-SYSTEMTIME Date(int y, int m, int d) {
-  SYSTEMTIME st{};
-  st.wYear = static_cast<WORD>(y);
-  st.wMonth = static_cast<WORD>(m);
-  st.wDay = static_cast<WORD>(d);
-  return st;
-}
 
 TEST(MoonCalendar, JulianDates) {
   EXPECT_DOUBLE_EQ(JulianDate(2000, 0, 1, 12, 0, 0), 2451545.0);
@@ -48,17 +41,17 @@ const Phase kPhases[] = {
     {2024, 4, 8, 18, 21, false},   // total solar eclipse
     {2024, 9, 18, 2, 34, true},    // partial lunar eclipse
     {2024, 10, 2, 18, 49, false},  // annular solar eclipse
-    {2024, 1, 11, 11, 57, false},  {2024, 12, 15, 9, 2, true},
+    {2024, 1, 11, 11, 57, false}, {2024, 12, 15, 9, 2, true},
     {2025, 3, 14, 6, 55, true},    // total lunar eclipse
     {2025, 3, 29, 10, 58, false},  // partial solar eclipse
     {2025, 9, 7, 18, 9, true},     // total lunar eclipse
     {2025, 9, 21, 19, 54, false},  // partial solar eclipse
-    {2025, 1, 13, 22, 27, true},   {2025, 6, 25, 10, 31, false},
+    {2025, 1, 13, 22, 27, true},  {2025, 6, 25, 10, 31, false},
     {2026, 2, 17, 12, 1, false},   // annular solar eclipse
     {2026, 3, 3, 11, 38, true},    // total lunar eclipse
     {2026, 8, 12, 17, 37, false},  // total solar eclipse
     {2026, 8, 28, 4, 18, true},    // partial lunar eclipse
-    {2026, 1, 3, 10, 3, true},     {2026, 12, 9, 0, 52, false},
+    {2026, 1, 3, 10, 3, true},    {2026, 12, 9, 0, 52, false},
 };
 
 TEST(MoonPhase, KnownNewAndFullMoonsWithinTwelveHours) {
@@ -77,7 +70,8 @@ TEST(MoonPhase, KnownNewAndFullMoonsWithinTwelveHours) {
     }
     const SYSTEMTIME date = Date(p.y, p.m, p.d);
     EXPECT_EQ(GetMoonIconIndex(date), p.full ? 6 : 0) << p.y << "-" << p.m << "-" << p.d;
-    EXPECT_EQ(GetMoonPhaseTextId(date), p.full ? IDS_MOON_FULL : IDS_MOON_NEW) << p.y << "-" << p.m << "-" << p.d;
+    EXPECT_EQ(GetMoonPhaseTextId(date), p.full ? IDS_MOON_FULL : IDS_MOON_NEW)
+        << p.y << "-" << p.m << "-" << p.d;
   }
 }
 
@@ -98,7 +92,8 @@ TEST(MoonPhase, AgeAndIlluminationStayInRange) {
 }
 
 TEST(MoonPhase, IconAndNameByAge) {
-  const int icons[30] = {0, 0, 1, 1, 1, 2, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6, 7, 7, 7, 8, 8, 8, 9, 9, 10, 10, 11, 11, 0, 0};
+  const int icons[30] = {0, 0, 1, 1, 1, 2, 2, 2, 3, 3,  4,  4,  5,  5, 6,
+                         6, 7, 7, 7, 8, 8, 8, 9, 9, 10, 10, 11, 11, 0, 0};
   const int names[30] = {46100, 46100, 46101, 46101, 46101, 46101, 46101, 46101, 46102, 46102,
                          46103, 46103, 46103, 46103, 46104, 46104, 46105, 46105, 46105, 46105,
                          46105, 46105, 46106, 46106, 46107, 46107, 46107, 46107, 46100, 46100};

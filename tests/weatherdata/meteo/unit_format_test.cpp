@@ -10,9 +10,9 @@
 #include "core/debug_log.h"
 #include "core/nimbrel_options.h"
 #include "core/units_options.h"
-#include "weatherdata/distance.h"
 #include "platform/sys/device_paths.h"
 #include "platform/sys/device_root.h"
+#include "weatherdata/distance.h"
 #include "weatherdata/units.h"
 
 namespace {
@@ -51,9 +51,11 @@ TEST(UnitNames, TemperatureSuffix) {
     bool letter;
     const wchar_t* expected;
   } cases[] = {
-      {kCelsius, true, true, L"\u00BAC"}, {kFahrenheit, true, true, L"\u00BAF"}, {kKelvin, true, true, L"K"},
-      {kReaumur, true, true, L"\u00BAR"}, {kRankine, true, true, L"R"},          {kCelsius, true, false, L"\u00BA"},
-      {kKelvin, true, false, L""},        {kFahrenheit, false, true, L"F"},      {kCelsius, false, false, L""},
+      {kCelsius, true, true, L"\u00BAC"}, {kFahrenheit, true, true, L"\u00BAF"},
+      {kKelvin, true, true, L"K"},        {kReaumur, true, true, L"\u00BAR"},
+      {kRankine, true, true, L"R"},       {kCelsius, true, false, L"\u00BA"},
+      {kKelvin, true, false, L""},        {kFahrenheit, false, true, L"F"},
+      {kCelsius, false, false, L""},
   };
   wchar_t buf[8];
   for (const auto& c : cases) {
@@ -69,10 +71,10 @@ TEST(FormatTemperature, RoundedValueAndSuffix) {
     bool degree;
     const wchar_t* expected;
   } cases[] = {
-      {14.5, kCelsius, false, false, L"15"},         {-0.5, kCelsius, false, false, L"0"},
-      {-2.7, kCelsius, true, true, L"-2\u00BAC"},    {0, kFahrenheit, true, true, L"32\u00BAF"},
-      {0, kKelvin, true, true, L"273K"},             {0, kRankine, true, false, L"492R"},
-      {20, kReaumur, false, true, L"16\u00BA"},      {30, kFahrenheit, true, false, L"86F"},
+      {14.5, kCelsius, false, false, L"15"},      {-0.5, kCelsius, false, false, L"0"},
+      {-2.7, kCelsius, true, true, L"-2\u00BAC"}, {0, kFahrenheit, true, true, L"32\u00BAF"},
+      {0, kKelvin, true, true, L"273K"},          {0, kRankine, true, false, L"492R"},
+      {20, kReaumur, false, true, L"16\u00BA"},   {30, kFahrenheit, true, false, L"86F"},
   };
   wchar_t buf[32];
   for (const auto& c : cases) {
@@ -91,14 +93,20 @@ TEST(FormatSpeed, CalmNumbersAndBeaufort) {
     bool name;
     const wchar_t* expected;
   } cases[] = {
-      {0.3, kMph, kMph, true, L""},           // calm: string 31167, empty without the library
-      {0.4, kKmh, kKmh, true, L""},           // 0.25 mph rounds to 0
-      {1.0, kKmh, kKmh, true, L"1km/h"},      // 0.62 mph rounds to 1
-      {10, kKmh, kKmh, true, L"10km/h"},      {10, kKmh, kKmh, false, L"10"},
-      {10, kMetresPerSecond, kKmh, true, L"36km/h"}, {20, kKmh, kMph, true, L"12mph"},
-      {25, kKmh, kKnots, true, L"13knots"},   {36, kKmh, kMetresPerSecond, true, L"10m/s"},
-      {5, kBeaufort, kBeaufort, true, L"F 5"}, {5, kBeaufort, kBeaufort, false, L"5"},
-      {20, kKnots, kBeaufort, true, L"F 5"},   {38, kKmh, kBeaufort, true, L"F 5"}, {40, kKmh, kBeaufort, true, L"F 6"},
+      {0.3, kMph, kMph, true, L""},       // calm: string 31167, empty without the library
+      {0.4, kKmh, kKmh, true, L""},       // 0.25 mph rounds to 0
+      {1.0, kKmh, kKmh, true, L"1km/h"},  // 0.62 mph rounds to 1
+      {10, kKmh, kKmh, true, L"10km/h"},
+      {10, kKmh, kKmh, false, L"10"},
+      {10, kMetresPerSecond, kKmh, true, L"36km/h"},
+      {20, kKmh, kMph, true, L"12mph"},
+      {25, kKmh, kKnots, true, L"13knots"},
+      {36, kKmh, kMetresPerSecond, true, L"10m/s"},
+      {5, kBeaufort, kBeaufort, true, L"F 5"},
+      {5, kBeaufort, kBeaufort, false, L"5"},
+      {20, kKnots, kBeaufort, true, L"F 5"},
+      {38, kKmh, kBeaufort, true, L"F 5"},
+      {40, kKmh, kBeaufort, true, L"F 6"},
   };
   wchar_t buf[32];
   for (const auto& c : cases) {
@@ -129,7 +137,8 @@ TEST(FormatPressure, DecimalsByMagnitudeAndTrend) {
   };
   wchar_t buf[40];
   for (const auto& c : cases) {
-    EXPECT_STREQ(FormatPressure(standard, c.unit, c.decimals, c.trend, c.name, buf, 40), c.expected) << c.unit;
+    EXPECT_STREQ(FormatPressure(standard, c.unit, c.decimals, c.trend, c.name, buf, 40), c.expected)
+        << c.unit;
   }
   EXPECT_STREQ(FormatPressure(Invalid(kPascal), kMillibar, true, 1, true, buf, 40), L"??");
 }
@@ -139,10 +148,11 @@ TEST(FormatPressure, TrendSymbols) {
     int trend;
     bool blank;
     const wchar_t* expected;
-  } cases[] = {{0, true, L""},  {0, false, L""},  {1, true, L" \u039B"}, {1, false, L"\u039B"},
+  } cases[] = {{0, true, L""},   {0, false, L""},  {1, true, L" \u039B"}, {1, false, L"\u039B"},
                {3, true, L" V"}, {3, false, L"V"}, {2, true, L"-"},       {-1, true, L"-"}};
   wchar_t buf[8];
-  for (const auto& c : cases) EXPECT_STREQ(GetPressureTrendSymbol(c.trend, c.blank, buf, 8), c.expected) << c.trend;
+  for (const auto& c : cases)
+    EXPECT_STREQ(GetPressureTrendSymbol(c.trend, c.blank, buf, 8), c.expected) << c.trend;
 }
 
 TEST(FormatDistance, CapOneDecimalAndWhole) {
@@ -186,10 +196,10 @@ TEST(FormatDistance, HeightSwitchesUnitsByMagnitude) {
     int preference;
     const wchar_t* expected;
   } cases[] = {
-      {500, kMetres, 1, L"500 m"},     {12000, kMetres, 3, L"12 km"},   {11000, kMetres, 6, L"11000 m"},
-      {0.5, kMetres, 6, L"500 mm"},    {0, kMetres, 1, L"0 m"},         {1000, kFeet, 0, L"1000 ft"},
-      {50000, kFeet, 4, L"9 miles"},   {40000, kFeet, 5, L"40000 ft"},  {0.5, kFeet, 5, L"6 in"},
-      {100, kMetres, 2, L"328 ft"},    {1500, kFeet, 1, L"457 m"},      {2, kKilometres, kMetres, L"2000 m"},
+      {500, kMetres, 1, L"500 m"},   {12000, kMetres, 3, L"12 km"},  {11000, kMetres, 6, L"11000 m"},
+      {0.5, kMetres, 6, L"500 mm"},  {0, kMetres, 1, L"0 m"},        {1000, kFeet, 0, L"1000 ft"},
+      {50000, kFeet, 4, L"9 miles"}, {40000, kFeet, 5, L"40000 ft"}, {0.5, kFeet, 5, L"6 in"},
+      {100, kMetres, 2, L"328 ft"},  {1500, kFeet, 1, L"457 m"},     {2, kKilometres, kMetres, L"2000 m"},
   };
   wchar_t buf[32];
   for (const auto& c : cases) {
@@ -205,13 +215,14 @@ TEST(FormatDistance, VisibilityInMilesOrKilometres) {
     bool name;
     const wchar_t* expected;
   } cases[] = {
-      {10, 1, true, L"10.0 km"}, {10, 0, true, L"6.2 miles"}, {10, 3, false, L"10.0"},
-      {10, 4, true, L"6.2 miles"}, {15, 2, true, L">7miles"}, {15, 6, true, L">11km"},
+      {10, 1, true, L"10.0 km"},   {10, 0, true, L"6.2 miles"}, {10, 3, false, L"10.0"},
+      {10, 4, true, L"6.2 miles"}, {15, 2, true, L">7miles"},   {15, 6, true, L">11km"},
   };
   wchar_t buf[32];
   for (const auto& c : cases) {
-    EXPECT_STREQ(CDistance(c.km, kKilometres, kDistanceCapMiles).FormatVisibility(c.preference, c.name, buf, 32),
-                 c.expected)
+    EXPECT_STREQ(
+        CDistance(c.km, kKilometres, kDistanceCapMiles).FormatVisibility(c.preference, c.name, buf, 32),
+        c.expected)
         << c.km << " pref " << c.preference;
   }
 }
@@ -222,8 +233,8 @@ TEST(FormatTemperaturePair, LayoutsOrderAndSeparators) {
   struct Case {
     int layout;
     const wchar_t* expected;
-  } cases[] = {{0, L"12-25"},  {1, L"12/25"},  {2, L"12\\25"}, {3, L"12|25"},  {4, L"12:25"}, {5, L"12 25"},
-               {6, L"25-12"},  {7, L"25/12"},  {8, L"25\\12"}, {11, L"25 12"}, {12, L"12-25"}, {-1, L"12-25"}};
+  } cases[] = {{0, L"12-25"}, {1, L"12/25"}, {2, L"12\\25"}, {3, L"12|25"},  {4, L"12:25"},  {5, L"12 25"},
+               {6, L"25-12"}, {7, L"25/12"}, {8, L"25\\12"}, {11, L"25 12"}, {12, L"12-25"}, {-1, L"12-25"}};
   wchar_t buf[32];
   for (const auto& c : cases) {
     EXPECT_STREQ(FormatTemperaturePair(high, low, c.layout, kCelsius, buf, 32), c.expected) << c.layout;
@@ -239,7 +250,8 @@ TEST(FormatTemperaturePair, UsesTheUsersLayoutAndUnit) {
   g_options.TempMaxMinLayout = 1;
   g_unitsOptions.TemperatureUnits = kFahrenheit;
   wchar_t buf[32];
-  EXPECT_STREQ(FormatTemperaturePair(CMeasurement(25, kCelsius), CMeasurement(12, kCelsius), buf, 32), L"54/77");
+  EXPECT_STREQ(FormatTemperaturePair(CMeasurement(25, kCelsius), CMeasurement(12, kCelsius), buf, 32),
+               L"54/77");
   g_options.TempMaxMinLayout = savedLayout;
   g_unitsOptions.TemperatureUnits = savedUnit;
 }
@@ -249,12 +261,11 @@ TEST(UnitWords, Distance) {
     const wchar_t* word;
     int unit;
   } cases[] = {
-      {L"km", kKilometres}, {L"KM", kKilometres},  {L"feet", kFeet},    {L"ft", kFeet},
-      {L"metres", kMetres}, {L"meters", kMetres},  {L"m", kMetres},     {L"miles", kMiles},
-      {L"Mi", kMiles},      {L"mm", kMillimetres}, {L"in", kInches},    {L"inches", kInches},
-      {L"nm", kNauticalMiles}, {L"NM", kNauticalMiles}, {L"", kKilometres}, {L"xyz", kKilometres},
-      {nullptr, kKilometres},
-      {L"nautical miles", kMiles},  // "mi" is tested before "n"
+      {L"km", kKilometres},    {L"KM", kKilometres},        {L"feet", kFeet},   {L"ft", kFeet},
+      {L"metres", kMetres},    {L"meters", kMetres},        {L"m", kMetres},    {L"miles", kMiles},
+      {L"Mi", kMiles},         {L"mm", kMillimetres},       {L"in", kInches},   {L"inches", kInches},
+      {L"nm", kNauticalMiles}, {L"NM", kNauticalMiles},     {L"", kKilometres}, {L"xyz", kKilometres},
+      {nullptr, kKilometres},  {L"nautical miles", kMiles},  // "mi" is tested before "n"
   };
   for (const auto& c : cases) EXPECT_EQ(ParseDistanceUnit(c.word), c.unit) << "case " << (&c - cases);
 }
@@ -263,9 +274,9 @@ TEST(UnitWords, Pressure) {
   struct Case {
     const wchar_t* word;
     int unit;
-  } cases[] = {{L"mb", kMillibar},  {L"MBAR", kMillibar},      {L"mmHg", kMillimetresHg}, {L"inHg", kInchesHg},
-               {L"in", kInchesHg},  {L"hPa", kHectopascal},    {L"Pa", kPascal},          {L"", kMillibar},
-               {nullptr, kMillibar}, {L"torr", kMillibar},     {L"kPa", kPascal}};
+  } cases[] = {{L"mb", kMillibar},   {L"MBAR", kMillibar},   {L"mmHg", kMillimetresHg}, {L"inHg", kInchesHg},
+               {L"in", kInchesHg},   {L"hPa", kHectopascal}, {L"Pa", kPascal},          {L"", kMillibar},
+               {nullptr, kMillibar}, {L"torr", kMillibar},   {L"kPa", kPascal}};
   for (const auto& c : cases) EXPECT_EQ(ConvertPressureUnitString(c.word), c.unit) << "case " << (&c - cases);
 }
 
@@ -274,10 +285,24 @@ TEST(UnitWords, SpeedKilometreWordsBeforeMilesPerHour) {
     const wchar_t* word;
     int unit;
   } cases[] = {
-      {L"km/h", kKmh},     {L"KM/H", kKmh},   {L"kph", kKmh},        {L"kmh", kKmh},  {L"k/h", kKmh},
-      {L"mph", kMph},      {L"m/h", kMph},    {L"miles/hour", kMph}, {L"knots", kKnots}, {L"Knot", kKnots},
-      {L"Beaufort", kBeaufort}, {L"bft", kBeaufort}, {L"m/s", kMetresPerSecond}, {L"mps", kMetresPerSecond},
-      {L"ms", kMetresPerSecond}, {L"metres/second", kMetresPerSecond}, {L"furlongs", kMph}, {L"", kMph},
+      {L"km/h", kKmh},
+      {L"KM/H", kKmh},
+      {L"kph", kKmh},
+      {L"kmh", kKmh},
+      {L"k/h", kKmh},
+      {L"mph", kMph},
+      {L"m/h", kMph},
+      {L"miles/hour", kMph},
+      {L"knots", kKnots},
+      {L"Knot", kKnots},
+      {L"Beaufort", kBeaufort},
+      {L"bft", kBeaufort},
+      {L"m/s", kMetresPerSecond},
+      {L"mps", kMetresPerSecond},
+      {L"ms", kMetresPerSecond},
+      {L"metres/second", kMetresPerSecond},
+      {L"furlongs", kMph},
+      {L"", kMph},
   };
   for (const auto& c : cases) EXPECT_EQ(ConvertSpeedUnitString(c.word), c.unit) << "case " << (&c - cases);
 }
@@ -288,7 +313,8 @@ std::wstring ReadLog() {
   const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   std::wstring text;
   for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
-    text += static_cast<wchar_t>(static_cast<unsigned char>(bytes[i]) | (static_cast<unsigned char>(bytes[i + 1]) << 8));
+    text += static_cast<wchar_t>(static_cast<unsigned char>(bytes[i]) |
+                                 (static_cast<unsigned char>(bytes[i + 1]) << 8));
   }
   return text;
 }
@@ -303,7 +329,8 @@ TEST(UnitWords, UnknownWordsAreLogged) {
   ASSERT_TRUE(g_debugLog.Flush(5000));
   g_options.Debug = false;
   const std::wstring log = ReadLog();
-  EXPECT_NE(log.find(L"Convert speed unit string - do not understand \"furlongs/fortnight\""), std::wstring::npos);
+  EXPECT_NE(log.find(L"Convert speed unit string - do not understand \"furlongs/fortnight\""),
+            std::wstring::npos);
   EXPECT_NE(log.find(L"Convert pressure unit string - do not understand \"torr\""), std::wstring::npos);
   EXPECT_EQ(log.find(L"do not understand \"\""), std::wstring::npos);
 }
