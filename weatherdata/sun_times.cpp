@@ -3,6 +3,8 @@
 #include <cmath>
 #include <limits>
 
+#include "platform/sys/system_time.h"
+
 namespace {
 
 constexpr double kGammaPerDay = 0.01721420632103996;
@@ -11,12 +13,10 @@ constexpr double kTwilightMinutesPerDegree = 0.06648666666666667 * 60;
 
 double Radians(double degrees) { return degrees / kDegreesPerRadian; }
 
-bool IsLeap(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
-
+// Month lengths of the Gregorian rule; a month outside 1..12 counts 31 days.
 int DaysInMonth(int year, int month) {
-  static constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
   if (month < 1 || month > 12) return 31;
-  return month == 2 && IsLeap(year) ? 29 : kDays[month - 1];
+  return static_cast<int>(plat::DaysInMonth(year, static_cast<unsigned>(month)));
 }
 
 struct SunAtDay {
