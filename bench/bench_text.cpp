@@ -32,8 +32,8 @@ BENCHMARK(BM_SharedStringAppend);
 static void BM_FormatLogLine(benchmark::State& state) {
   wchar_t buf[2048];
   for (auto _ : state) {
-    int n = plat::Format(buf, 2048, L"0x%08X:0x%08X %04d/%02d/%02d %02d:%02d:%02d: %s\n", 0x1234u, 0xABCDu, 2024,
-                         12, 31, 23, 59, 58, L"Reloading location 3 after update");
+    int n = plat::Format(buf, 2048, L"0x%08X:0x%08X %04d/%02d/%02d %02d:%02d:%02d: %s\n", 0x1234u, 0xABCDu,
+                         2024, 12, 31, 23, 59, 58, L"Reloading location 3 after update");
     benchmark::DoNotOptimize(n);
   }
 }
@@ -60,7 +60,8 @@ BENCHMARK(BM_ScanDateTime);
 static void BM_ResolveCaseInsensitive(benchmark::State& state) {
   auto root = std::filesystem::temp_directory_path() / "nb_bench_text_root";
   std::filesystem::create_directories(root / "Program Files/QORV/Nimbrel/cache");
-  for (int i = 0; i < 200; ++i) std::ofstream(root / ("Program Files/QORV/Nimbrel/cache/" + std::to_string(i) + ".PNG"));
+  for (int i = 0; i < 200; ++i)
+    std::ofstream(root / ("Program Files/QORV/Nimbrel/cache/" + std::to_string(i) + ".PNG"));
   plat::SetDeviceRoot(root);
   for (auto _ : state) {
     auto p = plat::DevicePathToHost(L"\\program files\\qorv\\nimbrel\\cache\\150.png");

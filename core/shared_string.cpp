@@ -64,7 +64,9 @@ CSharedString::CSharedString(CSharedString&& other) noexcept : m_pchData(other.m
   other.m_pchData = g_emptyStringData.text;
 }
 
-CSharedString::CSharedString(const wchar_t* text, int n) : m_pchData(g_emptyStringData.text) { Init(text, n); }
+CSharedString::CSharedString(const wchar_t* text, int n) : m_pchData(g_emptyStringData.text) {
+  Init(text, n);
+}
 
 CSharedString::~CSharedString() { Release(); }
 

@@ -43,7 +43,8 @@ std::string FindNoCase(const std::filesystem::path& dir, const std::wstring& nam
     bool match;
     if (asciiName && IsAscii(entry)) {  // the common case, without conversions
       match = entry.size() == utf8.size() &&
-              std::equal(entry.begin(), entry.end(), utf8.begin(), [](char a, char b) { return AsciiLower(a) == AsciiLower(b); });
+              std::equal(entry.begin(), entry.end(), utf8.begin(),
+                         [](char a, char b) { return AsciiLower(a) == AsciiLower(b); });
     } else {
       match = EqualsNoCase(Utf8ToWide(entry), name);
     }

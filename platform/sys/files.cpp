@@ -53,22 +53,33 @@ bool IsDirHost(const std::filesystem::path& p) {
 // ENOENT means a missing file when its folder exists, else a missing path.
 DWORD ErrorFromErrno(int err, const std::filesystem::path& p) {
   switch (err) {
-    case ENOENT: return IsDirHost(p.parent_path()) ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND;
-    case ENOTDIR: return ERROR_PATH_NOT_FOUND;
-    case EEXIST: return ERROR_FILE_EXISTS;
+    case ENOENT:
+      return IsDirHost(p.parent_path()) ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND;
+    case ENOTDIR:
+      return ERROR_PATH_NOT_FOUND;
+    case EEXIST:
+      return ERROR_FILE_EXISTS;
     case EACCES:
     case EPERM:
     case EISDIR:
-    case EROFS: return ERROR_ACCESS_DENIED;
-    case ENAMETOOLONG: return ERROR_FILENAME_EXCED_RANGE;
+    case EROFS:
+      return ERROR_ACCESS_DENIED;
+    case ENAMETOOLONG:
+      return ERROR_FILENAME_EXCED_RANGE;
     case ENOSPC:
-    case EDQUOT: return ERROR_DISK_FULL;
+    case EDQUOT:
+      return ERROR_DISK_FULL;
     case EMFILE:
-    case ENFILE: return ERROR_TOO_MANY_OPEN_FILES;
-    case ENOTEMPTY: return ERROR_DIR_NOT_EMPTY;
-    case ENOMEM: return ERROR_NOT_ENOUGH_MEMORY;
-    case EINVAL: return ERROR_INVALID_PARAMETER;
-    default: return ERROR_ACCESS_DENIED;
+    case ENFILE:
+      return ERROR_TOO_MANY_OPEN_FILES;
+    case ENOTEMPTY:
+      return ERROR_DIR_NOT_EMPTY;
+    case ENOMEM:
+      return ERROR_NOT_ENOUGH_MEMORY;
+    case EINVAL:
+      return ERROR_INVALID_PARAMETER;
+    default:
+      return ERROR_ACCESS_DENIED;
   }
 }
 
@@ -132,14 +143,16 @@ struct timespec ToTimespec(const FILETIME& ft) {
 }
 
 DWORD AttributesOf(const struct stat& st) {
-  if (S_ISDIR(st.st_mode)) return FILE_ATTRIBUTE_DIRECTORY | ((st.st_mode & S_IWUSR) ? 0 : FILE_ATTRIBUTE_READONLY);
+  if (S_ISDIR(st.st_mode))
+    return FILE_ATTRIBUTE_DIRECTORY | ((st.st_mode & S_IWUSR) ? 0 : FILE_ATTRIBUTE_READONLY);
   return FILE_ATTRIBUTE_ARCHIVE | ((st.st_mode & S_IWUSR) ? 0 : FILE_ATTRIBUTE_READONLY);
 }
 
 FILETIME CreationTime(int dirfd, const char* path, int flags, const struct stat& st) {
   struct statx sx;
   if (::statx(dirfd, path, flags, STATX_BTIME, &sx) == 0 && (sx.stx_mask & STATX_BTIME))
-    return UnixNanosToFileTime(static_cast<long long>(sx.stx_btime.tv_sec) * 1000000000LL + sx.stx_btime.tv_nsec);
+    return UnixNanosToFileTime(static_cast<long long>(sx.stx_btime.tv_sec) * 1000000000LL +
+                               sx.stx_btime.tv_nsec);
   return FromTimespec(st.st_mtim);
 }
 
@@ -209,18 +222,25 @@ bool MatchWildcard(const wchar_t* pattern, const wchar_t* name) {
 using plat::FileObject;
 using plat::FindObject;
 
-HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD, LPSECURITY_ATTRIBUTES, DWORD creationDisposition,
-                   DWORD, HANDLE) {
+HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD, LPSECURITY_ATTRIBUTES,
+                   DWORD creationDisposition, DWORD, HANDLE) {
   std::filesystem::path host;
   if (!plat::Resolve(fileName, &host)) return INVALID_HANDLE_VALUE;
   bool wantRead = (desiredAccess & GENERIC_READ) != 0;
   bool wantWrite = (desiredAccess & GENERIC_WRITE) != 0;
   int flags = O_CLOEXEC | (wantWrite ? (wantRead ? O_RDWR : O_WRONLY) : O_RDONLY);
   switch (creationDisposition) {
-    case CREATE_NEW: flags |= O_CREAT | O_EXCL; break;
-    case CREATE_ALWAYS: flags |= O_CREAT | O_TRUNC; break;
-    case OPEN_EXISTING: break;
-    case OPEN_ALWAYS: flags |= O_CREAT; break;
+    case CREATE_NEW:
+      flags |= O_CREAT | O_EXCL;
+      break;
+    case CREATE_ALWAYS:
+      flags |= O_CREAT | O_TRUNC;
+      break;
+    case OPEN_EXISTING:
+      break;
+    case OPEN_ALWAYS:
+      flags |= O_CREAT;
+      break;
     case TRUNCATE_EXISTING:
       if (!wantWrite) {
         SetLastError(ERROR_INVALID_PARAMETER);
@@ -228,7 +248,9 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD, LPSECURITY_ATTR
       }
       flags |= O_TRUNC;
       break;
-    default: SetLastError(ERROR_INVALID_PARAMETER); return INVALID_HANDLE_VALUE;
+    default:
+      SetLastError(ERROR_INVALID_PARAMETER);
+      return INVALID_HANDLE_VALUE;
   }
   bool existed = plat::ExistsHost(host);  // a missing name resolves to its folder plus the name given
   int fd = ::open(host.c_str(), flags, 0666);
@@ -243,7 +265,8 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD, LPSECURITY_ATTR
     return INVALID_HANDLE_VALUE;
   }
   HANDLE h = plat::RegisterHandle(std::make_shared<FileObject>(fd, wantRead, wantWrite));
-  bool reportExisted = existed && (creationDisposition == CREATE_ALWAYS || creationDisposition == OPEN_ALWAYS);
+  bool reportExisted =
+      existed && (creationDisposition == CREATE_ALWAYS || creationDisposition == OPEN_ALWAYS);
   SetLastError(reportExisted ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
   return h;
 }
@@ -286,11 +309,11 @@ BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD bytesToWrite, LPDWORD bytesWri
 DWORD SetFilePointer(HANDLE file, LONG distance, LPLONG distanceHigh, DWORD moveMethod) {
   auto f = plat::LookupFile(file);
   if (!f) return INVALID_SET_FILE_POINTER;
-  long long move = distanceHigh ? static_cast<long long>((static_cast<unsigned long long>(
-                                                              static_cast<DWORD>(*distanceHigh))
-                                                          << 32) |
-                                                         static_cast<DWORD>(distance))
-                                : static_cast<long long>(distance);
+  long long move = distanceHigh
+                       ? static_cast<long long>(
+                             (static_cast<unsigned long long>(static_cast<DWORD>(*distanceHigh)) << 32) |
+                             static_cast<DWORD>(distance))
+                       : static_cast<long long>(distance);
   long long base;
   if (moveMethod == FILE_BEGIN) {
     base = 0;
@@ -536,7 +559,7 @@ BOOL CreateDirectoryW(LPCWSTR pathName, LPSECURITY_ATTRIBUTES) {
   }
   if (::mkdir(host.c_str(), 0777) != 0) {
     int err = errno;
-    SetLastError(err == EEXIST ? static_cast<DWORD>(ERROR_ALREADY_EXISTS)
+    SetLastError(err == EEXIST   ? static_cast<DWORD>(ERROR_ALREADY_EXISTS)
                  : err == ENOENT ? static_cast<DWORD>(ERROR_PATH_NOT_FOUND)
                                  : plat::ErrorFromErrno(err, host));
     return FALSE;
@@ -599,7 +622,8 @@ HANDLE FindFirstFileW(LPCWSTR fileName, LPWIN32_FIND_DATAW findData) {
     std::wstring wide = plat::Utf8ToWide(name);
     if (wide.size() >= MAX_PATH || !plat::MatchWildcard(pattern.c_str(), wide.c_str())) continue;
     struct stat st;
-    if (::fstatat(dirfd(d), e->d_name, &st, 0) != 0 && ::fstatat(dirfd(d), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+    if (::fstatat(dirfd(d), e->d_name, &st, 0) != 0 &&
+        ::fstatat(dirfd(d), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0)
       continue;
     WIN32_FIND_DATAW data{};
     data.dwFileAttributes = plat::AttributesOf(st);
@@ -618,10 +642,11 @@ HANDLE FindFirstFileW(LPCWSTR fileName, LPWIN32_FIND_DATAW findData) {
     return INVALID_HANDLE_VALUE;
   }
   // A stable order whatever the host's directory order.
-  std::sort(found->entries.begin(), found->entries.end(), [](const WIN32_FIND_DATAW& a, const WIN32_FIND_DATAW& b) {
-    int c = plat::CompareNoCase(a.cFileName, b.cFileName);
-    return c != 0 ? c < 0 : std::wstring_view(a.cFileName) < std::wstring_view(b.cFileName);
-  });
+  std::sort(found->entries.begin(), found->entries.end(),
+            [](const WIN32_FIND_DATAW& a, const WIN32_FIND_DATAW& b) {
+              int c = plat::CompareNoCase(a.cFileName, b.cFileName);
+              return c != 0 ? c < 0 : std::wstring_view(a.cFileName) < std::wstring_view(b.cFileName);
+            });
   *findData = found->entries[0];
   found->next = 1;
   HANDLE h = plat::RegisterHandle(found);

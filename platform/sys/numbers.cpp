@@ -37,7 +37,8 @@ const wchar_t* ParseMagnitude(const wchar_t* p, int base, std::uint64_t* value, 
     int d = DigitValue(*p);
     if (d >= base) break;
     *any = true;
-    if (v > (std::numeric_limits<std::uint64_t>::max() - static_cast<unsigned>(d)) / static_cast<unsigned>(base)) {
+    if (v > (std::numeric_limits<std::uint64_t>::max() - static_cast<unsigned>(d)) /
+                static_cast<unsigned>(base)) {
       *overflow = true;
       v = std::numeric_limits<std::uint64_t>::max();
     } else if (!*overflow) {
@@ -191,7 +192,8 @@ bool TryParseInt(std::wstring_view text, LONGLONG* out, int base) {
   const wchar_t* end = nullptr;
   if (!ParseIntegerParts(s.c_str(), base, &end, &negative, &mag, &overflow)) return false;
   if (end != s.c_str() + s.size() || overflow) return false;
-  if (negative ? mag > static_cast<std::uint64_t>(LLONG_MAX) + 1 : mag > static_cast<std::uint64_t>(LLONG_MAX))
+  if (negative ? mag > static_cast<std::uint64_t>(LLONG_MAX) + 1
+               : mag > static_cast<std::uint64_t>(LLONG_MAX))
     return false;
   if (out) *out = negative ? static_cast<LONGLONG>(0 - mag) : static_cast<LONGLONG>(mag);
   return true;
@@ -253,7 +255,8 @@ wchar_t* WriteRadix(std::uint64_t value, bool negative, wchar_t* buf, int radix)
 }  // namespace
 
 wchar_t* _itow(int value, wchar_t* buf, int radix) {
-  if (radix == 10 && value < 0) return WriteRadix(0 - static_cast<std::uint64_t>(static_cast<std::int64_t>(value)), true, buf, 10);
+  if (radix == 10 && value < 0)
+    return WriteRadix(0 - static_cast<std::uint64_t>(static_cast<std::int64_t>(value)), true, buf, 10);
   return WriteRadix(static_cast<std::uint32_t>(value), false, buf, radix);
 }
 

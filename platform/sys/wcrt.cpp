@@ -27,7 +27,8 @@ wchar_t ToLowerChar(wchar_t c) {
   }
   if (u >= 0x400 && u <= 0x40F) return static_cast<wchar_t>(u + 80);
   if (u >= 0x410 && u <= 0x42F) return static_cast<wchar_t>(u + 32);
-  if ((u >= 0x460 && u <= 0x481) || (u >= 0x48A && u <= 0x4BF)) return (u & 1) ? c : static_cast<wchar_t>(u + 1);
+  if ((u >= 0x460 && u <= 0x481) || (u >= 0x48A && u <= 0x4BF))
+    return (u & 1) ? c : static_cast<wchar_t>(u + 1);
   return c;
 }
 
@@ -54,7 +55,8 @@ wchar_t ToUpperChar(wchar_t c) {
   }
   if (u >= 0x430 && u <= 0x44F) return static_cast<wchar_t>(u - 32);
   if (u >= 0x450 && u <= 0x45F) return static_cast<wchar_t>(u - 80);
-  if ((u >= 0x460 && u <= 0x481) || (u >= 0x48A && u <= 0x4BF)) return (u & 1) ? static_cast<wchar_t>(u - 1) : c;
+  if ((u >= 0x460 && u <= 0x481) || (u >= 0x48A && u <= 0x4BF))
+    return (u & 1) ? static_cast<wchar_t>(u - 1) : c;
   return c;
 }
 
@@ -62,8 +64,8 @@ bool IsWideSpace(wchar_t c) {
   unsigned u = static_cast<unsigned>(c);
   if (u == 0x20 || (u >= 0x09 && u <= 0x0D)) return true;
   if (u < 0x85) return false;
-  return u == 0x85 || u == 0xA0 || u == 0x1680 || (u >= 0x2000 && u <= 0x200A) || u == 0x2028 || u == 0x2029 ||
-         u == 0x202F || u == 0x205F || u == 0x3000;
+  return u == 0x85 || u == 0xA0 || u == 0x1680 || (u >= 0x2000 && u <= 0x200A) || u == 0x2028 ||
+         u == 0x2029 || u == 0x202F || u == 0x205F || u == 0x3000;
 }
 
 int CompareNoCase(std::wstring_view a, std::wstring_view b) {

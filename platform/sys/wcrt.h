@@ -24,7 +24,8 @@ std::wstring_view TrimSpace(std::wstring_view s);
 
 // Copies up to capacity-1 characters of src and terminates; returns the characters copied.
 // Nothing is written when capacity is 0.
-size_t CopyBounded(wchar_t* dest, size_t capacity, const wchar_t* src, size_t maxChars = static_cast<size_t>(-1));
+size_t CopyBounded(wchar_t* dest, size_t capacity, const wchar_t* src,
+                   size_t maxChars = static_cast<size_t>(-1));
 // Appends src to the terminated text in dest, bounded by capacity; returns the new length.
 size_t AppendBounded(wchar_t* dest, size_t capacity, const wchar_t* src);
 

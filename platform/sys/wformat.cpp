@@ -29,20 +29,26 @@ class Sink {
       truncated_ = true;
       return;
     }
-    if (buf_) buf_[count_] = c;
-    else str_->push_back(c);
+    if (buf_)
+      buf_[count_] = c;
+    else
+      str_->push_back(c);
     ++count_;
   }
   void Repeat(wchar_t c, size_t n) {
     n = Room(n);
-    if (buf_) std::wmemset(buf_ + count_, c, n);
-    else str_->append(n, c);
+    if (buf_)
+      std::wmemset(buf_ + count_, c, n);
+    else
+      str_->append(n, c);
     count_ += n;
   }
   void Write(const wchar_t* s, size_t n) {
     n = Room(n);
-    if (buf_) std::wmemcpy(buf_ + count_, s, n);
-    else str_->append(s, n);
+    if (buf_)
+      std::wmemcpy(buf_ + count_, s, n);
+    else
+      str_->append(s, n);
     count_ += n;
   }
   void WriteAscii(const char* s, size_t n) {
@@ -100,12 +106,20 @@ Size ReadSize(const wchar_t*& p) {
       if (*p != L'l') return kLong;
       ++p;
       return kLongLong;
-    case L'w': ++p; return kWide;
-    case L'L': ++p; return kLongDouble;
+    case L'w':
+      ++p;
+      return kWide;
+    case L'L':
+      ++p;
+      return kLongDouble;
     case L'q':
-    case L'j': ++p; return kLongLong;
+    case L'j':
+      ++p;
+      return kLongLong;
     case L'z':
-    case L't': ++p; return kPtr;
+    case L't':
+      ++p;
+      return kPtr;
     case L'I':
       if (p[1] == L'6' && p[2] == L'4') {
         p += 3;
@@ -117,13 +131,14 @@ Size ReadSize(const wchar_t*& p) {
       }
       ++p;
       return kPtr;
-    default: return kDefault;
+    default:
+      return kDefault;
   }
 }
 
 // Sign/prefix, zero padding and body laid out within the width.
-void Emit(Sink& out, const Spec& spec, const char* prefix, size_t prefixLen, size_t zeros, const wchar_t* body,
-          size_t bodyLen, size_t innerZeros = 0, size_t innerAt = 0) {
+void Emit(Sink& out, const Spec& spec, const char* prefix, size_t prefixLen, size_t zeros,
+          const wchar_t* body, size_t bodyLen, size_t innerZeros = 0, size_t innerAt = 0) {
   size_t len = prefixLen + zeros + bodyLen + innerZeros;
   size_t pad = spec.width > len ? spec.width - len : 0;
   if (!spec.left) out.Repeat(L' ', pad);
@@ -143,11 +158,22 @@ void FormatInteger(Sink& out, const Spec& spec, std::uint64_t mag, bool negative
   unsigned base = 10;
   bool upper = false;
   switch (spec.conv) {
-    case L'x': base = 16; break;
-    case L'X': base = 16; upper = true; break;
-    case L'o': base = 8; break;
-    case L'p': base = 16; upper = true; break;
-    default: break;
+    case L'x':
+      base = 16;
+      break;
+    case L'X':
+      base = 16;
+      upper = true;
+      break;
+    case L'o':
+      base = 8;
+      break;
+    case L'p':
+      base = 16;
+      upper = true;
+      break;
+    default:
+      break;
   }
   wchar_t digits[72];
   size_t n = 0;
@@ -168,9 +194,12 @@ void FormatInteger(Sink& out, const Spec& spec, std::uint64_t mag, bool negative
   char prefix[3] = {};
   size_t prefixLen = 0;
   if (isSigned) {
-    if (negative) prefix[prefixLen++] = '-';
-    else if (spec.plus) prefix[prefixLen++] = '+';
-    else if (spec.space) prefix[prefixLen++] = ' ';
+    if (negative)
+      prefix[prefixLen++] = '-';
+    else if (spec.plus)
+      prefix[prefixLen++] = '+';
+    else if (spec.space)
+      prefix[prefixLen++] = ' ';
   }
   if (spec.alt && base == 16 && spec.conv != L'p' && mag != 0) {
     prefix[prefixLen++] = '0';
@@ -190,9 +219,12 @@ void FormatFloat(Sink& out, const Spec& spec, double value) {
   bool negative = std::signbit(value);
   char prefix[4] = {};
   size_t prefixLen = 0;
-  if (negative) prefix[prefixLen++] = '-';
-  else if (spec.plus) prefix[prefixLen++] = '+';
-  else if (spec.space) prefix[prefixLen++] = ' ';
+  if (negative)
+    prefix[prefixLen++] = '-';
+  else if (spec.plus)
+    prefix[prefixLen++] = '+';
+  else if (spec.space)
+    prefix[prefixLen++] = ' ';
   double mag = std::fabs(value);
 
   if (!std::isfinite(mag)) {
@@ -235,15 +267,18 @@ void FormatFloat(Sink& out, const Spec& spec, double value) {
     // The exponent the value has once rounded to p significant digits.
     scientific(p - 1);
     int x = std::atoi(text.c_str() + text.find('e') + 1);
-    if (p > x && x >= -4) fixed(p - 1 - x);
-    else scientific(p - 1);
+    if (p > x && x >= -4)
+      fixed(p - 1 - x);
+    else
+      scientific(p - 1);
     stripZeros = !spec.alt;
   } else {  // 'a'
     text.assign(64, '\0');
-    std::to_chars_result r = spec.precision < 0
-                                 ? std::to_chars(text.data(), text.data() + text.size(), mag, std::chars_format::hex)
-                                 : std::to_chars(text.data(), text.data() + text.size(), mag, std::chars_format::hex,
-                                                 precision > 40 ? 40 : precision);
+    std::to_chars_result r =
+        spec.precision < 0
+            ? std::to_chars(text.data(), text.data() + text.size(), mag, std::chars_format::hex)
+            : std::to_chars(text.data(), text.data() + text.size(), mag, std::chars_format::hex,
+                            precision > 40 ? 40 : precision);
     text.resize(static_cast<size_t>(r.ptr - text.data()));
     if (spec.precision > 40) extraZeros = static_cast<size_t>(spec.precision - 40);
     prefix[prefixLen++] = '0';
@@ -301,12 +336,18 @@ void FormatAll(Sink& out, const wchar_t* fmt, va_list args) {
     const wchar_t* start = p++;
     Spec spec;
     for (;; ++p) {
-      if (*p == L'-') spec.left = true;
-      else if (*p == L'+') spec.plus = true;
-      else if (*p == L' ') spec.space = true;
-      else if (*p == L'#') spec.alt = true;
-      else if (*p == L'0') spec.zero = true;
-      else break;
+      if (*p == L'-')
+        spec.left = true;
+      else if (*p == L'+')
+        spec.plus = true;
+      else if (*p == L' ')
+        spec.space = true;
+      else if (*p == L'#')
+        spec.alt = true;
+      else if (*p == L'0')
+        spec.zero = true;
+      else
+        break;
     }
     if (*p == L'*') {
       ++p;
@@ -324,7 +365,8 @@ void FormatAll(Sink& out, const wchar_t* fmt, va_list args) {
       if (*p == L'*') {
         ++p;
         int pr = va_arg(ap, int);
-        spec.precision = pr < 0 ? -1 : (static_cast<size_t>(pr) > kMaxWidth ? static_cast<int>(kMaxWidth) : pr);
+        spec.precision =
+            pr < 0 ? -1 : (static_cast<size_t>(pr) > kMaxWidth ? static_cast<int>(kMaxWidth) : pr);
       } else {
         spec.precision = static_cast<int>(ReadNumber(p));
       }
@@ -341,11 +383,21 @@ void FormatAll(Sink& out, const wchar_t* fmt, va_list args) {
       case L'i': {
         std::int64_t v;
         switch (spec.size) {
-          case kChar: v = static_cast<signed char>(va_arg(ap, int)); break;
-          case kShort: v = static_cast<short>(va_arg(ap, int)); break;
-          case kLongLong: v = va_arg(ap, long long); break;
-          case kPtr: v = va_arg(ap, std::intptr_t); break;
-          default: v = va_arg(ap, int); break;
+          case kChar:
+            v = static_cast<signed char>(va_arg(ap, int));
+            break;
+          case kShort:
+            v = static_cast<short>(va_arg(ap, int));
+            break;
+          case kLongLong:
+            v = va_arg(ap, long long);
+            break;
+          case kPtr:
+            v = va_arg(ap, std::intptr_t);
+            break;
+          default:
+            v = va_arg(ap, int);
+            break;
         }
         std::uint64_t mag = v < 0 ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
         FormatInteger(out, spec, mag, v < 0, true);
@@ -357,11 +409,21 @@ void FormatAll(Sink& out, const wchar_t* fmt, va_list args) {
       case L'o': {
         std::uint64_t v;
         switch (spec.size) {
-          case kChar: v = static_cast<unsigned char>(va_arg(ap, unsigned)); break;
-          case kShort: v = static_cast<unsigned short>(va_arg(ap, unsigned)); break;
-          case kLongLong: v = va_arg(ap, unsigned long long); break;
-          case kPtr: v = va_arg(ap, std::uintptr_t); break;
-          default: v = va_arg(ap, unsigned); break;
+          case kChar:
+            v = static_cast<unsigned char>(va_arg(ap, unsigned));
+            break;
+          case kShort:
+            v = static_cast<unsigned short>(va_arg(ap, unsigned));
+            break;
+          case kLongLong:
+            v = va_arg(ap, unsigned long long);
+            break;
+          case kPtr:
+            v = va_arg(ap, std::uintptr_t);
+            break;
+          default:
+            v = va_arg(ap, unsigned);
+            break;
         }
         FormatInteger(out, spec, v, false, false);
         break;
@@ -379,7 +441,8 @@ void FormatAll(Sink& out, const wchar_t* fmt, va_list args) {
       case L'G':
       case L'a':
       case L'A': {
-        double v = spec.size == kLongDouble ? static_cast<double>(va_arg(ap, long double)) : va_arg(ap, double);
+        double v =
+            spec.size == kLongDouble ? static_cast<double>(va_arg(ap, long double)) : va_arg(ap, double);
         FormatFloat(out, spec, v);
         break;
       }
@@ -416,8 +479,12 @@ void FormatAll(Sink& out, const wchar_t* fmt, va_list args) {
         FormatText(out, spec, &c, c ? 1 : 0);
         break;
       }
-      case L'n': (void)va_arg(ap, void*); break;
-      case L'%': out.Put(L'%'); break;
+      case L'n':
+        (void)va_arg(ap, void*);
+        break;
+      case L'%':
+        out.Put(L'%');
+        break;
       default:  // unknown conversion: shown as written
         out.Write(start, static_cast<size_t>(p - start));
         break;
@@ -466,7 +533,6 @@ std::wstring FormatString(const wchar_t* fmt, ...) {
   return s;
 }
 
-
 namespace {
 
 bool InSet(const std::wstring& set, bool negate, wchar_t c) {
@@ -485,8 +551,10 @@ bool InSet(const std::wstring& set, bool negate, wchar_t c) {
 void StoreNarrowChar(char* dest, wchar_t c) {
   BOOL unused = FALSE;
   char tmp[1];
-  if (WideCharToMultiByte(CP_ACP, 0, &c, 1, tmp, 1, nullptr, &unused) == 1) *dest = tmp[0];
-  else *dest = '?';
+  if (WideCharToMultiByte(CP_ACP, 0, &c, 1, tmp, 1, nullptr, &unused) == 1)
+    *dest = tmp[0];
+  else
+    *dest = '?';
 }
 
 // Stores a scanned text into a wide or narrow destination. The width bounds the narrow form in
@@ -606,11 +674,21 @@ int ScanV(const wchar_t* text, const wchar_t* fmt, va_list args) {
         in += end - field.c_str();
         if (suppress) break;
         switch (size) {
-          case kChar: *va_arg(ap, signed char*) = static_cast<signed char>(uv); break;
-          case kShort: *va_arg(ap, short*) = static_cast<short>(uv); break;
-          case kLongLong: *va_arg(ap, long long*) = static_cast<long long>(uv); break;
-          case kPtr: *va_arg(ap, std::intptr_t*) = static_cast<std::intptr_t>(uv); break;
-          default: *va_arg(ap, std::int32_t*) = static_cast<std::int32_t>(uv); break;
+          case kChar:
+            *va_arg(ap, signed char*) = static_cast<signed char>(uv);
+            break;
+          case kShort:
+            *va_arg(ap, short*) = static_cast<short>(uv);
+            break;
+          case kLongLong:
+            *va_arg(ap, long long*) = static_cast<long long>(uv);
+            break;
+          case kPtr:
+            *va_arg(ap, std::intptr_t*) = static_cast<std::intptr_t>(uv);
+            break;
+          default:
+            *va_arg(ap, std::int32_t*) = static_cast<std::int32_t>(uv);
+            break;
         }
         ++stored;
         break;
@@ -633,9 +711,12 @@ int ScanV(const wchar_t* text, const wchar_t* fmt, va_list args) {
         }
         in += end - field.c_str();
         if (suppress) break;
-        if (size == kLong || size == kLongLong) *va_arg(ap, double*) = v;
-        else if (size == kLongDouble) *va_arg(ap, long double*) = v;
-        else *va_arg(ap, float*) = static_cast<float>(v);
+        if (size == kLong || size == kLongLong)
+          *va_arg(ap, double*) = v;
+        else if (size == kLongDouble)
+          *va_arg(ap, long double*) = v;
+        else
+          *va_arg(ap, float*) = static_cast<float>(v);
         ++stored;
         break;
       }

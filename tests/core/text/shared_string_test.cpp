@@ -42,9 +42,8 @@ TEST(SharedString, InitForms) {
     const wchar_t* expect;
   };
   const Case cases[] = {
-      {L"hello", -1, L"hello"}, {L"hello", 3, L"hel"}, {L"hello", 0, L""},
-      {nullptr, -1, L""},       {nullptr, 5, L""},     {L"hello", -2, L""},
-      {L"", -1, L""},
+      {L"hello", -1, L"hello"}, {L"hello", 3, L"hel"}, {L"hello", 0, L""}, {nullptr, -1, L""},
+      {nullptr, 5, L""},        {L"hello", -2, L""},   {L"", -1, L""},
   };
   for (const Case& c : cases) {
     CSharedString s;
@@ -167,8 +166,14 @@ TEST(SharedString, Trim) {
     const wchar_t* out;
   };
   const Case cases[] = {
-      {L"  a  ", L"a"},         {L"a   ", L"a"},          {L"   ", L""},          {L"", L""},
-      {L"\t\r\n x y \v\f", L"x y"}, {L"\u00a0z\u3000", L"z"}, {L"  lead", L"lead"},   {L"same", L"same"},
+      {L"  a  ", L"a"},
+      {L"a   ", L"a"},
+      {L"   ", L""},
+      {L"", L""},
+      {L"\t\r\n x y \v\f", L"x y"},
+      {L"\u00a0z\u3000", L"z"},
+      {L"  lead", L"lead"},
+      {L"same", L"same"},
       {L"\u200bz", L"\u200bz"},  // zero width space is not white space
   };
   for (const Case& c : cases) {

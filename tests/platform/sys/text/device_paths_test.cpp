@@ -60,7 +60,8 @@ TEST_F(DevicePathResolve, ExactAndCaseInsensitiveNames) {
   };
   const Case cases[] = {
       {L"\\program files\\qorv\\nimbrel\\cache\\1.png", "Program Files/QORV/Nimbrel/cache/1.PNG"},
-      {L"/PROGRAM FILES/qorv/NIMBREL/skins/47002/47139.NBC", "Program Files/QORV/Nimbrel/Skins/47002/47139.nbc"},
+      {L"/PROGRAM FILES/qorv/NIMBREL/skins/47002/47139.NBC",
+       "Program Files/QORV/Nimbrel/Skins/47002/47139.nbc"},
       // A new file keeps the existing folders' case and its own.
       {L"\\program files\\qorv\\nimbrel\\cache\\New.Png", "Program Files/QORV/Nimbrel/cache/New.Png"},
       {L"\\program files\\qorv\\missing\\Sub\\f.txt", "Program Files/QORV/missing/Sub/f.txt"},
@@ -97,7 +98,8 @@ TEST_F(DevicePathResolve, HostileDotsNeverLeaveTheRoot) {
 }
 
 TEST_F(DevicePathResolve, HostPathBackToDevicePath) {
-  EXPECT_EQ(plat::HostToDevicePath(root_ / "Program Files" / "QORV" / "x.txt"), L"\\Program Files\\QORV\\x.txt");
+  EXPECT_EQ(plat::HostToDevicePath(root_ / "Program Files" / "QORV" / "x.txt"),
+            L"\\Program Files\\QORV\\x.txt");
   EXPECT_EQ(plat::HostToDevicePath(root_), L"\\");
   EXPECT_EQ(plat::HostToDevicePath(root_.string() + "/"), L"\\");
   EXPECT_EQ(plat::HostToDevicePath("/etc/hosts"), L"/etc/hosts");

@@ -290,11 +290,12 @@ TEST_F(Files, WildcardMatching) {
     bool match;
   };
   const Case cases[] = {
-      {L"*.*", L"noext", true}, {L"*.png", L"X.PNG", true}, {L"*.png", L"x.png.bak", false},
-      {L"a*b*c", L"aXbYc", true}, {L"a*b*c", L"aXbY", false}, {L"?", L"", false},
-      {L"*", L"", true},        {L"m6.TGA", L"M6.tga", true}, {L"**x", L"abx", true},
+      {L"*.*", L"noext", true},   {L"*.png", L"X.PNG", true},   {L"*.png", L"x.png.bak", false},
+      {L"a*b*c", L"aXbYc", true}, {L"a*b*c", L"aXbY", false},   {L"?", L"", false},
+      {L"*", L"", true},          {L"m6.TGA", L"M6.tga", true}, {L"**x", L"abx", true},
   };
-  for (const Case& c : cases) EXPECT_EQ(plat::MatchWildcard(c.pattern, c.name), c.match) << c.pattern << " " << c.name;
+  for (const Case& c : cases)
+    EXPECT_EQ(plat::MatchWildcard(c.pattern, c.name), c.match) << c.pattern << " " << c.name;
 }
 
 TEST_F(Files, FileTimesSince1601) {

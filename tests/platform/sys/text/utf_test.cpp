@@ -17,15 +17,15 @@ TEST(Utf, Utf8Decoding) {
       {"plain", L"plain"},
       {"caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x8C\xA7", L"caf\u00e9 \u20ac \U0001F327"},
       {std::string("a\0b", 3), std::wstring(L"a\0b", 3)},
-      {"\xC3", R},                              // cut sequence
-      {"\xC3(", R + L"("},                      // bad continuation: the next byte is kept
-      {"\xE2\x82", R},                          // one replacement for the valid start
-      {"\xC0\xAF", R + R},                      // overlong
-      {"\xE0\x80\x80", R + R + R},              // overlong three-byte
-      {"\xED\xA0\x80", R + R + R},              // encoded surrogate
-      {"\xF4\x90\x80\x80", R + R + R + R},      // above U+10FFFF
+      {"\xC3", R},                          // cut sequence
+      {"\xC3(", R + L"("},                  // bad continuation: the next byte is kept
+      {"\xE2\x82", R},                      // one replacement for the valid start
+      {"\xC0\xAF", R + R},                  // overlong
+      {"\xE0\x80\x80", R + R + R},          // overlong three-byte
+      {"\xED\xA0\x80", R + R + R},          // encoded surrogate
+      {"\xF4\x90\x80\x80", R + R + R + R},  // above U+10FFFF
       {"\xFF\xFE", R + R},
-      {"\x80x", R + L"x"},                      // stray continuation
+      {"\x80x", R + L"x"},  // stray continuation
   };
   for (const Case& c : cases) EXPECT_EQ(plat::Utf8ToWide(c.in), c.out) << c.in;
 }

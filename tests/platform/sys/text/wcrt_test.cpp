@@ -14,10 +14,18 @@ TEST(WideRuntime, CaseInsensitiveComparison) {
     int sign;
   };
   const Case cases[] = {
-      {L"Skins", L"skins", 0},        {L"1.PNG", L"1.png", 0},        {L"\u00c9T\u00c9", L"\u00e9t\u00e9", 0},
-      {L"\u0416", L"\u0436", 0},      {L"\u03a3", L"\u03c3", 0},      {L"\u0178", L"\u00ff", 0},
-      {L"\u0141", L"\u0142", 0},      {L"abc", L"abd", -1},           {L"abc", L"ab", 1},
-      {L"", L"", 0},                  {L"a", L"", 1},                 {L"Z", L"a", 1},
+      {L"Skins", L"skins", 0},
+      {L"1.PNG", L"1.png", 0},
+      {L"\u00c9T\u00c9", L"\u00e9t\u00e9", 0},
+      {L"\u0416", L"\u0436", 0},
+      {L"\u03a3", L"\u03c3", 0},
+      {L"\u0178", L"\u00ff", 0},
+      {L"\u0141", L"\u0142", 0},
+      {L"abc", L"abd", -1},
+      {L"abc", L"ab", 1},
+      {L"", L"", 0},
+      {L"a", L"", 1},
+      {L"Z", L"a", 1},
   };
   auto sign = [](int v) { return (v > 0) - (v < 0); };
   for (const Case& c : cases) {

@@ -29,15 +29,17 @@ TEST(WideFormat, StringAndCharMeaning) {
   EXPECT_EQ(plat::FormatString(L"[%hc]", '\x80'), L"[\u20ac]");  // the device's 8-bit code page
   EXPECT_EQ(plat::FormatString(L"[%5s|%-5s|%.2s]", L"ab", L"ab", L"abcdef"), L"[   ab|ab   |ab]");
   EXPECT_EQ(plat::FormatString(L"[%.3S]", "abcdef"), L"[abc]");
-  EXPECT_EQ(plat::FormatString(L"[%s|%S]", static_cast<const wchar_t*>(nullptr), static_cast<const char*>(nullptr)),
-            L"[(null)|(null)]");
+  EXPECT_EQ(
+      plat::FormatString(L"[%s|%S]", static_cast<const wchar_t*>(nullptr), static_cast<const char*>(nullptr)),
+      L"[(null)|(null)]");
   EXPECT_EQ(plat::FormatString(L"%s%03d", L"Temp", 7), L"Temp007");
   EXPECT_EQ(plat::FormatString(L"100%%"), L"100%");
 }
 
 TEST(WideFormat, IntegerSizesFollowTheThirtyTwoBitModel) {
   EXPECT_EQ(plat::FormatString(L"%d %i %u", -5, 42, 4000000000u), L"-5 42 4000000000");
-  EXPECT_EQ(plat::FormatString(L"%ld %lu", static_cast<LONG>(-7), static_cast<DWORD>(0xFFFFFFFFu)), L"-7 4294967295");
+  EXPECT_EQ(plat::FormatString(L"%ld %lu", static_cast<LONG>(-7), static_cast<DWORD>(0xFFFFFFFFu)),
+            L"-7 4294967295");
   EXPECT_EQ(plat::FormatString(L"%hd %hu", 70000, 70000), L"4464 4464");
   EXPECT_EQ(plat::FormatString(L"%I64d %lld", static_cast<long long>(-1) << 40, 9223372036854775807LL),
             L"-1099511627776 9223372036854775807");
@@ -56,12 +58,12 @@ TEST(WideFormat, IntegerSizesFollowTheThirtyTwoBitModel) {
 
 TEST(WideFormat, FloatsMatchTheCRuntime) {
   // The C runtime (in the C locale) is the reference for every float conversion.
-  const char* formats[] = {"%f",    "%.0f",  "%.1f", "%3.1f", "%-10.2f|", "%010.3f", "%+.2f", "% f",
-                           "%#.0f", "%e",    "%.0e", "%E",    "%.3e",     "%g",      "%G",    "%.3g",
-                           "%.10g", "%#g",   "%#.3g", "%.0g", "%12.4g|",  "%-12g|",   "%08.2e"};
-  const double values[] = {0.0,     -0.0,   1.0,    -1.5,      0.5,      2.5,      0.125,   3.14159265358979,
-                           1e-5,    1e-4,   123456, 1234567,   1e21,     -9999.99, 0.00001234, 1e300,
-                           5e-324,  99.95,  0.05,   999999.5,  1.0 / 3.0};
+  const char* formats[] = {"%f",    "%.0f", "%.1f",  "%3.1f", "%-10.2f|", "%010.3f", "%+.2f", "% f",
+                           "%#.0f", "%e",   "%.0e",  "%E",    "%.3e",     "%g",      "%G",    "%.3g",
+                           "%.10g", "%#g",  "%#.3g", "%.0g",  "%12.4g|",  "%-12g|",  "%08.2e"};
+  const double values[] = {0.0,    -0.0,  1.0,    -1.5,     0.5,      2.5,      0.125,      3.14159265358979,
+                           1e-5,   1e-4,  123456, 1234567,  1e21,     -9999.99, 0.00001234, 1e300,
+                           5e-324, 99.95, 0.05,   999999.5, 1.0 / 3.0};
   ASSERT_NE(std::setlocale(LC_NUMERIC, nullptr), nullptr);
   for (const char* f : formats) {
     for (double v : values) {
@@ -94,7 +96,7 @@ TEST(WideFormat, BoundedBufferAlwaysTerminates) {
     bool truncated;
   };
   const Case cases[] = {
-      {1, L"", 0, true},  {2, L"a", 1, true},  {5, L"abcd", 4, true},
+      {1, L"", 0, true},         {2, L"a", 1, true},          {5, L"abcd", 4, true},
       {8, L"abcd123", 7, false}, {100, L"abcd123", 7, false},
   };
   for (const Case& c : cases) {
