@@ -31,97 +31,89 @@ class OptionsTest : public nbtest::DeviceRootTest {
   }
 };
 
-TEST_F(OptionsTest, EmptyStoreGivesTheDefaults) {
-  g_options.Load();
-  EXPECT_FALSE(g_options.DisplayFullTimeStampDate);
-  EXPECT_EQ(g_options.TempMaxMinLayout, 7);
-  EXPECT_EQ(g_options.Options, 0u);
-  EXPECT_EQ(g_options.DownloadedIconSize, 40);
-  EXPECT_EQ(g_options.ThumbnailSize, 24);
-  EXPECT_FALSE(g_options.Debug);
-  EXPECT_STREQ(g_options.DebugFolder, L"\\");
-  EXPECT_EQ(g_debugLog.GetPath(), L"\\NB_BX.txt");
-  EXPECT_EQ(g_debugLog.GetMaxSize(), 204800u);
+// What every record holds after loading one store.
+struct LoadedOptions {
+  const char* fixture;  // null: an empty store
+  bool fullTimeStamp;
+  int tempLayout;
+  DWORD options;
+  int downloadedIcon;
+  int thumbnail;
+  bool debug;
+  const wchar_t* debugFolder;
+  const wchar_t* logPath;
+  DWORD logMaxSize;
+  int units[5];  // temperature, pressure, distance, speed, elevation
+  bool windVector;
+  bool dateFormat;
+  DWORD gpsOptions;
+  double gps[3];  // longitude, latitude, elevation
+  const wchar_t* gpsPort;
+  WORD gpsStamp[5];  // year, month, day, hour, minute
+  const wchar_t* paths[5];  // install, main memory, icons, cache, data
+  LCID locale;
+  const wchar_t* icons0;
+};
 
-  g_unitsOptions.Load();
-  EXPECT_EQ(g_unitsOptions.TemperatureUnits, 0);
-  EXPECT_EQ(g_unitsOptions.PressureUnits, 0);
-  EXPECT_EQ(g_unitsOptions.DistanceUnits, 0);
-  EXPECT_EQ(g_unitsOptions.SpeedUnits, 0);
-  EXPECT_EQ(g_unitsOptions.ElevationUnits, 4);
-  EXPECT_FALSE(g_unitsOptions.WindVector);
-  EXPECT_FALSE(g_unitsOptions.DateFormat);
-
-  CGPSOptions gps;
-  gps.Load();
-  EXPECT_EQ(gps.GPSOptions, 0u);
-  EXPECT_DOUBLE_EQ(gps.GPSLongitude, 0.0);
-  EXPECT_DOUBLE_EQ(gps.GPSLatitude, 0.0);
-  EXPECT_DOUBLE_EQ(gps.GPSElevation, -1000.0);
-  EXPECT_TRUE(gps.GPSCommsPort.IsEmpty());
-  EXPECT_EQ(gps.GPSTimeStamp.wYear, 0);
-
-  g_paths.Load();
-  EXPECT_STREQ(g_paths.InstallPath, L"\\program files\\qorv\\nimbrel");
-  EXPECT_STREQ(g_paths.InstallMainMemoryPath, L"\\program files\\qorv\\nimbrel");
-  EXPECT_STREQ(g_paths.IconPath, L"\\program files\\qorv\\nimbrel\\bmp");
-  EXPECT_STREQ(g_paths.CachePath, L"\\program files\\qorv\\nimbrel\\cache");
-  EXPECT_STREQ(g_paths.DataPath, L"\\program files\\qorv\\nimbrel\\citycodes");
-
+TEST_F(OptionsTest, LoadFromAnEmptyAndAFixtureStore) {
+  const wchar_t* kInstall = L"\\program files\\qorv\\nimbrel";
+  const LoadedOptions cases[] = {
+      {nullptr, false, 7, 0, 40, 24, false, L"\\", L"\\NB_BX.txt", 204800, {0, 0, 0, 0, 4}, false, false, 0,
+       {0.0, 0.0, -1000.0}, L"", {0, 0, 0, 0, 0},
+       {kInstall, kInstall, L"\\program files\\qorv\\nimbrel\\bmp", L"\\program files\\qorv\\nimbrel\\cache",
+        L"\\program files\\qorv\\nimbrel\\citycodes"},
+       0x0809, L""},
+      // DownloadedIconSize is stored as 8: the minimum of 16 applies.
+      {"options.reg", true, 3, 0x105, 16, 48, true, L"\\logs", L"\\logs\\NB_BX.txt", 0x1000, {1, 2, 1, 3, 1}, true,
+       true, 0x102, {-0.125, 51.5, 35.5}, L"COM4:", {2009, 7, 14, 6, 5},
+       {L"\\apps\\nb", kInstall, L"\\icons", L"\\apps\\nb\\cache", L"\\apps\\nb\\citycodes"}, 0x0407, L"Tiny"},
+  };
   plat::SetUserDefaultLCIDForTesting(0x0809);
-  LoadLocaleId();
-  EXPECT_EQ(g_LocaleId, 0x0809u);
-  plat::SetUserDefaultLCIDForTesting(0);
-}
+  for (const LoadedOptions& c : cases) {
+    SCOPED_TRACE(c.fixture ? c.fixture : "empty store");
+    ApplyReg("REGEDIT4\n[-HKCU\\SOFTWARE\\QORV\\Nimbrel]\n");
+    if (c.fixture) ApplyRegFixture(c.fixture);
+    g_options.Load();
+    g_unitsOptions.Load();
+    CGPSOptions gps;
+    gps.Load();
+    g_paths.Load();
+    LoadLocaleId();
+    g_iconOptions.Load();
 
-TEST_F(OptionsTest, ValuesComeBackFromAFixtureStore) {
-  ApplyRegFixture("options.reg");
-  g_options.Load();
-  EXPECT_TRUE(g_options.DisplayFullTimeStampDate);
-  EXPECT_EQ(g_options.TempMaxMinLayout, 3);
-  EXPECT_EQ(g_options.Options, 0x105u);
-  EXPECT_EQ(g_options.DownloadedIconSize, 16);  // stored 8: the minimum applies
-  EXPECT_EQ(g_options.ThumbnailSize, 48);
-  EXPECT_TRUE(g_options.Debug);
-  EXPECT_STREQ(g_options.DebugFolder, L"\\logs");
-  EXPECT_EQ(g_debugLog.GetPath(), L"\\logs\\NB_BX.txt");
-  EXPECT_EQ(g_debugLog.GetMaxSize(), 0x1000u);
+    EXPECT_EQ(g_options.DisplayFullTimeStampDate, c.fullTimeStamp);
+    EXPECT_EQ(g_options.TempMaxMinLayout, c.tempLayout);
+    EXPECT_EQ(g_options.Options, c.options);
+    EXPECT_EQ(g_options.DownloadedIconSize, c.downloadedIcon);
+    EXPECT_EQ(g_options.ThumbnailSize, c.thumbnail);
+    EXPECT_EQ(g_options.Debug.load(), c.debug);
+    EXPECT_STREQ(g_options.DebugFolder, c.debugFolder);
+    EXPECT_EQ(g_debugLog.GetPath(), c.logPath);
+    EXPECT_EQ(g_debugLog.GetMaxSize(), c.logMaxSize);
 
-  g_unitsOptions.Load();
-  EXPECT_EQ(g_unitsOptions.TemperatureUnits, 1);
-  EXPECT_EQ(g_unitsOptions.PressureUnits, 2);
-  EXPECT_EQ(g_unitsOptions.DistanceUnits, 1);
-  EXPECT_EQ(g_unitsOptions.SpeedUnits, 3);
-  EXPECT_EQ(g_unitsOptions.ElevationUnits, 1);
-  EXPECT_TRUE(g_unitsOptions.WindVector);
-  EXPECT_TRUE(g_unitsOptions.DateFormat);
+    const int units[5] = {g_unitsOptions.TemperatureUnits, g_unitsOptions.PressureUnits, g_unitsOptions.DistanceUnits,
+                          g_unitsOptions.SpeedUnits, g_unitsOptions.ElevationUnits};
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(units[i], c.units[i]) << "unit " << i;
+    EXPECT_EQ(g_unitsOptions.WindVector, c.windVector);
+    EXPECT_EQ(g_unitsOptions.DateFormat, c.dateFormat);
 
-  CGPSOptions gps;
-  gps.Load();
-  EXPECT_EQ(gps.GPSOptions, 0x102u);
-  EXPECT_DOUBLE_EQ(gps.GPSLongitude, -0.125);
-  EXPECT_DOUBLE_EQ(gps.GPSLatitude, 51.5);
-  EXPECT_DOUBLE_EQ(gps.GPSElevation, 35.5);
-  EXPECT_STREQ(gps.GPSCommsPort.GetBuffer(), L"COM4:");
-  EXPECT_EQ(gps.GPSTimeStamp.wYear, 2009);
-  EXPECT_EQ(gps.GPSTimeStamp.wMonth, 7);
-  EXPECT_EQ(gps.GPSTimeStamp.wDay, 14);
-  EXPECT_EQ(gps.GPSTimeStamp.wHour, 6);
-  EXPECT_EQ(gps.GPSTimeStamp.wMinute, 5);
+    EXPECT_EQ(gps.GPSOptions, c.gpsOptions);
+    EXPECT_DOUBLE_EQ(gps.GPSLongitude, c.gps[0]);
+    EXPECT_DOUBLE_EQ(gps.GPSLatitude, c.gps[1]);
+    EXPECT_DOUBLE_EQ(gps.GPSElevation, c.gps[2]);
+    EXPECT_STREQ(gps.GPSCommsPort.GetBuffer(), c.gpsPort);
+    const WORD stamp[5] = {gps.GPSTimeStamp.wYear, gps.GPSTimeStamp.wMonth, gps.GPSTimeStamp.wDay,
+                           gps.GPSTimeStamp.wHour, gps.GPSTimeStamp.wMinute};
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(stamp[i], c.gpsStamp[i]) << "stamp field " << i;
 
-  g_paths.Load();
-  EXPECT_STREQ(g_paths.InstallPath, L"\\apps\\nb");
-  EXPECT_STREQ(g_paths.InstallMainMemoryPath, L"\\program files\\qorv\\nimbrel");
-  EXPECT_STREQ(g_paths.IconPath, L"\\icons");
-  EXPECT_STREQ(g_paths.CachePath, L"\\apps\\nb\\cache");
-  EXPECT_STREQ(g_paths.DataPath, L"\\apps\\nb\\citycodes");
-
-  LoadLocaleId();
-  EXPECT_EQ(g_LocaleId, 0x0407u);
-
-  g_iconOptions.Load();
-  EXPECT_STREQ(g_iconOptions.SelectedIcons[0].GetBuffer(), L"Tiny");
+    const wchar_t* paths[5] = {g_paths.InstallPath, g_paths.InstallMainMemoryPath, g_paths.IconPath, g_paths.CachePath,
+                               g_paths.DataPath};
+    for (int i = 0; i < 5; ++i) EXPECT_STREQ(paths[i], c.paths[i]) << "path " << i;
+    EXPECT_EQ(g_LocaleId, c.locale);
+    EXPECT_STREQ(g_iconOptions.SelectedIcons[0].GetBuffer(), c.icons0);
+  }
   EXPECT_STREQ(g_iconOptions.SelectedIcons[2].GetBuffer(), L"Big Set");
+  plat::SetUserDefaultLCIDForTesting(0);
 }
 
 TEST_F(OptionsTest, SizesFollowTheScreenResolution) {
