@@ -51,14 +51,15 @@ DWORD GetDownloadCounterToday(bool cellular) {
   return ReadOptionDword(cellular ? L"DownloadCounterCellularToday" : L"DownloadCounterToday").value_or(0);
 }
 
-int GetDataAgeState(const SYSTEMTIME& now, const SYSTEMTIME& stamp, DWORD updateRateMinutes, DWORD expiryMinutes,
-                    DWORD warningSeconds) {
+int GetDataAgeState(const SYSTEMTIME& now, const SYSTEMTIME& stamp, DWORD updateRateMinutes,
+                    DWORD expiryMinutes, DWORD warningSeconds) {
   if (updateRateMinutes == 0) return NB_AGE_NO_RATE;
   // A stamp in the future counts as just written.
   // The difference is whole seconds held in a float of hours: round back to the second.
   const double seconds = static_cast<double>(HoursBetween(&now, &stamp)) * 3600.0;
   const double whole = seconds > 0.0 ? static_cast<double>(std::llround(seconds)) : 0.0;
-  const double expiry = static_cast<double>(expiryMinutes < kShortExpiryBelow ? kLongExpiryMinutes : expiryMinutes);
+  const double expiry =
+      static_cast<double>(expiryMinutes < kShortExpiryBelow ? kLongExpiryMinutes : expiryMinutes);
   const double rate = static_cast<double>(updateRateMinutes) * 60.0;
   if (whole > expiry * 60.0) return NB_AGE_EXPIRED;
   if (whole > rate) return NB_AGE_OLD;
@@ -77,7 +78,8 @@ bool PathExists(const wchar_t* path) {
 
 bool GetFileLastWriteTime(const wchar_t* path, SYSTEMTIME* out) {
   if (path == nullptr || out == nullptr) return false;
-  HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE || file == nullptr) return false;
   FILETIME written{};
   const bool ok = GetFileTime(file, nullptr, nullptr, &written) && FileTimeToSystemTime(&written, out);

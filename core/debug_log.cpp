@@ -28,7 +28,9 @@ constexpr DWORD kWriterJoinMs = 4000;
 constexpr size_t kMaxLineChars = 64 * 1024;
 const std::uint8_t kBom[2] = {0xFF, 0xFE};
 
-DWORD WINAPI WriterThreadStart(LPVOID parameter) { return static_cast<CDebugLog*>(parameter)->WriterThread(); }
+DWORD WINAPI WriterThreadStart(LPVOID parameter) {
+  return static_cast<CDebugLog*>(parameter)->WriterThread();
+}
 
 void ShutdownGlobalLog() { g_debugLog.Shutdown(); }
 
@@ -38,8 +40,8 @@ bool WriteAll(HANDLE file, const void* bytes, size_t count) {
 }
 
 HANDLE CreateFresh(const wchar_t* path) {
-  HANDLE file = CreateFileW(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                            nullptr);
+  HANDLE file = CreateFileW(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return file;
   WriteAll(file, kBom, sizeof kBom);
   return file;
@@ -48,8 +50,8 @@ HANDLE CreateFresh(const wchar_t* path) {
 // Appends to the file, creating it (with the byte-order mark) only when it is missing: a file
 // that exists is never emptied by a failed open.
 HANDLE OpenForAppend(const wchar_t* path) {
-  HANDLE file = CreateFileW(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                            nullptr);
+  HANDLE file =
+      CreateFileW(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return file;
   if (GetFileSize(file, nullptr) == 0) WriteAll(file, kBom, sizeof kBom);
   SetFilePointer(file, 0, nullptr, FILE_END);
@@ -59,9 +61,9 @@ HANDLE OpenForAppend(const wchar_t* path) {
 std::wstring FormatLine(const wchar_t* text) {
   SYSTEMTIME local{};
   GetLocalTime(&local);
-  std::wstring line = plat::FormatString(L"0x%08X:0x%08X %04d/%02d/%02d %02d:%02d:%02d: %s\n", GetCurrentProcessId(),
-                                         GetCurrentThreadId(), local.wYear, local.wMonth, local.wDay, local.wHour,
-                                         local.wMinute, local.wSecond, text ? text : L"");
+  std::wstring line = plat::FormatString(
+      L"0x%08X:0x%08X %04d/%02d/%02d %02d:%02d:%02d: %s\n", GetCurrentProcessId(), GetCurrentThreadId(),
+      local.wYear, local.wMonth, local.wDay, local.wHour, local.wMinute, local.wSecond, text ? text : L"");
   if (line.size() > kMaxLineChars) {
     line.resize(kMaxLineChars - 1);
     line.push_back(L'\n');
@@ -200,7 +202,8 @@ int CDebugLog::WritePass() {
     }
   }
   for (const CSharedString& line : lines) {
-    const std::vector<std::uint8_t> bytes = plat::WideToUtf16Le(std::wstring_view(line.GetBuffer(), line.GetLength()));
+    const std::vector<std::uint8_t> bytes =
+        plat::WideToUtf16Le(std::wstring_view(line.GetBuffer(), line.GetLength()));
     WriteAll(file, bytes.data(), bytes.size());
   }
   FlushFileBuffers(file);

@@ -52,7 +52,8 @@ void WindowsFriendlyMsgWait(std::atomic<bool>* stop, const std::atomic<bool>* ru
     const DWORD elapsed = now - start;
     if (timeoutMs != INFINITE && elapsed >= timeoutMs) return;
     const DWORD remaining = timeoutMs == INFINITE ? INFINITE : timeoutMs - elapsed;
-    const DWORD result = MsgWaitForMultipleObjects(count, count ? &handle : nullptr, FALSE, remaining, kWakeMask);
+    const DWORD result =
+        MsgWaitForMultipleObjects(count, count ? &handle : nullptr, FALSE, remaining, kWakeMask);
     if (FlagsEnd(stop, run)) return;
     if (result == WAIT_TIMEOUT) continue;
     if (result == WAIT_OBJECT_0 + count) {

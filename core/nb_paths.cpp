@@ -28,7 +28,8 @@ CNBPaths::~CNBPaths() = default;
 void CNBPaths::Load() {
   const std::wstring install = ReadOptionString(L"InstallPath").value_or(DefaultInstall());
   InstallPath = KeepOptionText(install);
-  InstallMainMemoryPath = KeepOptionText(ReadOptionString(L"InstallMainMemoryPath").value_or(DefaultInstall()));
+  InstallMainMemoryPath =
+      KeepOptionText(ReadOptionString(L"InstallMainMemoryPath").value_or(DefaultInstall()));
   IconPath = KeepOptionText(ReadOptionString(L"IconPath").value_or(install + L"\\bmp"));
   CachePath = KeepOptionText(ReadOptionString(L"CachePath").value_or(install + L"\\cache"));
 
@@ -36,7 +37,8 @@ void CNBPaths::Load() {
   if (std::optional<std::wstring> stored = ReadOptionString(L"DataPath")) {
     std::wstring folder = *stored;
     while (folder.size() >= kDataPathKeepsBackslashBelow && folder.back() == L'\\') folder.pop_back();
-    if (!GetCoreProfile().dataPathFileTest || PathExists((folder + L"\\locations.zrd").c_str())) data = folder;
+    if (!GetCoreProfile().dataPathFileTest || PathExists((folder + L"\\locations.zrd").c_str()))
+      data = folder;
   }
   DataPath = KeepOptionText(data);
 }

@@ -54,8 +54,8 @@ bool CNimbrelOptions::Load() {
   const int iconDefault = g_dpiX > 0 ? (40 * g_dpiX + 48) / 96 : 40;
   DownloadedIconSize =
       std::max(kMinIconSize, static_cast<int>(ReadOptionDword(L"DownloadedIconSize").value_or(iconDefault)));
-  ThumbnailSize = std::max(kMinIconSize,
-                           static_cast<int>(ReadOptionDword(L"ThumbnailSize").value_or(g_isHighDpi ? 40 : 24)));
+  ThumbnailSize = std::max(
+      kMinIconSize, static_cast<int>(ReadOptionDword(L"ThumbnailSize").value_or(g_isHighDpi ? 40 : 24)));
   Debug = ReadOptionDword(L"Debug").value_or(0) != 0;
   DebugFolder = KeepOptionText(ReadOptionString(L"DebugFolder").value_or(L"\\"));
   g_debugLog.SetPath(DebugFolder);

@@ -17,7 +17,7 @@ void SetIconSetConfigurator(IIconSetConfigurator* configurator) { g_configurator
 
 const wchar_t* IconClassWord(int sizeClass) {
   static const wchar_t* const kWords[CNimbrelOptionsIcons::kClassCount] = {L"small", L"normal", L"large",
-                                                                            L"largest"};
+                                                                           L"largest"};
   return sizeClass >= 0 && sizeClass < CNimbrelOptionsIcons::kClassCount ? kWords[sizeClass] : L"normal";
 }
 
@@ -30,7 +30,8 @@ void CNimbrelOptionsIcons::Load() {
   Clear();
   for (int i = 0; i < kClassCount; ++i) {
     const std::wstring name = plat::FormatString(L"%s%d", L"SelectedIcons", i);
-    if (std::optional<std::wstring> stored = ReadOptionString(name.c_str())) SelectedIcons[i] = stored->c_str();
+    if (std::optional<std::wstring> stored = ReadOptionString(name.c_str()))
+      SelectedIcons[i] = stored->c_str();
   }
   if (IIconSetConfigurator* configurator = g_configurator.load()) configurator->SelectSets(*this);
 }

@@ -9,7 +9,8 @@
 
 std::optional<DWORD> ReadOptionDword(const wchar_t* valueName, const wchar_t* keyPath) {
   DWORD value = 0;
-  if (!RegReadDword(HKEY_CURRENT_USER, keyPath ? keyPath : NB_REG_KEY, valueName, &value)) return std::nullopt;
+  if (!RegReadDword(HKEY_CURRENT_USER, keyPath ? keyPath : NB_REG_KEY, valueName, &value))
+    return std::nullopt;
   return value;
 }
 

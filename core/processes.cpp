@@ -46,7 +46,8 @@ bool TerminateOpened(HANDLE process) {
   const bool terminated = TerminateProcess(process, kTerminateExitCode) != FALSE;
   if (!terminated) {
     const DWORD error = GetLastError();
-    if (error != ERROR_INVALID_HANDLE) Log(L"Terminating process failed - error = %d", static_cast<int>(error));
+    if (error != ERROR_INVALID_HANDLE)
+      Log(L"Terminating process failed - error = %d", static_cast<int>(error));
   }
   CloseHandle(process);
   return terminated;
@@ -63,7 +64,8 @@ bool LaunchApplication(const wchar_t* path, const wchar_t* arguments, bool check
     Log(L"LaunchApplication \"%s\" - file missing", program);
     wchar_t text[kBoxTextChars];
     wchar_t caption[kBoxTextChars];
-    LoadTextOr(IDS_NB_COMPONENT_MISSING, L"Nimbrel component missing.\nInstallation Error\nPlease re-install Nimbrel", text,
+    LoadTextOr(IDS_NB_COMPONENT_MISSING,
+               L"Nimbrel component missing.\nInstallation Error\nPlease re-install Nimbrel", text,
                kBoxTextChars);
     LoadTextOr(IDS_NB_ERROR_CAPTION, L"Nimbrel Error", caption, kBoxTextChars);
     g_messageBox.load()(text, caption, MB_OK | MB_ICONERROR);
@@ -71,8 +73,8 @@ bool LaunchApplication(const wchar_t* path, const wchar_t* arguments, bool check
   }
   std::wstring line = args;
   PROCESS_INFORMATION info{};
-  const bool created =
-      CreateProcessW(program, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, nullptr, &info) != FALSE;
+  const bool created = CreateProcessW(program, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                                      nullptr, &info) != FALSE;
   Log(L"LaunchApplication: %s %s", program, args);
   if (created) {
     CloseHandle(info.hThread);

@@ -90,8 +90,8 @@ bool CBXViewSettings::Load() {
   }
 
   if (customViewCount == 0) {
-    const std::wstring skin = plat::FormatString(L"%s\\%s\\%s\\%s.%s", g_paths.InstallPath, L"Skins", L"47002",
-                                                 L"47139", L"nbc");
+    const std::wstring skin =
+        plat::FormatString(L"%s\\%s\\%s\\%s.%s", g_paths.InstallPath, L"Skins", L"47002", L"47139", L"nbc");
     if (PathExists(skin.c_str())) SetCustomView(skin.c_str(), -1);
   }
 
@@ -112,10 +112,12 @@ bool CBXViewSettings::Load() {
 
 void CBXViewSettings::Save() {
   WriteOptionDword(NB_REG_KEY_BREVIX, L"BXSelectedIcons", static_cast<DWORD>(BXSelectedIcons));
-  WriteOptionDword(NB_REG_KEY_BREVIX, L"BXMETARMapSelectedIcons", static_cast<DWORD>(BXMETARMapSelectedIcons));
+  WriteOptionDword(NB_REG_KEY_BREVIX, L"BXMETARMapSelectedIcons",
+                   static_cast<DWORD>(BXMETARMapSelectedIcons));
   WriteOptionDword(NB_REG_KEY_BREVIX, L"BXEarthquakeMapSelectedIcons",
                    static_cast<DWORD>(BXEarthquakeMapSelectedIcons));
-  WriteOptionDword(NB_REG_KEY_BREVIX, L"BXEarthquakeMapSelectedMap", static_cast<DWORD>(BXEarthquakeMapSelectedMap));
+  WriteOptionDword(NB_REG_KEY_BREVIX, L"BXEarthquakeMapSelectedMap",
+                   static_cast<DWORD>(BXEarthquakeMapSelectedMap));
   WriteOptionDword(NB_REG_KEY_BREVIX, L"BXViewSettings", BXViewSettings);
   WriteOptionDword(NB_REG_KEY_BREVIX, L"BXViewSettings2", BXViewSettings2);
   WriteOptionDword(NB_REG_KEY_BREVIX, L"AnimatedDelay", static_cast<DWORD>(AnimatedDelay));

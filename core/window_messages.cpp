@@ -3,8 +3,8 @@
 #include <atomic>
 #include <mutex>
 
-#include "core/debug_log.h"
 #include "core/core_profile.h"
+#include "core/debug_log.h"
 #include "core/option_store.h"
 #include "core/processes.h"
 #include "platform/ipc/message.h"

@@ -36,11 +36,11 @@ TEST_F(ConnectionStateTest, CellularFromTheSystemStateValues) {
     bool onCellular;
   };
   const Case cases[] = {
-      {-1, -1, -1, -1, true},  // no connection at all: a new one would be cellular
-      {1, 0, 0, 1, true},      {1, 0, 1, 1, false},  // cradled with cellular up
-      {1, 1, 0, 2, false},                           // network and cellular at once
-      {0, 0, 0, 1, false},                           // some other connection
-      {0, 0, 1, 0, false},     {0, 1, 0, 1, false},
+      {-1, -1, -1, -1, true},                       // no connection at all: a new one would be cellular
+      {1, 0, 0, 1, true},     {1, 0, 1, 1, false},  // cradled with cellular up
+      {1, 1, 0, 2, false},                          // network and cellular at once
+      {0, 0, 0, 1, false},                          // some other connection
+      {0, 0, 1, 0, false},    {0, 1, 0, 1, false},
   };
   for (const Case& c : cases) {
     std::string reg = "REGEDIT4\n[-HKLM\\System\\State]\n[HKLM\\System\\State]\n";
@@ -68,12 +68,14 @@ TEST_F(ConnectionStateTest, DataAgeStates) {
   const Case cases[] = {
       {3000 + 1, 60, 240, 600, 2},  // past rate minus warning
       {3000, 60, 240, 600, 1},      // exactly at it: not past
-      {49 * 60, 60, 240, 600, 1},   {61 * 60, 60, 240, 600, 3},
-      {241 * 60, 60, 240, 600, 4},  {240 * 60, 60, 240, 600, 3},
+      {49 * 60, 60, 240, 600, 1},
+      {61 * 60, 60, 240, 600, 3},
+      {241 * 60, 60, 240, 600, 4},
+      {240 * 60, 60, 240, 600, 3},
       {241 * 60, 0, 240, 600, 0},   // no rate
       {2000 * 60, 60, 10, 600, 3},  // expiry below 15 means 372 days
       {373 * 24 * 3600, 60, 10, 600, 4},
-      {-3600, 60, 240, 600, 1},     // a stamp in the future counts as fresh
+      {-3600, 60, 240, 600, 1},  // a stamp in the future counts as fresh
       {-400 * 24 * 3600, 60, 240, 600, 1},
   };
   for (const Case& c : cases) {
@@ -90,23 +92,24 @@ TEST_F(ConnectionStateTest, DownloadCountersResetOnANewLocalDay) {
   };
   // Local now: 2009-07-11 10:00.
   const Case cases[] = {
-      {"2009/7/11 8:00:00", 0, false},
-      {"2009/7/10 23:00:00", 0, true},    // yesterday
+      {"2009/7/11 8:00:00", 0, false},    {"2009/7/10 23:00:00", 0, true},  // yesterday
       {"2009/7/10 20:00:00", 600, false},  // yesterday in UTC, today at UTC+10
       {"2009/7/11 1:00:00", -300, true},   // today in UTC, yesterday at UTC-5
-      {"not a time", 0, false},
-      {nullptr, 0, false},
+      {"not a time", 0, false},           {nullptr, 0, false},
   };
   for (const Case& c : cases) {
     plat::SetTimeZoneForTesting(c.zoneMinutes);
     const SYSTEMTIME localNow{2009, 7, 6, 11, 10, 0, 0, 0};
     plat::SetClockForTesting(AddSeconds(localNow, -60LL * c.zoneMinutes));
-    std::string reg = "REGEDIT4\n[HKCU\\SOFTWARE\\QORV\\Nimbrel]\n\"DownloadCounterToday\"=dword:00000005\n"
-                      "\"DownloadCounterCellularToday\"=dword:00000003\n\"LastNetworkAccess\"=-\n";
+    std::string reg =
+        "REGEDIT4\n[HKCU\\SOFTWARE\\QORV\\Nimbrel]\n\"DownloadCounterToday\"=dword:00000005\n"
+        "\"DownloadCounterCellularToday\"=dword:00000003\n\"LastNetworkAccess\"=-\n";
     if (c.lastAccessUtc) reg += std::string("\"LastNetworkAccess\"=\"") + c.lastAccessUtc + "\"\n";
     ApplyReg(reg);
-    EXPECT_EQ(GetDownloadCounterToday(true), c.reset ? 0u : 3u) << (c.lastAccessUtc ? c.lastAccessUtc : "none");
-    EXPECT_EQ(GetDownloadCounterToday(false), c.reset ? 0u : 5u) << (c.lastAccessUtc ? c.lastAccessUtc : "none");
+    EXPECT_EQ(GetDownloadCounterToday(true), c.reset ? 0u : 3u)
+        << (c.lastAccessUtc ? c.lastAccessUtc : "none");
+    EXPECT_EQ(GetDownloadCounterToday(false), c.reset ? 0u : 5u)
+        << (c.lastAccessUtc ? c.lastAccessUtc : "none");
   }
 }
 
@@ -128,9 +131,10 @@ TEST_F(ConnectionStateTest, FileProbes) {
   FILETIME a{}, b{};
   SystemTimeToFileTime(&now, &a);
   SystemTimeToFileTime(&stamp, &b);
-  const double hours = (static_cast<double>((static_cast<ULONGLONG>(a.dwHighDateTime) << 32) | a.dwLowDateTime) -
-                        static_cast<double>((static_cast<ULONGLONG>(b.dwHighDateTime) << 32) | b.dwLowDateTime)) /
-                       36e9;
+  const double hours =
+      (static_cast<double>((static_cast<ULONGLONG>(a.dwHighDateTime) << 32) | a.dwLowDateTime) -
+       static_cast<double>((static_cast<ULONGLONG>(b.dwHighDateTime) << 32) | b.dwLowDateTime)) /
+      36e9;
   EXPECT_NEAR(hours, 49.0, 0.1);
   EXPECT_FALSE(GetFileLastWriteTime(L"\\cache\\missing.png", &stamp));
 }

@@ -7,10 +7,10 @@
 #include <thread>
 #include <vector>
 
-#include "services_fixture.h"
 #include "platform/ipc/thread.h"
 #include "platform/sys/system_time.h"
 #include "platform/sys/wformat.h"
+#include "services_fixture.h"
 
 namespace {
 
@@ -53,7 +53,8 @@ class DebugLogTest : public nbtest::DeviceRootTest {
   }
 
   static std::wstring Prefix() {
-    return plat::FormatString(L"0x%08X:0x%08X 2009/07/11 02:35:07: ", GetCurrentProcessId(), GetCurrentThreadId());
+    return plat::FormatString(L"0x%08X:0x%08X 2009/07/11 02:35:07: ", GetCurrentProcessId(),
+                              GetCurrentThreadId());
   }
 };
 
@@ -63,8 +64,8 @@ TEST_F(DebugLogTest, SetPathJoinsFolderAndFileName) {
     const wchar_t* path;
   };
   const Case cases[] = {
-      {nullptr, L"\\t.txt"},        {L"", L"\\t.txt"},           {L"\\", L"\\t.txt"},
-      {L"\\logs", L"\\logs\\t.txt"}, {L"\\logs\\", L"\\logs\\t.txt"},
+      {nullptr, L"\\t.txt"},           {L"", L"\\t.txt"}, {L"\\", L"\\t.txt"}, {L"\\logs", L"\\logs\\t.txt"},
+      {L"\\logs\\", L"\\logs\\t.txt"},
   };
   CDebugLog log(L"t.txt");
   for (const Case& c : cases) {
@@ -152,7 +153,8 @@ bool IsStampPrefix(const std::wstring& line) {
   if (line.size() < shape.size()) return false;
   for (size_t k = 0; k < shape.size(); ++k) {
     const wchar_t c = line[k];
-    if (shape[k] == L'H' ? !std::iswxdigit(c) : shape[k] == L'D' ? !std::iswdigit(c) : c != shape[k]) return false;
+    if (shape[k] == L'H' ? !std::iswxdigit(c) : shape[k] == L'D' ? !std::iswdigit(c) : c != shape[k])
+      return false;
   }
   return true;
 }

@@ -82,8 +82,11 @@ TEST_F(LanguageTest, SearchOrder) {
       {0x0407, 0x0409, {install + L"NB_ENU.dll"}, install + L"NB_ENU.dll"},
       {0x0407, 0x0409, {install + L"NB_DEU.dll", main + L"NB_DEU.dll"}, main + L"NB_DEU.dll"},
       {0x0407, 0x0409, {main + L"NB_ENU.dll", install + L"NB_DEU.dll"}, install + L"NB_DEU.dll"},
-      {0x0807, 0x0409, {install + L"NB_DEU.dll", install + L"NB_ENU.dll"}, install + L"NB_DEU.dll"},  // primary
-      {0, 0x040C, {install + L"NB_FRA.dll", install + L"NB_ENU.dll"}, install + L"NB_FRA.dll"},       // user's
+      {0x0807,
+       0x0409,
+       {install + L"NB_DEU.dll", install + L"NB_ENU.dll"},
+       install + L"NB_DEU.dll"},                                                                 // primary
+      {0, 0x040C, {install + L"NB_FRA.dll", install + L"NB_ENU.dll"}, install + L"NB_FRA.dll"},  // user's
       {0x0407, 0x040C, {install + L"NB_FRA.dll"}, install + L"NB_FRA.dll"},
       {0x0407, 0x0409, {install + L"NB_ENG.dll"}, install + L"NB_ENG.dll"},
       {0x0407, 0x0409, {main + L"NB_ENG.dll", L"\\windows\\NB_ENU.dll"}, L"\\windows\\NB_ENU.dll"},
@@ -144,8 +147,10 @@ TEST_F(LanguageTest, FreeingMakesTheNextLookupLoadAndLogAgain) {
   ASSERT_TRUE(g_debugLog.Flush(10000));
   std::vector<std::uint8_t> bytes = ReadFile(L"\\NB_BX.txt");
   const std::wstring log = plat::Utf16LeToWide(bytes.data(), bytes.size());
-  EXPECT_NE(log.find(L": Using language file: \\program files\\qorv\\nimbrel\\NB_ENU.dll\n"), std::wstring::npos);
-  EXPECT_NE(log.find(L": Using language file: \\program files\\qorv\\nimbrel\\NB_DEU.dll\n"), std::wstring::npos);
+  EXPECT_NE(log.find(L": Using language file: \\program files\\qorv\\nimbrel\\NB_ENU.dll\n"),
+            std::wstring::npos);
+  EXPECT_NE(log.find(L": Using language file: \\program files\\qorv\\nimbrel\\NB_DEU.dll\n"),
+            std::wstring::npos);
 }
 
 }  // namespace

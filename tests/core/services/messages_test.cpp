@@ -50,7 +50,8 @@ class MessagesTest : public nbtest::DeviceRootTest {
     DeviceRootTest::TearDown();
   }
   HWND MakeWindow(const wchar_t* title) {
-    HWND window = CreateWindowExW(0, L"NbCoreServicesTest", title, 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    HWND window =
+        CreateWindowExW(0, L"NbCoreServicesTest", title, 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
     windows_.push_back(window);
     return window;
   }
@@ -85,12 +86,22 @@ TEST_F(MessagesTest, RegistrationIsIdempotentAndFollowsTheProfile) {
   EXPECT_EQ(m_NB_Msg_ReloadWeatherData, RegisterWindowMessageW(L"Nimbrel Reload"));
   EXPECT_EQ(m_BX_Msg_LocationAndSkinChanged, RegisterWindowMessageW(L"Brevix Location and Skin Changed"));
   EXPECT_EQ(m_NB_Msg_GPSPositionUpdate, RegisterWindowMessageW(L"Nimbrel GPS Position Update"));
-  const UINT* ids[] = {&m_NB_Msg_Update_Started, &m_NB_Msg_Updating, &m_NB_Msg_Update_Finished,
-                       &m_NB_Msg_HomeForecastUpdated, &m_NB_Msg_ReloadWeatherData, &m_NB_Msg_ShutdownNow,
-                       &m_NB_Msg_AbortDownload, &m_NB_Msg_Options_Changed, &m_NB_Msg_Default_Location_Changed,
-                       &m_NB_Msg_Location_Changed, &m_NB_Msg_Device_Wakeup, &m_NB_Msg_RedrawAllViews,
-                       &m_BX_Msg_LocationAndSelectedTabChanged, &m_BX_Msg_LocationAndSkinChanged,
-                       &m_NB_Msg_GPSPositionUpdate, &m_NB_Msg_NotifyAlertsHaveBeenUpdated,
+  const UINT* ids[] = {&m_NB_Msg_Update_Started,
+                       &m_NB_Msg_Updating,
+                       &m_NB_Msg_Update_Finished,
+                       &m_NB_Msg_HomeForecastUpdated,
+                       &m_NB_Msg_ReloadWeatherData,
+                       &m_NB_Msg_ShutdownNow,
+                       &m_NB_Msg_AbortDownload,
+                       &m_NB_Msg_Options_Changed,
+                       &m_NB_Msg_Default_Location_Changed,
+                       &m_NB_Msg_Location_Changed,
+                       &m_NB_Msg_Device_Wakeup,
+                       &m_NB_Msg_RedrawAllViews,
+                       &m_BX_Msg_LocationAndSelectedTabChanged,
+                       &m_BX_Msg_LocationAndSkinChanged,
+                       &m_NB_Msg_GPSPositionUpdate,
+                       &m_NB_Msg_NotifyAlertsHaveBeenUpdated,
                        &m_NB_Msg_UnloadDLLResources};
   for (size_t i = 0; i < std::size(ids); ++i) {
     for (size_t j = i + 1; j < std::size(ids); ++j) EXPECT_NE(*ids[i], *ids[j]) << i << " " << j;
@@ -105,7 +116,8 @@ TEST_F(MessagesTest, WaitEndsOnHandleTimeoutAndFlags) {
   SetEvent(event);
   auto start = std::chrono::steady_clock::now();
   WindowsFriendlyMsgWait(&stop, &run, event, 60000);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30)) << "handle did not end the wait";
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30))
+      << "handle did not end the wait";
 
   start = std::chrono::steady_clock::now();
   WindowsFriendlyMsgWait(&stop, &run, event, 50);
@@ -136,7 +148,8 @@ TEST_F(MessagesTest, WaitConsumesQuitAndAbortAndDispatchesTheRest) {
     UINT ending;  // 0: the message does not end the wait
     bool quit;
   };
-  for (const Case& c : {Case{m_NB_Msg_AbortDownload, false}, Case{m_NB_Msg_ShutdownNow, false}, Case{0, true}}) {
+  for (const Case& c :
+       {Case{m_NB_Msg_AbortDownload, false}, Case{m_NB_Msg_ShutdownNow, false}, Case{0, true}}) {
     g_received.clear();
     std::atomic<bool> stop{false};
     PostMessageW(window, WM_USER + 1, 7, 0);
@@ -193,8 +206,8 @@ TEST_F(MessagesTest, NamedEventMarksAHolderInAnotherProcess) {
 
   std::wstring line = plat::FormatString(L"hold \"%s\" 20000", name);
   PROCESS_INFORMATION child{};
-  ASSERT_TRUE(CreateProcessW(plat::Utf8ToWide(NB_CORE_TEST_HELPER).c_str(), line.data(), nullptr, nullptr, FALSE, 0,
-                             nullptr, nullptr, nullptr, &child));
+  ASSERT_TRUE(CreateProcessW(plat::Utf8ToWide(NB_CORE_TEST_HELPER).c_str(), line.data(), nullptr, nullptr,
+                             FALSE, 0, nullptr, nullptr, nullptr, &child));
   bool held = false;
   for (int i = 0; i < 500 && !held; ++i) {
     held = ProbeNamedEvent(name);
@@ -222,10 +235,12 @@ int CountingBox(const wchar_t* text, const wchar_t* caption, UINT) {
 TEST_F(MessagesTest, LaunchApplicationChecksAndStarts) {
   SetLaunchMessageBox(&CountingBox);
   g_boxes = 0;
-  EXPECT_FALSE(LaunchApplication(L"\\program files\\qorv\\nimbrel\\nbupdater.exe", L"/automaticdownload", true));
+  EXPECT_FALSE(
+      LaunchApplication(L"\\program files\\qorv\\nimbrel\\nbupdater.exe", L"/automaticdownload", true));
   EXPECT_EQ(g_boxes, 1);
   // Without the check the start is tried (and fails) without a box.
-  EXPECT_FALSE(LaunchApplication(L"\\program files\\qorv\\nimbrel\\nbupdater.exe", L"/automaticdownload", false));
+  EXPECT_FALSE(
+      LaunchApplication(L"\\program files\\qorv\\nimbrel\\nbupdater.exe", L"/automaticdownload", false));
   // The stub never checks.
   SetCoreProfile(CoreProgram::NbWake);
   EXPECT_FALSE(LaunchApplication(L"\\program files\\qorv\\nimbrel\\nbupdater.exe", L"/cmdownload", true));
@@ -273,7 +288,8 @@ class ProcessTerminationTest : public MessagesTest {
     std::wstring line = L"sleep 60000";
     PROCESS_INFORMATION info{};
     const std::wstring path = L"\\program files\\qorv\\nimbrel\\" + program + L".exe";
-    EXPECT_TRUE(CreateProcessW(path.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, nullptr, &info));
+    EXPECT_TRUE(CreateProcessW(path.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                               nullptr, &info));
     started_.push_back(info);
     return info;
   }
@@ -330,7 +346,8 @@ TEST_F(ProcessTerminationTest, SignalAbortDownloadStopsTheRecordedProcessesAndBr
   DrainQueue();
   std::vector<UINT> order;
   for (const Received& r : g_received) order.push_back(r.message);
-  const std::vector<UINT> expected = {m_NB_Msg_AbortDownload, m_NB_Msg_Update_Finished, m_NB_Msg_ReloadWeatherData};
+  const std::vector<UINT> expected = {m_NB_Msg_AbortDownload, m_NB_Msg_Update_Finished,
+                                      m_NB_Msg_ReloadWeatherData};
   EXPECT_EQ(order, expected);
   ASSERT_EQ(g_received.size(), 3u);
   EXPECT_EQ(static_cast<LONG>(g_received[2].wParam), -1);

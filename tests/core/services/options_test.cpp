@@ -49,7 +49,7 @@ struct LoadedOptions {
   DWORD gpsOptions;
   double gps[3];  // longitude, latitude, elevation
   const wchar_t* gpsPort;
-  WORD gpsStamp[5];  // year, month, day, hour, minute
+  WORD gpsStamp[5];         // year, month, day, hour, minute
   const wchar_t* paths[5];  // install, main memory, icons, cache, data
   LCID locale;
   const wchar_t* icons0;
@@ -58,15 +58,48 @@ struct LoadedOptions {
 TEST_F(OptionsTest, LoadFromAnEmptyAndAFixtureStore) {
   const wchar_t* kInstall = L"\\program files\\qorv\\nimbrel";
   const LoadedOptions cases[] = {
-      {nullptr, false, 7, 0, 40, 24, false, L"\\", L"\\NB_BX.txt", 204800, {0, 0, 0, 0, 4}, false, false, 0,
-       {0.0, 0.0, -1000.0}, L"", {0, 0, 0, 0, 0},
+      {nullptr,
+       false,
+       7,
+       0,
+       40,
+       24,
+       false,
+       L"\\",
+       L"\\NB_BX.txt",
+       204800,
+       {0, 0, 0, 0, 4},
+       false,
+       false,
+       0,
+       {0.0, 0.0, -1000.0},
+       L"",
+       {0, 0, 0, 0, 0},
        {kInstall, kInstall, L"\\program files\\qorv\\nimbrel\\bmp", L"\\program files\\qorv\\nimbrel\\cache",
         L"\\program files\\qorv\\nimbrel\\citycodes"},
-       0x0809, L""},
+       0x0809,
+       L""},
       // DownloadedIconSize is stored as 8: the minimum of 16 applies.
-      {"options.reg", true, 3, 0x105, 16, 48, true, L"\\logs", L"\\logs\\NB_BX.txt", 0x1000, {1, 2, 1, 3, 1}, true,
-       true, 0x102, {-0.125, 51.5, 35.5}, L"COM4:", {2009, 7, 14, 6, 5},
-       {L"\\apps\\nb", kInstall, L"\\icons", L"\\apps\\nb\\cache", L"\\apps\\nb\\citycodes"}, 0x0407, L"Tiny"},
+      {"options.reg",
+       true,
+       3,
+       0x105,
+       16,
+       48,
+       true,
+       L"\\logs",
+       L"\\logs\\NB_BX.txt",
+       0x1000,
+       {1, 2, 1, 3, 1},
+       true,
+       true,
+       0x102,
+       {-0.125, 51.5, 35.5},
+       L"COM4:",
+       {2009, 7, 14, 6, 5},
+       {L"\\apps\\nb", kInstall, L"\\icons", L"\\apps\\nb\\cache", L"\\apps\\nb\\citycodes"},
+       0x0407,
+       L"Tiny"},
   };
   plat::SetUserDefaultLCIDForTesting(0x0809);
   for (const LoadedOptions& c : cases) {
@@ -91,8 +124,9 @@ TEST_F(OptionsTest, LoadFromAnEmptyAndAFixtureStore) {
     EXPECT_EQ(g_debugLog.GetPath(), c.logPath);
     EXPECT_EQ(g_debugLog.GetMaxSize(), c.logMaxSize);
 
-    const int units[5] = {g_unitsOptions.TemperatureUnits, g_unitsOptions.PressureUnits, g_unitsOptions.DistanceUnits,
-                          g_unitsOptions.SpeedUnits, g_unitsOptions.ElevationUnits};
+    const int units[5] = {g_unitsOptions.TemperatureUnits, g_unitsOptions.PressureUnits,
+                          g_unitsOptions.DistanceUnits, g_unitsOptions.SpeedUnits,
+                          g_unitsOptions.ElevationUnits};
     for (int i = 0; i < 5; ++i) EXPECT_EQ(units[i], c.units[i]) << "unit " << i;
     EXPECT_EQ(g_unitsOptions.WindVector, c.windVector);
     EXPECT_EQ(g_unitsOptions.DateFormat, c.dateFormat);
@@ -106,8 +140,8 @@ TEST_F(OptionsTest, LoadFromAnEmptyAndAFixtureStore) {
                            gps.GPSTimeStamp.wHour, gps.GPSTimeStamp.wMinute};
     for (int i = 0; i < 5; ++i) EXPECT_EQ(stamp[i], c.gpsStamp[i]) << "stamp field " << i;
 
-    const wchar_t* paths[5] = {g_paths.InstallPath, g_paths.InstallMainMemoryPath, g_paths.IconPath, g_paths.CachePath,
-                               g_paths.DataPath};
+    const wchar_t* paths[5] = {g_paths.InstallPath, g_paths.InstallMainMemoryPath, g_paths.IconPath,
+                               g_paths.CachePath, g_paths.DataPath};
     for (int i = 0; i < 5; ++i) EXPECT_STREQ(paths[i], c.paths[i]) << "path " << i;
     EXPECT_EQ(g_LocaleId, c.locale);
     EXPECT_STREQ(g_iconOptions.SelectedIcons[0].GetBuffer(), c.icons0);
@@ -138,7 +172,8 @@ TEST_F(OptionsTest, SizesFollowTheScreenResolution) {
 }
 
 TEST_F(OptionsTest, DebugMaxSizeZeroKeepsTheDefaultLimit) {
-  ApplyReg("REGEDIT4\n[HKCU\\SOFTWARE\\QORV\\Nimbrel]\n\"DebugMaxSize\"=dword:00000000\n\"DebugFolder\"=\"\"\n");
+  ApplyReg(
+      "REGEDIT4\n[HKCU\\SOFTWARE\\QORV\\Nimbrel]\n\"DebugMaxSize\"=dword:00000000\n\"DebugFolder\"=\"\"\n");
   g_options.Load();
   EXPECT_EQ(g_debugLog.GetMaxSize(), 204800u);
   EXPECT_EQ(g_debugLog.GetPath(), L"\\NB_BX.txt");
@@ -156,7 +191,7 @@ TEST_F(OptionsTest, DataPathLosesTrailingBackslashesAndNeedsTheLocationsFile) {
       {L"\\storage\\data\\\\", L"\\storage\\data", false, L"\\storage\\data"},
       {L"\\storage\\data\\\\", nullptr, false, kDefault},
       {L"\\sd\\codes\\", L"\\sd\\codes", false, L"\\sd\\codes\\"},  // 10 characters: kept as it is
-      {L"\\storage\\data", nullptr, true, L"\\storage\\data"},         // the stub tests no file
+      {L"\\storage\\data", nullptr, true, L"\\storage\\data"},      // the stub tests no file
   };
   for (const Case& c : cases) {
     std::error_code ignored;
@@ -181,11 +216,11 @@ TEST_F(OptionsTest, GpsNearnessNeedsItsBitAndTwoHundredKilometres) {
     bool near;
   };
   const Case cases[] = {
-      {0x0, 51.5, 0.0, false},    // same place, bit clear
-      {0x100, 51.5, 0.0, false},  // another bit only
-      {0x2, 51.5, 0.0, true},     {0x2, 52.9, 0.0, true},   // about 156 km
-      {0x2, 53.4, 0.0, false},    // about 211 km
-      {0x2, 51.5, -2.8, true},    // about 194 km east (longitudes positive west)
+      {0x0, 51.5, 0.0, false},                            // same place, bit clear
+      {0x100, 51.5, 0.0, false},                          // another bit only
+      {0x2, 51.5, 0.0, true},    {0x2, 52.9, 0.0, true},  // about 156 km
+      {0x2, 53.4, 0.0, false},                            // about 211 km
+      {0x2, 51.5, -2.8, true},                            // about 194 km east (longitudes positive west)
   };
   for (const Case& c : cases) {
     gps.GPSOptions = c.options;

@@ -25,7 +25,8 @@ class DeviceRootTest : public ::testing::Test {
   void SetUp() override {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     root_ = std::filesystem::temp_directory_path() /
-            ("nb_core_services_" + std::to_string(GetCurrentProcessId()) + "_" + info->test_suite_name() + "_" + info->name());
+            ("nb_core_services_" + std::to_string(GetCurrentProcessId()) + "_" + info->test_suite_name() +
+             "_" + info->name());
     std::filesystem::remove_all(root_);
     std::filesystem::create_directories(root_);
     plat::SetDeviceRoot(root_);
@@ -42,9 +43,13 @@ class DeviceRootTest : public ::testing::Test {
   }
 
   // Host path of a device path.
-  std::filesystem::path Host(const std::wstring& devicePath) const { return plat::DevicePathToHost(devicePath); }
+  std::filesystem::path Host(const std::wstring& devicePath) const {
+    return plat::DevicePathToHost(devicePath);
+  }
 
-  void MakeFolder(const std::wstring& devicePath) const { std::filesystem::create_directories(Host(devicePath)); }
+  void MakeFolder(const std::wstring& devicePath) const {
+    std::filesystem::create_directories(Host(devicePath));
+  }
 
   void WriteFile(const std::wstring& devicePath, const std::vector<std::uint8_t>& bytes) const {
     std::filesystem::create_directories(Host(devicePath).parent_path());

@@ -121,7 +121,8 @@ TEST_F(ViewSettingsTest, DefaultSkinWhenNothingIsStored) {
   WriteFile(L"\\program files\\qorv\\nimbrel\\Skins\\47002\\47139.nbc", {1});
   settings.Load();
   ASSERT_EQ(settings.customViewCount, 1);
-  EXPECT_EQ(std::wstring(settings.GetCustomView(0)), L"\\program files\\qorv\\nimbrel\\Skins\\47002\\47139.nbc");
+  EXPECT_EQ(std::wstring(settings.GetCustomView(0)),
+            L"\\program files\\qorv\\nimbrel\\Skins\\47002\\47139.nbc");
 }
 
 TEST_F(ViewSettingsTest, SaveWritesTheWordsAndDropsTheOldLastPath) {
