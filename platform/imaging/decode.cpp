@@ -92,9 +92,11 @@ DecodeResult DecodeImage(std::span<const std::uint8_t> bytes, DecodedImage* out,
   return DecodeResult::Ok;
 }
 
-DecodeResult DecodeImageFile(const std::filesystem::path& hostPath, DecodedImage* out, bool allFrames) {
+DecodeResult DecodeImageFile(const std::filesystem::path& hostPath, DecodedImage* out, bool allFrames,
+                             int* frameCountOut) {
   if (out == nullptr) return DecodeResult::Malformed;
   *out = DecodedImage{};
+  if (frameCountOut) *frameCountOut = 0;
   std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(hostPath.c_str(), "rbe"), &std::fclose);
   if (!file) return DecodeResult::CannotOpen;
   const std::size_t maxBytes = GetDecodeLimits().maxFileBytes;
@@ -111,7 +113,7 @@ DecodeResult DecodeImageFile(const std::filesystem::path& hostPath, DecodedImage
     }
   }
   if (std::ferror(file.get())) return DecodeResult::CannotOpen;
-  return DecodeImage(bytes, out, allFrames);
+  return DecodeImage(bytes, out, allFrames, frameCountOut);
 }
 
 HRESULT DecodeResultToHresult(DecodeResult result) {

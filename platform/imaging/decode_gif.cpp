@@ -83,11 +83,8 @@ DecodeResult DecodeGif(std::span<const std::uint8_t> bytes, DecodedImage* out, b
 
   for (;;) {
     GifRecordType record = UNDEFINED_RECORD_TYPE;
-    if (DGifGetRecordType(gif.get(), &record) == GIF_ERROR) {
-      // A file cut right after a complete frame only lacks its trailer.
-      if (frames > 0 && reader.position >= reader.size) break;
-      return FailureOf(gif.get());
-    }
+    // A file cut between frames is refused too: without its trailer there is no telling.
+    if (DGifGetRecordType(gif.get(), &record) == GIF_ERROR) return FailureOf(gif.get());
     if (record == TERMINATE_RECORD_TYPE) break;
     if (record == EXTENSION_RECORD_TYPE) {
       int code = 0;

@@ -247,7 +247,8 @@ ImageFormat DetectImageFormat(std::span<const std::uint8_t> bytes);
 DecodeResult DecodeImage(std::span<const std::uint8_t> bytes, DecodedImage* out, bool allFrames = false,
                          int* frameCountOut = nullptr);
 // A host path.
-DecodeResult DecodeImageFile(const std::filesystem::path& hostPath, DecodedImage* out, bool allFrames = false);
+DecodeResult DecodeImageFile(const std::filesystem::path& hostPath, DecodedImage* out, bool allFrames = false,
+                             int* frameCountOut = nullptr);
 HRESULT DecodeResultToHresult(DecodeResult result);
 
 // Refusal limits: a side above maxSide or width x height above maxPixels is TooLarge, before any

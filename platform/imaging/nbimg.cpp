@@ -87,14 +87,15 @@ bool CxImage::Load(const wchar_t* fileName, DWORD imageType) {
   std::filesystem::path host;
   if (fileName == nullptr || !plat::ResolveDevicePath(fileName, &host)) return false;
   plat::DecodedImage picture;
-  if (plat::DecodeImageFile(host, &picture) != plat::DecodeResult::Ok) return false;
+  int frames = 0;
+  if (plat::DecodeImageFile(host, &picture, false, &frames) != plat::DecodeResult::Ok) return false;
   (void)imageType;  // the content decides; a misnamed file still loads
   m_pixels = std::move(picture.argb);
   m_width = picture.width;
   m_height = picture.height;
   m_bpp = picture.hasAlpha ? 32 : 24;
   m_type = TypeOf(picture.format);
-  m_frames = picture.frameCount();
+  m_frames = frames;
   return true;
 }
 
