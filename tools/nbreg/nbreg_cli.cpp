@@ -67,7 +67,7 @@ bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>* bytes, st
 
 bool KeyArgument(const std::string& arg, HKEY* root, std::wstring* path, std::ostream& err) {
   if (ParseKeyName(plat::Utf8ToWide(arg), root, path)) return true;
-  err << "nbreg: " << arg << ": not a key of HKCU or HKLM\n";
+  Usage(err, arg + ": not a key of HKCU or HKLM");
   return false;
 }
 
