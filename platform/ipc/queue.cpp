@@ -498,7 +498,7 @@ BOOL TranslateMessage(const MSG* msg) {
   wchar_t ch = KeyCharacter(msg->wParam);
   if (ch == 0) return FALSE;
   UINT charMessage = msg->message == WM_KEYDOWN ? WM_CHAR : WM_SYSCHAR;
-  DWORD tid = msg->hwnd ? plat::ipc::WindowThread(msg->hwnd) : GetCurrentThreadId();
+  DWORD tid = msg->hwnd ? plat::ipc::WindowThread(msg->hwnd) : plat::ipc::CurrentQueue().threadId;
   if (tid == 0) return FALSE;
   // Ahead of everything already posted, as if typed right after the key went down.
   return plat::ipc::PostToThread(tid, msg->hwnd, charMessage, static_cast<WPARAM>(ch), msg->lParam, true) ? TRUE

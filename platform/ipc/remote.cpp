@@ -323,9 +323,7 @@ FileDescriptor Connect(DWORD pid) {
 bool BuildRequest(std::uint8_t kind, HWND target, UINT message, WPARAM wParam, LPARAM lParam, DWORD timeoutMs,
                   Request* r) {
   r->kind = kind;
-  r->target = HwndValue(target) == reinterpret_cast<std::uintptr_t>(HWND_BROADCAST)
-                  ? 0xFFFF
-                  : static_cast<std::uint64_t>(HwndValue(target));
+  r->target = target == HWND_BROADCAST ? 0xFFFF : static_cast<std::uint64_t>(HwndValue(target));
   r->message = message;
   r->wParam = static_cast<std::uint64_t>(wParam);
   r->lParam = static_cast<std::uint64_t>(lParam);

@@ -37,14 +37,29 @@ struct StartBlock {
   std::shared_ptr<ThreadObject> thread;
 };
 
+// Offsets from the process's own nice value, so that a niced program stays niced.
 int NiceFor(int priority) {
-  if (priority >= THREAD_PRIORITY_TIME_CRITICAL) return -15;
-  if (priority >= THREAD_PRIORITY_HIGHEST) return -10;
-  if (priority == THREAD_PRIORITY_ABOVE_NORMAL) return -5;
-  if (priority == THREAD_PRIORITY_NORMAL) return 0;
-  if (priority == THREAD_PRIORITY_BELOW_NORMAL) return 5;
-  if (priority <= THREAD_PRIORITY_IDLE) return 19;
-  return 10;  // lowest, above idle
+  static const int base = [] {
+    errno = 0;
+    int n = ::getpriority(PRIO_PROCESS, static_cast<id_t>(::getpid()));
+    return errno == 0 ? n : 0;
+  }();
+  int offset;
+  if (priority >= THREAD_PRIORITY_TIME_CRITICAL)
+    offset = -15;
+  else if (priority >= THREAD_PRIORITY_HIGHEST)
+    offset = -10;
+  else if (priority == THREAD_PRIORITY_ABOVE_NORMAL)
+    offset = -5;
+  else if (priority == THREAD_PRIORITY_NORMAL)
+    offset = 0;
+  else if (priority == THREAD_PRIORITY_BELOW_NORMAL)
+    offset = 5;
+  else if (priority <= THREAD_PRIORITY_IDLE)
+    offset = 19;
+  else
+    offset = 10;  // lowest, above idle
+  return std::clamp(base + offset, -20, 19);
 }
 
 bool ValidPriority(int p) {
@@ -81,6 +96,8 @@ void* Trampoline(void* arg) {
 }
 
 std::shared_ptr<ThreadObject> AsThread(HANDLE h) { return LookupHandleAs<ThreadObject>(h); }
+
+thread_local int t_priority = THREAD_PRIORITY_NORMAL;  // as asked through GetCurrentThread()
 
 constexpr std::uintptr_t kCurrentThreadPseudo = static_cast<std::uintptr_t>(-2);
 
@@ -170,6 +187,7 @@ BOOL SetThreadPriority(HANDLE h, int priority) {
   DWORD tid = 0;
   if (reinterpret_cast<std::uintptr_t>(h) == plat::kCurrentThreadPseudo) {
     tid = GetCurrentThreadId();
+    plat::t_priority = priority;
   } else {
     auto thread = plat::AsThread(h);
     if (!thread) {
@@ -187,15 +205,7 @@ BOOL SetThreadPriority(HANDLE h, int priority) {
 }
 
 int GetThreadPriority(HANDLE h) {
-  if (reinterpret_cast<std::uintptr_t>(h) == plat::kCurrentThreadPseudo) {
-    errno = 0;
-    int nice = ::getpriority(PRIO_PROCESS, static_cast<id_t>(GetCurrentThreadId()));
-    if (nice >= 15) return THREAD_PRIORITY_IDLE;
-    if (nice >= 8) return THREAD_PRIORITY_LOWEST;
-    if (nice >= 3) return THREAD_PRIORITY_BELOW_NORMAL;
-    if (nice > -3) return THREAD_PRIORITY_NORMAL;
-    return THREAD_PRIORITY_ABOVE_NORMAL;
-  }
+  if (reinterpret_cast<std::uintptr_t>(h) == plat::kCurrentThreadPseudo) return plat::t_priority;
   auto thread = plat::AsThread(h);
   if (!thread) {
     SetLastError(ERROR_INVALID_HANDLE);

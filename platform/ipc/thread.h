@@ -1,7 +1,8 @@
 // Threads on POSIX threads. Thread handles are waitable and signalled when the thread ends.
 //
-// Priorities are best effort: THREAD_PRIORITY_* map to the thread's nice value (lowest +10,
-// below normal +5, normal 0, above normal -5, highest -10, time critical -15). Raising above the
+// Priorities are best effort: THREAD_PRIORITY_* set the thread's nice value to the process's own
+// plus an offset (idle +19, lowest +10, below normal +5, normal 0, above normal -5, highest -10,
+// time critical -15). Raising above the
 // current value needs privileges Linux users seldom have; such a request keeps the old nice value
 // and still succeeds, and GetThreadPriority answers what was asked.
 //
