@@ -126,6 +126,29 @@ void ForEachPixel(const Target& t, const BlitGeometry& g, bool withSource, F f) 
   }
 }
 
+// Runs f(destRow, srcRow, x0, x1, srcX0) over the rows of an unscaled blit: destination
+// pixels x0..x1-1 of a row take source pixels from srcX0 on.
+template <typename F>
+void ForEachRun(const Target& t, const BlitGeometry& g, const Bitmap& src, F f) {
+  for (const RECT& r : ClipTo(t, g.dest)) {
+    int x0 = r.left, x1 = r.right;
+    while (x0 < x1 && g.cols[std::size_t(x0 - g.dest.left)] < 0) ++x0;
+    while (x1 > x0 && g.cols[std::size_t(x1 - 1 - g.dest.left)] < 0) --x1;
+    if (x0 >= x1) continue;
+    int srcX0 = g.cols[std::size_t(x0 - g.dest.left)];
+    for (int y = r.top; y < r.bottom; ++y) {
+      int srcRow = g.rows[std::size_t(y - g.dest.top)];
+      if (srcRow >= 0) f(t.bitmap->Row(y), src.Row(srcRow), x0, x1, srcX0);
+    }
+  }
+}
+
+// Two channels at once (bits 0-7 and 16-23): the rounding division by 255 of Div255.
+inline std::uint32_t Div255Pair(std::uint32_t t) {
+  t += 0x00800080u;
+  return ((t + ((t >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
+}
+
 // Area average of the source footprint of destination pixel (i, j) (HALFTONE shrinking).
 std::uint32_t AveragePixel(const Bitmap& b, int x0, int x1, int y0, int y1) {
   x0 = std::max(x0, 0);
@@ -180,22 +203,29 @@ BOOL DoBlit(HDC dest, int x, int y, int w, int h, HDC src, int sx, int sy, int s
   BlitGeometry g = Geometry(*dc, x, y, w, h, s, sw, sh);
   Bitmap& d = *t.bitmap;
 
-  if (useSrc && g.identity && code == 0xCC && s.bitmap->bpp == d.bpp) {
-    int bytes = d.bpp / 8;
-    for (const RECT& r : ClipTo(t, g.dest)) {
-      // Columns whose source exists form one run: the mapping is a plain offset.
-      int x0 = r.left, x1 = r.right;
-      while (x0 < x1 && g.cols[std::size_t(x0 - g.dest.left)] < 0) ++x0;
-      while (x1 > x0 && g.cols[std::size_t(x1 - 1 - g.dest.left)] < 0) --x1;
-      if (x0 >= x1) continue;
-      int srcCol = g.cols[std::size_t(x0 - g.dest.left)];
-      for (int yy = r.top; yy < r.bottom; ++yy) {
-        int srcRow = g.rows[std::size_t(yy - g.dest.top)];
-        if (srcRow < 0) continue;
-        std::memmove(d.Row(yy) + x0 * bytes, s.bitmap->Row(srcRow) + srcCol * bytes,
-                     std::size_t(x1 - x0) * std::size_t(bytes));
+  if (useSrc && g.identity && code == 0xCC) {
+    int sb = s.bitmap->bpp / 8, db = d.bpp / 8;
+    ForEachRun(t, g, *s.bitmap, [&](std::uint8_t* dr, const std::uint8_t* sr, int x0, int x1, int sx0) {
+      const std::uint8_t* sp = sr + sx0 * sb;
+      std::uint8_t* dp = dr + x0 * db;
+      int n = x1 - x0;
+      if (sb == db) {
+        std::memmove(dp, sp, std::size_t(n) * std::size_t(db));
+      } else if (sb == 4) {  // 32 -> 24
+        for (int i = 0; i < n; ++i, sp += 4, dp += 3) {
+          dp[0] = sp[0];
+          dp[1] = sp[1];
+          dp[2] = sp[2];
+        }
+      } else {  // 24 -> 32
+        for (int i = 0; i < n; ++i, sp += 3, dp += 4) {
+          dp[0] = sp[0];
+          dp[1] = sp[1];
+          dp[2] = sp[2];
+          dp[3] = 0xFF;
+        }
       }
-    }
+    });
     return TRUE;
   }
 
@@ -353,6 +383,56 @@ BOOL AlphaBlend(HDC dest, int x, int y, int width, int height, HDC src, int srcX
   std::uint32_t sca = blend.SourceConstantAlpha;
   BlitGeometry g = Geometry(*dc, x, y, width, height, s, srcWidth, srcHeight);
   Bitmap& d = *t.bitmap;
+  if (g.identity && d.bpp == 32 && s.bitmap->bpp == 32) {
+    // Unscaled between 32-bit surfaces: whole rows, two channels per multiply.
+    ForEachRun(t, g, *s.bitmap, [&](std::uint8_t* dr, const std::uint8_t* sr, int x0, int x1, int sx0) {
+      auto* dp = reinterpret_cast<std::uint32_t*>(dr) + x0;
+      const auto* sp = reinterpret_cast<const std::uint32_t*>(sr) + sx0;
+      int n = x1 - x0;
+      if (!perPixel) {
+        std::uint32_t inv = 255 - sca;
+        for (int i = 0; i < n; ++i) {
+          std::uint32_t sv = sp[i], dv = dp[i];
+          std::uint32_t rb = Div255Pair((sv & 0x00FF00FFu) * sca + (dv & 0x00FF00FFu) * inv);
+          std::uint32_t g8 = Div255Pair(((sv >> 8) & 0xFFu) * sca + ((dv >> 8) & 0xFFu) * inv);
+          dp[i] = (dv & 0xFF000000u) | rb | (g8 << 8);
+        }
+        return;
+      }
+      for (int i = 0; i < n; ++i) {
+        std::uint32_t sv = sp[i];
+        std::uint32_t a = sv >> 24;
+        if (sca == 255) {
+          if (a == 255) {
+            dp[i] = sv;
+            continue;
+          }
+          if (a == 0 && (sv & 0xFFFFFFu) == 0) continue;
+        }
+        std::uint32_t rbS = sv & 0x00FF00FFu, agS = (sv >> 8) & 0x00FF00FFu;
+        if (sca != 255) {
+          rbS = Div255Pair(rbS * sca);
+          agS = Div255Pair(agS * sca);
+        }
+        std::uint32_t sa = agS >> 16;
+        // A source that is not premultiplied could overflow a channel: take the careful way.
+        if ((rbS & 0xFFu) > sa || (rbS >> 16) > sa || (agS & 0xFFu) > sa) {
+          std::uint32_t dv = dp[i], out = 0;
+          for (int c = 0; c < 32; c += 8) {
+            std::uint32_t sc = Div255(((sv >> c) & 0xFF) * sca);
+            out |= std::min<std::uint32_t>(255, sc + Div255(((dv >> c) & 0xFF) * (255 - sa))) << c;
+          }
+          dp[i] = out;
+          continue;
+        }
+        std::uint32_t dv = dp[i], inv = 255 - sa;
+        std::uint32_t rb = rbS + Div255Pair((dv & 0x00FF00FFu) * inv);
+        std::uint32_t ag = agS + Div255Pair(((dv >> 8) & 0x00FF00FFu) * inv);
+        dp[i] = rb | (ag << 8);
+      }
+    });
+    return TRUE;
+  }
   ForEachPixel(t, g, true, [&](int px, int py, int cx, int cy) {
     std::uint32_t sv = ReadPixel(*s.bitmap, cx, cy);
     std::uint32_t dv = ReadPixel(d, px, py);

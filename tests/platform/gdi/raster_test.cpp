@@ -205,6 +205,31 @@ TEST(GdiAlpha, PerPixelAlphaUsesThePremultipliedSource) {
   DeleteObject(bm);
 }
 
+TEST(GdiAlpha, WholeRowAndPixelByPixelPathsAgree) {
+  // Every alpha over a few backgrounds: 32-bit destinations take the row path, 24-bit ones
+  // the general one; both must give the same colours.
+  std::vector<std::uint32_t> argb;
+  for (std::uint32_t a = 0; a < 256; ++a) argb.push_back((a << 24) | (((a * 3) & 0xFF) << 16) | (a << 8) | (a / 2));
+  HBITMAP bm = plat::gdi::CreateBitmapFromPixels(256, 1, argb.data());
+  HDC src = CreateCompatibleDC(nullptr);
+  HGDIOBJ old = SelectObject(src, bm);
+  for (COLORREF bg : {kBlack, kWhite, RGB(12, 200, 99)}) {
+    for (BYTE sca : {BYTE(255), BYTE(77)}) {
+      for (BYTE format : {BYTE(AC_SRC_ALPHA), BYTE(0)}) {
+        Canvas fast(256, 1, bg), general(256, 1, bg, 24);
+        BLENDFUNCTION bf{AC_SRC_OVER, 0, sca, format};
+        ASSERT_TRUE(AlphaBlend(fast.dc(), 0, 0, 256, 1, src, 0, 0, 256, 1, bf));
+        ASSERT_TRUE(AlphaBlend(general.dc(), 0, 0, 256, 1, src, 0, 0, 256, 1, bf));
+        for (int x = 0; x < 256; ++x)
+          ASSERT_EQ(fast.At(x, 0), general.At(x, 0)) << x << " sca " << int(sca) << " fmt " << int(format);
+      }
+    }
+  }
+  SelectObject(src, old);
+  DeleteDC(src);
+  DeleteObject(bm);
+}
+
 TEST(GdiGradient, RectanglesRunFromTheFirstToTheSecondColourInclusive) {
   for (ULONG mode : {GRADIENT_FILL_RECT_H, GRADIENT_FILL_RECT_V}) {
     Canvas c(12, 12, kWhite);

@@ -1,0 +1,1 @@
+nb_bench(bench_gdi LIBS nb_platform_gdi)
