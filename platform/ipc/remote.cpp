@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <thread>
 
 #include "platform/ipc/ipc_internal.h"
@@ -345,7 +346,47 @@ bool BuildRequest(std::uint8_t kind, HWND target, UINT message, WPARAM wParam, L
 
 // ---- receiving ----------------------------------------------------------------------------
 
-std::atomic<int> g_sendsRunning{0};
+// Sends wait for a window's thread, so posts behind them must not; a few long-lived threads
+// take them (starting a thread per send costs more than the send itself).
+class WorkerPool {
+ public:
+  bool Run(std::function<void()> job) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (idle_ == 0) {
+      if (threads_ >= kMaxConcurrentSends) return false;
+      ++threads_;
+      ++idle_;
+      std::thread([this] { Work(); }).detach();
+    }
+    --idle_;
+    jobs_.push_back(std::move(job));
+    cv_.notify_one();
+    return true;
+  }
+
+ private:
+  void Work() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+      cv_.wait(lock, [&] { return !jobs_.empty(); });
+      auto job = std::move(jobs_.front());
+      jobs_.pop_front();
+      lock.unlock();
+      job();
+      lock.lock();
+      ++idle_;
+    }
+  }
+  std::mutex mutex_;
+  std::condition_variable cv_;
+  std::deque<std::function<void()>> jobs_;
+  int threads_ = 0;
+  int idle_ = 0;
+};
+WorkerPool& SendWorkers() {
+  static WorkerPool* pool = new WorkerPool;
+  return *pool;
+}
 
 UINT LocalMessageId(const Request& r) {
   if (r.name.empty()) return r.message;
@@ -449,19 +490,18 @@ void Serve(FileDescriptor conn) {
     DeliverPost(r);
     return;
   }
-  if (g_sendsRunning.fetch_add(1) >= kMaxConcurrentSends) {
-    g_sendsRunning.fetch_sub(1);
-    Reply(conn.get(), kRefused, 0);
-    return;
+  struct Job {
+    FileDescriptor conn;
+    Request request;
+  };
+  auto job = std::make_shared<Job>(Job{std::move(conn), std::move(r)});
+  if (!SendWorkers().Run([job] {
+        LRESULT result = 0;
+        std::uint32_t status = DeliverSend(job->request, &result);
+        Reply(job->conn.get(), status, result);
+      })) {
+    Reply(job->conn.get(), kRefused, 0);
   }
-  // A send waits for the window's thread; posts behind it must not wait too.
-  std::thread([c = std::move(conn), r = std::move(r)]() mutable {
-    LRESULT result = 0;
-    std::uint32_t status = DeliverSend(r, &result);
-    Reply(c.get(), status, result);
-    g_sendsRunning.fetch_sub(1);
-    ReleaseCurrentQueue();
-  }).detach();
 }
 
 void Listen(int fd) {

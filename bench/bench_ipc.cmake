@@ -1,0 +1,1 @@
+nb_bench(bench_ipc LIBS nb_platform_ipc)
