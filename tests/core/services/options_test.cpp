@@ -102,6 +102,7 @@ TEST_F(OptionsTest, LoadFromAnEmptyAndAFixtureStore) {
        L"Tiny"},
   };
   plat::SetUserDefaultLCIDForTesting(0x0809);
+  for (CSharedString& name : g_iconOptions.SelectedIcons) name.Release();
   for (const LoadedOptions& c : cases) {
     SCOPED_TRACE(c.fixture ? c.fixture : "empty store");
     ApplyReg("REGEDIT4\n[-HKCU\\SOFTWARE\\QORV\\Nimbrel]\n");
