@@ -243,7 +243,7 @@ std::shared_ptr<Object> MakeStock(int index) {
     case DEFAULT_GUI_FONT: {
       auto f = std::make_shared<Font>();
       f->lf.lfHeight = 0;  // default size at the DC's resolution
-      f->lf.lfWeight = index == SYSTEM_FONT ? FW_BOLD : FW_NORMAL;
+      f->lf.lfWeight = FW_NORMAL;
       f->lf.lfCharSet = DEFAULT_CHARSET;
       std::wcscpy(f->lf.lfFaceName, L"Tahoma");
       return f;
@@ -405,7 +405,9 @@ HBITMAP CreateBitmapFromPixels(int width, int height, const std::uint32_t* argb,
 }
 
 HDC CreateDcOnPixels(std::uint8_t* pixels, int width, int height, int stride) {
-  if (!pixels || width <= 0 || height <= 0 || stride < width * 4) return nullptr;
+  if (!pixels || width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide ||
+      stride < width * 4 || stride % 4 != 0)
+    return nullptr;
   std::lock_guard lock(Lock());
   auto b = std::make_shared<Bitmap>();
   b->width = width;
