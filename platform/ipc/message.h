@@ -198,7 +198,8 @@ BOOL WaitMessage();
 // Waits for the handles or for messages of the caller's queue matching wakeMask (messages that
 // are waiting count, as with MWMO_INPUTAVAILABLE; sent messages always end the wait). Results:
 // WAIT_OBJECT_0 + i (handle i), WAIT_OBJECT_0 + count (messages), WAIT_ABANDONED_0 + i,
-// WAIT_TIMEOUT, WAIT_FAILED.
+// WAIT_TIMEOUT, WAIT_FAILED. With waitAll (MWMO_WAITALL) the handles count only when all are
+// signalled; messages still end the wait on their own.
 DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD milliseconds, DWORD wakeMask);
 DWORD MsgWaitForMultipleObjectsEx(DWORD count, const HANDLE* handles, DWORD milliseconds, DWORD wakeMask, DWORD flags);
 

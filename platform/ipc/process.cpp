@@ -381,9 +381,12 @@ BOOL TerminateProcess(HANDLE h, UINT exitCode) {
     rc = ::kill(process->pid, SIGKILL);  // not yet reaped, so the pid is still this child's
   } else {
 #ifdef SYS_pidfd_send_signal
-    rc = process->pidfd.valid() ? static_cast<int>(::syscall(SYS_pidfd_send_signal, process->pidfd.get(), SIGKILL,
-                                                             nullptr, 0))
-                                : -1;
+    if (process->pidfd.valid()) {
+      rc = static_cast<int>(::syscall(SYS_pidfd_send_signal, process->pidfd.get(), SIGKILL, nullptr, 0));
+    } else {
+      rc = -1;  // without a descriptor the pid could name a newer process by now
+      errno = EPERM;
+    }
 #else
     rc = -1;
     errno = ENOSYS;

@@ -87,6 +87,7 @@ BOOL ResetEvent(HANDLE event);
 BOOL PulseEvent(HANDLE event);
 
 // Re-entrant mutexes (within this process; a name shares the object within the process only).
+// A mutex whose owner thread ends is not released for others (no WAIT_ABANDONED).
 HANDLE CreateMutexW(LPSECURITY_ATTRIBUTES attributes, BOOL initialOwner, LPCWSTR name);
 BOOL ReleaseMutex(HANDLE mutex);
 
