@@ -82,9 +82,9 @@ void FreeLanguageModule() {
   g_languageIsOwnModule = false;
 }
 
-const wchar_t* GetLanguageFilePath() {
+std::wstring GetLanguageFilePath() {
   CAutoLock lock(&g_csLanguage);
-  return g_languagePath.c_str();
+  return g_languagePath;
 }
 
 bool LoadStringRes(UINT id, wchar_t* buffer, int capacity) {

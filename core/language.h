@@ -1,6 +1,8 @@
 // Language library: the resource container that holds every user-visible text by string id.
 #pragma once
 
+#include <string>
+
 #include "platform/sys/critical_section.h"
 #include "platform/types.h"
 
@@ -17,8 +19,8 @@ bool LoadStringRes(UINT id, wchar_t* buffer, int capacity);
 // On failure the string is left as it was.
 bool LoadStringResToString(UINT id, CSharedString& out);
 // Appends an item captioned by the text of id (command id = id, or the popup); nothing when
-// the text is missing.
+// the text is missing. Defined with the menus of the windowing layer.
 bool AppendMenuString(UINT id, HMENU menu, bool checked, bool grayed, HMENU popup);
 
 // The path the current library was loaded from (empty when none or the own module).
-const wchar_t* GetLanguageFilePath();
+std::wstring GetLanguageFilePath();
