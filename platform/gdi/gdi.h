@@ -1,9 +1,11 @@
 // Drawing surface of the platform model: device contexts, bitmaps and DIB sections, pens,
 // brushes, fonts, regions, blits, shapes and text, with the platform's own names.
 //
-// Pixels are 32-bit B,G,R,X in memory (the fourth byte is alpha only where a call says so:
-// AlphaBlend with AC_SRC_ALPHA reads it as premultiplied alpha). 24-bit DIB sections are
-// B,G,R. Shapes are drawn without antialiasing so that colour keys stay exact.
+// Pixels are 32-bit B,G,R,X in memory. The fourth byte is alpha only where a call says so:
+// AlphaBlend with AC_SRC_ALPHA reads it as premultiplied alpha, SRCCOPY between 32-bit
+// bitmaps keeps it, every other drawing call sets it to 0xFF. 24-bit DIB sections are B,G,R.
+// Shapes are drawn without antialiasing so that colour keys stay exact; text is antialiased
+// unless its font asks for NONANTIALIASED_QUALITY.
 #pragma once
 
 #include <filesystem>
@@ -370,7 +372,8 @@ HGDIOBJ GetStockObject(int index);
 // Returns the previous object of the kind; for a region, the region kind (SIMPLEREGION ...).
 HGDIOBJ SelectObject(HDC hdc, HGDIOBJ object);
 HGDIOBJ GetCurrentObject(HDC hdc, UINT type);
-// Objects still selected into a DC are refused (FALSE); stock objects are never freed.
+// A bitmap still selected into a DC is refused (FALSE). A pen, brush or font still selected
+// loses its handle at once but stays in use by that DC until replaced. Stock objects stay.
 BOOL DeleteObject(HGDIOBJ object);
 DWORD GetObjectType(HGDIOBJ object);
 // BITMAP, DIBSECTION (DIB sections), LOGPEN, LOGBRUSH, LOGFONTW; size 0 / null buffer asks

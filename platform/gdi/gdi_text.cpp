@@ -65,7 +65,8 @@ struct TextSystem {
       cairo_font_options_t* o = cairo_font_options_create();
       cairo_font_options_set_antialias(o, modes[i]);
       cairo_font_options_set_hint_metrics(o, CAIRO_HINT_METRICS_ON);
-      cairo_font_options_set_hint_style(o, CAIRO_HINT_STYLE_SLIGHT);
+      cairo_font_options_set_hint_style(
+          o, modes[i] == CAIRO_ANTIALIAS_NONE ? CAIRO_HINT_STYLE_FULL : CAIRO_HINT_STYLE_SLIGHT);
       if (modes[i] == CAIRO_ANTIALIAS_SUBPIXEL)
         cairo_font_options_set_subpixel_order(o, CAIRO_SUBPIXEL_ORDER_RGB);
       pango_cairo_context_set_font_options(c, o);
@@ -320,6 +321,12 @@ std::wstring TextOf(LPCWSTR text, int count) {
   return std::wstring(text, wcsnlen(text, static_cast<std::size_t>(count)));
 }
 
+// The first `count` characters, ending early at a terminator.
+std::wstring_view Bounded(LPCWSTR text, int count) {
+  if (!text || count <= 0) return {};
+  return std::wstring_view(text, wcsnlen(text, static_cast<std::size_t>(count)));
+}
+
 // '&' marks the next character as a mnemonic; "&&" is a literal '&'.
 std::wstring StripPrefixes(const std::wstring& s) {
   std::wstring out;
@@ -509,7 +516,7 @@ BOOL GetTextExtentPoint32W(HDC hdc, LPCWSTR text, int count, LPSIZE size) {
   if (!dc || !size || count < 0 || (!text && count > 0)) return FALSE;
   Font& font = *dc->st.font;
   FontCache& fc = Resolve(font, plat::ScreenDpi());
-  size->cx = TextWidth(font, fc, std::wstring_view(text ? text : L"", std::size_t(count)));
+  size->cx = TextWidth(font, fc, Bounded(text, count));
   size->cy = LineHeight(fc);
   return TRUE;
 }
@@ -521,7 +528,7 @@ BOOL GetTextExtentExPointW(HDC hdc, LPCWSTR text, int count, int maxExtent, LPIN
   if (!dc || !size || count < 0 || (!text && count > 0)) return FALSE;
   Font& font = *dc->st.font;
   FontCache& fc = Resolve(font, plat::ScreenDpi());
-  std::wstring_view view(text ? text : L"", std::size_t(count));
+  std::wstring_view view = Bounded(text, count);
   Utf8Text u = ToUtf8(view);
   LayoutPtr l(NewLayout(font, fc, u.bytes));
   PangoLayoutLine* line = pango_layout_get_line_readonly(l.p, 0);
@@ -529,9 +536,13 @@ BOOL GetTextExtentExPointW(HDC hdc, LPCWSTR text, int count, int maxExtent, LPIN
   LogicalSize(l.p, &total, nullptr, nullptr);
   int fitted = 0;
   for (int i = 0; i < count; ++i) {
+    if (std::size_t(i) >= view.size()) {  // past a terminator inside the count
+      if (dx) dx[i] = total;
+      continue;
+    }
     int x = 0;
     pango_layout_line_index_to_x(line, u.offsets[std::size_t(i)], TRUE, &x);
-    int edge = i + 1 == count ? total : PANGO_PIXELS(x);
+    int edge = std::size_t(i) + 1 == view.size() ? total : PANGO_PIXELS(x);
     if (dx) dx[i] = edge;
     if (edge <= maxExtent) fitted = i + 1;
   }
@@ -556,7 +567,7 @@ BOOL ExtTextOutW(HDC hdc, int x, int y, UINT options, const RECT* rect, LPCWSTR 
     if (t.Valid())
       for (const RECT& r : ClipTo(t, devRect)) FillPixels(*t.bitmap, r, ToPixel(dc->st.bkColor));
   }
-  std::wstring s(text ? text : L"", count);
+  std::wstring s(Bounded(text, static_cast<int>(std::min<UINT>(count, 1u << 20))));
   if (s.empty()) return TRUE;
   UINT align = dc->st.textAlign;
   if (align & TA_UPDATECP) {
@@ -565,7 +576,7 @@ BOOL ExtTextOutW(HDC hdc, int x, int y, UINT options, const RECT* rect, LPCWSTR 
   }
   int width = 0;
   if (dx) {
-    for (UINT i = 0; i < count; ++i) width += dx[i];
+    for (std::size_t i = 0; i < s.size(); ++i) width += dx[i];
   } else {
     width = TextWidth(font, fc, s);
   }
@@ -588,7 +599,7 @@ BOOL ExtTextOutW(HDC hdc, int x, int y, UINT options, const RECT* rect, LPCWSTR 
     DrawLine(*dc, font, fc, s, ox, oy, clip, opaque);
   } else {
     double pos = 0;
-    for (UINT i = 0; i < count; ++i) {
+    for (std::size_t i = 0; i < s.size(); ++i) {
       DrawLine(*dc, font, fc, std::wstring_view(&s[i], 1), ox + pos * std::cos(a),
                oy + pos * std::sin(a), clip, opaque);
       pos += dx[i];
