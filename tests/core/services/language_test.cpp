@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "core/debug_log.h"
 #include "core/nb_paths.h"
 #include "core/nimbrel_options.h"
+#include "core/processes.h"
 #include "core/registry_access.h"
 #include "core/shared_string.h"
 #include "platform/res/res.h"
@@ -151,6 +154,39 @@ TEST_F(LanguageTest, FreeingMakesTheNextLookupLoadAndLogAgain) {
             std::wstring::npos);
   EXPECT_NE(log.find(L": Using language file: \\program files\\qorv\\nimbrel\\NB_DEU.dll\n"),
             std::wstring::npos);
+}
+
+std::wstring g_boxText;
+std::wstring g_boxCaption;
+int RecordingBox(const wchar_t* text, const wchar_t* caption, UINT) {
+  g_boxText = text;
+  g_boxCaption = caption;
+  return 1;
+}
+
+TEST_F(LanguageTest, MissingComponentBoxTakesTheLibraryTexts) {
+  std::ifstream in(std::filesystem::path(NB_TEST_FIXTURES) / "core" / "lang_deu_strings.txt",
+                   std::ios::binary);
+  const std::string source((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<std::pair<std::uint32_t, std::wstring>> table;
+  std::string error;
+  ASSERT_TRUE(plat::ParseStringTable(source, &table, &error)) << error;
+  std::vector<plat::ResourceItem> items;
+  for (const auto& [id, text] : table) {
+    const std::string utf8 = plat::WideToUtf8(text);
+    items.push_back({{6, "", id}, std::vector<std::uint8_t>(utf8.begin(), utf8.end())});
+  }
+  std::vector<std::uint8_t> bytes;
+  ASSERT_TRUE(plat::BuildContainer(items, &bytes, &error)) << error;
+  WriteFile(std::wstring(kInstall) + L"NB_DEU.dll", bytes);
+  Configure(0x0407);
+
+  SetLaunchMessageBox(&RecordingBox);
+  EXPECT_FALSE(
+      LaunchApplication(L"\\program files\\qorv\\nimbrel\\nbupdater.exe", L"/automaticdownload", true));
+  SetLaunchMessageBox(nullptr);
+  EXPECT_EQ(g_boxCaption, L"Nimbrel-Fehler");
+  EXPECT_EQ(g_boxText, L"Komponente fehlt.\nBitte Nimbrel neu installieren");
 }
 
 }  // namespace
