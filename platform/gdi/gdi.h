@@ -420,26 +420,24 @@ int GetClipRgn(HDC hdc, HRGN rgn);
 // ---- blits and fills -------------------------------------------------------------------------
 
 BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC src, int srcX, int srcY, DWORD rop);
-BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC src, int srcX, int srcY,
-                int srcWidth, int srcHeight, DWORD rop);
+BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC src, int srcX, int srcY, int srcWidth,
+                int srcHeight, DWORD rop);
 BOOL PatBlt(HDC hdc, int x, int y, int width, int height, DWORD rop);
 // Pixels of the source equal to the key (exactly) are left out. The source is a DC or a
 // bitmap handle.
 BOOL TransparentImage(HDC dest, int x, int y, int width, int height, HANDLE src, int srcX, int srcY,
                       int srcWidth, int srcHeight, COLORREF transparent);
-BOOL TransparentBlt(HDC dest, int x, int y, int width, int height, HDC src, int srcX, int srcY,
-                    int srcWidth, int srcHeight, UINT transparent);
-BOOL GradientFill(HDC hdc, TRIVERTEX* vertices, ULONG vertexCount, PVOID mesh, ULONG meshCount,
-                  ULONG mode);
-BOOL AlphaBlend(HDC dest, int x, int y, int width, int height, HDC src, int srcX, int srcY,
-                int srcWidth, int srcHeight, BLENDFUNCTION blend);
+BOOL TransparentBlt(HDC dest, int x, int y, int width, int height, HDC src, int srcX, int srcY, int srcWidth,
+                    int srcHeight, UINT transparent);
+BOOL GradientFill(HDC hdc, TRIVERTEX* vertices, ULONG vertexCount, PVOID mesh, ULONG meshCount, ULONG mode);
+BOOL AlphaBlend(HDC dest, int x, int y, int width, int height, HDC src, int srcX, int srcY, int srcWidth,
+                int srcHeight, BLENDFUNCTION blend);
 int FillRect(HDC hdc, const RECT* rect, HBRUSH brush);
 
 // ---- shapes ----------------------------------------------------------------------------------
 
 BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom);
-BOOL RoundRect(HDC hdc, int left, int top, int right, int bottom, int ellipseWidth,
-               int ellipseHeight);
+BOOL RoundRect(HDC hdc, int left, int top, int right, int bottom, int ellipseWidth, int ellipseHeight);
 BOOL Ellipse(HDC hdc, int left, int top, int right, int bottom);
 BOOL Polyline(HDC hdc, const POINT* points, int count);
 BOOL Polygon(HDC hdc, const POINT* points, int count);
@@ -464,8 +462,8 @@ inline int DrawText(HDC hdc, LPCWSTR text, int count, LPRECT rect, UINT format) 
 }
 BOOL ExtTextOutW(HDC hdc, int x, int y, UINT options, const RECT* rect, LPCWSTR text, UINT count,
                  const INT* dx);
-inline BOOL ExtTextOut(HDC hdc, int x, int y, UINT options, const RECT* rect, LPCWSTR text,
-                       UINT count, const INT* dx) {
+inline BOOL ExtTextOut(HDC hdc, int x, int y, UINT options, const RECT* rect, LPCWSTR text, UINT count,
+                       const INT* dx) {
   return ExtTextOutW(hdc, x, y, options, rect, text, count, dx);
 }
 BOOL TextOutW(HDC hdc, int x, int y, LPCWSTR text, int count);
@@ -479,10 +477,9 @@ inline BOOL GetTextExtentPoint32(HDC hdc, LPCWSTR text, int count, LPSIZE size) 
 inline BOOL GetTextExtentPointW(HDC hdc, LPCWSTR text, int count, LPSIZE size) {
   return GetTextExtentPoint32W(hdc, text, count, size);
 }
-BOOL GetTextExtentExPointW(HDC hdc, LPCWSTR text, int count, int maxExtent, LPINT fit, LPINT dx,
-                           LPSIZE size);
-inline BOOL GetTextExtentExPoint(HDC hdc, LPCWSTR text, int count, int maxExtent, LPINT fit,
-                                 LPINT dx, LPSIZE size) {
+BOOL GetTextExtentExPointW(HDC hdc, LPCWSTR text, int count, int maxExtent, LPINT fit, LPINT dx, LPSIZE size);
+inline BOOL GetTextExtentExPoint(HDC hdc, LPCWSTR text, int count, int maxExtent, LPINT fit, LPINT dx,
+                                 LPSIZE size) {
   return GetTextExtentExPointW(hdc, text, count, maxExtent, fit, dx, size);
 }
 BOOL GetTextMetricsW(HDC hdc, LPTEXTMETRICW metrics);

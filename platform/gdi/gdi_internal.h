@@ -42,8 +42,7 @@ bool DcClipContains(HDC hdc, int deviceX, int deviceY);
 
 // A new 32-bit bitmap from 0xAARRGGBB pixels (straight alpha), stored premultiplied as
 // AlphaBlend with AC_SRC_ALPHA expects. strideBytes 0 means width * 4.
-HBITMAP CreateBitmapFromPixels(int width, int height, const std::uint32_t* argb,
-                               int strideBytes = 0);
+HBITMAP CreateBitmapFromPixels(int width, int height, const std::uint32_t* argb, int strideBytes = 0);
 
 // A DC drawing into pixels owned by someone else (the screen buffer of the windowing layer).
 // The buffer must outlive the DC; DeleteDC does not free it. Reports OBJ_DC.

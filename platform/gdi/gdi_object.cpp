@@ -56,9 +56,7 @@ std::shared_ptr<Object> Find(const void* handle) {
 
 void Unregister(std::uintptr_t handle) { TheTable().objects.erase(handle); }
 
-RegionPtr CopyRegion(const cairo_region_t* r) {
-  return RegionPtr(r ? cairo_region_copy(r) : nullptr);
-}
+RegionPtr CopyRegion(const cairo_region_t* r) { return RegionPtr(r ? cairo_region_copy(r) : nullptr); }
 
 DcState::DcState(const DcState& o)
     : pen(o.pen),
@@ -126,8 +124,7 @@ bool RectEmpty(const RECT& r) { return r.left >= r.right || r.top >= r.bottom; }
 
 RECT ToDevice(const Dc& dc, int left, int top, int right, int bottom) {
   POINT o = dc.Origin();
-  RECT r{std::min(left, right), std::min(top, bottom), std::max(left, right),
-         std::max(top, bottom)};
+  RECT r{std::min(left, right), std::min(top, bottom), std::max(left, right), std::max(top, bottom)};
   r.left += o.x;
   r.right += o.x;
   r.top += o.y;
@@ -230,15 +227,24 @@ std::shared_ptr<Object> MakeStock(int index) {
     return b;
   };
   switch (index) {
-    case WHITE_BRUSH: return brush(BS_SOLID, 0xFFFFFF);
-    case LTGRAY_BRUSH: return brush(BS_SOLID, 0xC0C0C0);
-    case GRAY_BRUSH: return brush(BS_SOLID, 0x808080);
-    case DKGRAY_BRUSH: return brush(BS_SOLID, 0x404040);
-    case BLACK_BRUSH: return brush(BS_SOLID, 0);
-    case NULL_BRUSH: return brush(BS_NULL, 0);
-    case WHITE_PEN: return pen(PS_SOLID, 0xFFFFFF);
-    case BLACK_PEN: return pen(PS_SOLID, 0);
-    case NULL_PEN: return pen(PS_NULL, 0);
+    case WHITE_BRUSH:
+      return brush(BS_SOLID, 0xFFFFFF);
+    case LTGRAY_BRUSH:
+      return brush(BS_SOLID, 0xC0C0C0);
+    case GRAY_BRUSH:
+      return brush(BS_SOLID, 0x808080);
+    case DKGRAY_BRUSH:
+      return brush(BS_SOLID, 0x404040);
+    case BLACK_BRUSH:
+      return brush(BS_SOLID, 0);
+    case NULL_BRUSH:
+      return brush(BS_NULL, 0);
+    case WHITE_PEN:
+      return pen(PS_SOLID, 0xFFFFFF);
+    case BLACK_PEN:
+      return pen(PS_SOLID, 0);
+    case NULL_PEN:
+      return pen(PS_NULL, 0);
     case SYSTEM_FONT:
     case DEFAULT_GUI_FONT: {
       auto f = std::make_shared<Font>();
@@ -248,7 +254,8 @@ std::shared_ptr<Object> MakeStock(int index) {
       std::wcscpy(f->lf.lfFaceName, L"Tahoma");
       return f;
     }
-    default: return nullptr;
+    default:
+      return nullptr;
   }
 }
 
@@ -275,9 +282,7 @@ StockSet& Stock() {
   return *s;
 }
 
-HGDIOBJ H(const std::shared_ptr<Object>& o) {
-  return o ? reinterpret_cast<HGDIOBJ>(o->handle) : nullptr;
-}
+HGDIOBJ H(const std::shared_ptr<Object>& o) { return o ? reinterpret_cast<HGDIOBJ>(o->handle) : nullptr; }
 
 template <typename T>
 HGDIOBJ Publish(std::shared_ptr<T> o) {
@@ -340,7 +345,7 @@ bool SurfaceOfBitmap(HBITMAP bitmap, Surface* out) {
   return true;
 }
 
-void MarkDirty(HDC) {}      // drawing goes straight to the pixels; nothing is cached
+void MarkDirty(HDC) {}  // drawing goes straight to the pixels; nothing is cached
 void MarkBitmapDirty(HBITMAP) {}
 
 POINT DcOrigin(HDC hdc) {
@@ -386,8 +391,8 @@ HBITMAP CreateBitmapFromPixels(int width, int height, const std::uint32_t* argb,
   if (strideBytes == 0) strideBytes = width * 4;
   if (strideBytes < width * 4) return nullptr;
   for (int y = 0; y < height; ++y) {
-    const auto* src = reinterpret_cast<const std::uint32_t*>(
-        reinterpret_cast<const std::uint8_t*>(argb) + std::ptrdiff_t(y) * strideBytes);
+    const auto* src = reinterpret_cast<const std::uint32_t*>(reinterpret_cast<const std::uint8_t*>(argb) +
+                                                             std::ptrdiff_t(y) * strideBytes);
     auto* dst = reinterpret_cast<std::uint32_t*>(b->Row(y));
     for (int x = 0; x < width; ++x) {
       std::uint32_t p = src[x];
@@ -396,8 +401,7 @@ HBITMAP CreateBitmapFromPixels(int width, int height, const std::uint32_t* argb,
         dst[x] = p;
       } else {
         auto mul = [a](std::uint32_t c) { return (c * a + 127) / 255; };
-        dst[x] = (a << 24) | (mul((p >> 16) & 0xFF) << 16) | (mul((p >> 8) & 0xFF) << 8) |
-                 mul(p & 0xFF);
+        dst[x] = (a << 24) | (mul((p >> 16) & 0xFF) << 16) | (mul((p >> 8) & 0xFF) << 8) | mul(p & 0xFF);
       }
     }
   }
@@ -405,8 +409,8 @@ HBITMAP CreateBitmapFromPixels(int width, int height, const std::uint32_t* argb,
 }
 
 HDC CreateDcOnPixels(std::uint8_t* pixels, int width, int height, int stride) {
-  if (!pixels || width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide ||
-      stride < width * 4 || stride % 4 != 0)
+  if (!pixels || width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide || stride < width * 4 ||
+      stride % 4 != 0)
     return nullptr;
   std::lock_guard lock(Lock());
   auto b = std::make_shared<Bitmap>();
@@ -494,19 +498,29 @@ int GetDeviceCaps(HDC hdc, int index) {
     h = dc->st.bitmap->height;
   }
   switch (index) {
-    case HORZRES: return w;
-    case VERTRES: return h;
-    case HORZSIZE: return static_cast<int>(w * 254 / (dpi * 10));
-    case VERTSIZE: return static_cast<int>(h * 254 / (dpi * 10));
-    case BITSPIXEL: return 32;
-    case PLANES: return 1;
-    case NUMCOLORS: return -1;
+    case HORZRES:
+      return w;
+    case VERTRES:
+      return h;
+    case HORZSIZE:
+      return static_cast<int>(w * 254 / (dpi * 10));
+    case VERTSIZE:
+      return static_cast<int>(h * 254 / (dpi * 10));
+    case BITSPIXEL:
+      return 32;
+    case PLANES:
+      return 1;
+    case NUMCOLORS:
+      return -1;
     case LOGPIXELSX:
-    case LOGPIXELSY: return dpi;
+    case LOGPIXELSY:
+      return dpi;
     case RASTERCAPS:
       return RC_BITBLT | RC_BITMAP64 | RC_DI_BITMAP | RC_DIBTODEV | RC_STRETCHBLT | RC_STRETCHDIB;
-    case SHADEBLENDCAPS: return SB_CONST_ALPHA | SB_PIXEL_ALPHA;
-    default: return 0;
+    case SHADEBLENDCAPS:
+      return SB_CONST_ALPHA | SB_PIXEL_ALPHA;
+    default:
+      return 0;
   }
 }
 
@@ -530,8 +544,7 @@ HBITMAP CreateCompatibleBitmap(HDC hdc, int width, int height) {
   return reinterpret_cast<HBITMAP>(Publish(b));
 }
 
-HBITMAP CreateDIBSection(HDC, const BITMAPINFO* info, UINT usage, void** bits, HANDLE section,
-                         DWORD) {
+HBITMAP CreateDIBSection(HDC, const BITMAPINFO* info, UINT usage, void** bits, HANDLE section, DWORD) {
   std::lock_guard lock(Lock());
   if (bits) *bits = nullptr;
   if (!info || section || usage != DIB_RGB_COLORS) {
@@ -671,7 +684,8 @@ HGDIOBJ SelectObject(HDC hdc, HGDIOBJ object) {
     case Kind::Region:
       return reinterpret_cast<HGDIOBJ>(
           static_cast<intptr_t>(SelectClipRgn(hdc, reinterpret_cast<HRGN>(object))));
-    case Kind::Dc: break;
+    case Kind::Dc:
+      break;
   }
   SetLastError(ERROR_INVALID_PARAMETER);
   return nullptr;
@@ -682,11 +696,16 @@ HGDIOBJ GetCurrentObject(HDC hdc, UINT type) {
   auto dc = FindDc(hdc);
   if (!dc) return nullptr;
   switch (type) {
-    case OBJ_PEN: return H(dc->st.pen);
-    case OBJ_BRUSH: return H(dc->st.brush);
-    case OBJ_FONT: return H(dc->st.font);
-    case OBJ_BITMAP: return dc->memory ? H(dc->st.bitmap) : nullptr;
-    default: return nullptr;
+    case OBJ_PEN:
+      return H(dc->st.pen);
+    case OBJ_BRUSH:
+      return H(dc->st.brush);
+    case OBJ_FONT:
+      return H(dc->st.font);
+    case OBJ_BITMAP:
+      return dc->memory ? H(dc->st.bitmap) : nullptr;
+    default:
+      return nullptr;
   }
 }
 
@@ -710,12 +729,18 @@ DWORD GetObjectType(HGDIOBJ object) {
   auto o = Find(object);
   if (!o) return 0;
   switch (o->kind) {
-    case Kind::Pen: return OBJ_PEN;
-    case Kind::Brush: return OBJ_BRUSH;
-    case Kind::Font: return OBJ_FONT;
-    case Kind::Bitmap: return OBJ_BITMAP;
-    case Kind::Region: return OBJ_REGION;
-    case Kind::Dc: return std::static_pointer_cast<Dc>(o)->memory ? OBJ_MEMDC : OBJ_DC;
+    case Kind::Pen:
+      return OBJ_PEN;
+    case Kind::Brush:
+      return OBJ_BRUSH;
+    case Kind::Font:
+      return OBJ_FONT;
+    case Kind::Bitmap:
+      return OBJ_BITMAP;
+    case Kind::Region:
+      return OBJ_REGION;
+    case Kind::Dc:
+      return std::static_pointer_cast<Dc>(o)->memory ? OBJ_MEMDC : OBJ_DC;
   }
   return 0;
 }
@@ -765,8 +790,11 @@ int GetObjectW(HGDIOBJ object, int size, LPVOID out) {
       LOGBRUSH lb{static_cast<UINT>(b->style), b->color, 0};
       return give(&lb, sizeof lb);
     }
-    case Kind::Font: return give(&std::static_pointer_cast<Font>(o)->lf, sizeof(LOGFONTW));
-    default: SetLastError(ERROR_INVALID_PARAMETER); return 0;
+    case Kind::Font:
+      return give(&std::static_pointer_cast<Font>(o)->lf, sizeof(LOGFONTW));
+    default:
+      SetLastError(ERROR_INVALID_PARAMETER);
+      return 0;
   }
 }
 
@@ -876,12 +904,22 @@ int CombineRgn(HRGN dest, HRGN src1, HRGN src2, int mode) {
   RegionPtr result = CopyRegion(a->rgn.get());
   cairo_status_t s = CAIRO_STATUS_SUCCESS;
   switch (mode) {
-    case RGN_AND: s = cairo_region_intersect(result.get(), b->rgn.get()); break;
-    case RGN_OR: s = cairo_region_union(result.get(), b->rgn.get()); break;
-    case RGN_XOR: s = cairo_region_xor(result.get(), b->rgn.get()); break;
-    case RGN_DIFF: s = cairo_region_subtract(result.get(), b->rgn.get()); break;
-    case RGN_COPY: break;
-    default: return ERROR;
+    case RGN_AND:
+      s = cairo_region_intersect(result.get(), b->rgn.get());
+      break;
+    case RGN_OR:
+      s = cairo_region_union(result.get(), b->rgn.get());
+      break;
+    case RGN_XOR:
+      s = cairo_region_xor(result.get(), b->rgn.get());
+      break;
+    case RGN_DIFF:
+      s = cairo_region_subtract(result.get(), b->rgn.get());
+      break;
+    case RGN_COPY:
+      break;
+    default:
+      return ERROR;
   }
   if (s != CAIRO_STATUS_SUCCESS) return ERROR;
   d->rgn = std::move(result);

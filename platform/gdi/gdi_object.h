@@ -56,8 +56,8 @@ struct Bitmap : Object {
   Bitmap() : Object(Kind::Bitmap) {}
   int width = 0;
   int height = 0;
-  int bpp = 32;       // 24 or 32
-  int rowBytes = 0;   // bytes of one stored row
+  int bpp = 32;      // 24 or 32
+  int rowBytes = 0;  // bytes of one stored row
   bool topDown = true;
   bool isDib = false;
   std::vector<std::uint8_t> storage;
@@ -112,9 +112,7 @@ struct Dc : Object {
   bool memory = true;
   std::shared_ptr<Bitmap> external;  // pixels owned by someone else (CreateDcOnPixels)
 
-  POINT Origin() const {
-    return {st.viewportOrg.x - st.windowOrg.x, st.viewportOrg.y - st.windowOrg.y};
-  }
+  POINT Origin() const { return {st.viewportOrg.x - st.windowOrg.x, st.viewportOrg.y - st.windowOrg.y}; }
 };
 
 // Handle table.

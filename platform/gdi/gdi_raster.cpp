@@ -18,21 +18,36 @@ inline bool RopUsesPattern(std::uint8_t code) { return ((code >> 4) ^ code) & 0x
 // source bit (i & 2) and destination bit (i & 1).
 inline std::uint32_t Rop3(std::uint8_t code, std::uint32_t p, std::uint32_t s, std::uint32_t d) {
   switch (code) {
-    case 0xCC: return s;
-    case 0x88: return s & d;
-    case 0xEE: return s | d;
-    case 0x66: return s ^ d;
-    case 0x33: return ~s;
-    case 0x44: return s & ~d;
-    case 0x11: return ~(s | d);
-    case 0xF0: return p;
-    case 0x5A: return p ^ d;
-    case 0x55: return ~d;
-    case 0x00: return 0;
-    case 0xFF: return 0xFFFFFFFFu;
-    case 0xC0: return p & s;
-    case 0xBB: return ~s | d;
-    default: break;
+    case 0xCC:
+      return s;
+    case 0x88:
+      return s & d;
+    case 0xEE:
+      return s | d;
+    case 0x66:
+      return s ^ d;
+    case 0x33:
+      return ~s;
+    case 0x44:
+      return s & ~d;
+    case 0x11:
+      return ~(s | d);
+    case 0xF0:
+      return p;
+    case 0x5A:
+      return p ^ d;
+    case 0x55:
+      return ~d;
+    case 0x00:
+      return 0;
+    case 0xFF:
+      return 0xFFFFFFFFu;
+    case 0xC0:
+      return p & s;
+    case 0xBB:
+      return ~s | d;
+    default:
+      break;
   }
   std::uint32_t r = 0;
   for (int i = 0; i < 8; ++i) {
@@ -169,8 +184,8 @@ std::uint32_t AveragePixel(const Bitmap& b, int x0, int x1, int y0, int y1) {
   return v;
 }
 
-BOOL DoBlit(HDC dest, int x, int y, int w, int h, HDC src, int sx, int sy, int sw, int sh,
-            DWORD rop, bool stretch) {
+BOOL DoBlit(HDC dest, int x, int y, int w, int h, HDC src, int sx, int sy, int sw, int sh, DWORD rop,
+            bool stretch) {
   std::lock_guard lock(Lock());
   auto dc = FindDc(dest);
   if (!dc) {
@@ -294,8 +309,8 @@ BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC src, int srcX, in
   return DoBlit(dest, x, y, width, height, src, srcX, srcY, width, height, rop, false);
 }
 
-BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC src, int srcX, int srcY,
-                int srcWidth, int srcHeight, DWORD rop) {
+BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC src, int srcX, int srcY, int srcWidth,
+                int srcHeight, DWORD rop) {
   return DoBlit(dest, x, y, width, height, src, srcX, srcY, srcWidth, srcHeight, rop, true);
 }
 
@@ -343,8 +358,8 @@ BOOL TransparentImage(HDC dest, int x, int y, int width, int height, HANDLE src,
   return KeyedBlit(dest, x, y, width, height, src, srcX, srcY, srcWidth, srcHeight, transparent);
 }
 
-BOOL TransparentBlt(HDC dest, int x, int y, int width, int height, HDC src, int srcX, int srcY,
-                    int srcWidth, int srcHeight, UINT transparent) {
+BOOL TransparentBlt(HDC dest, int x, int y, int width, int height, HDC src, int srcX, int srcY, int srcWidth,
+                    int srcHeight, UINT transparent) {
   std::unique_lock lock(Lock());
   if (!FindDc(src)) {
     SetLastError(ERROR_INVALID_HANDLE);
@@ -353,8 +368,8 @@ BOOL TransparentBlt(HDC dest, int x, int y, int width, int height, HDC src, int 
   return KeyedBlit(dest, x, y, width, height, src, srcX, srcY, srcWidth, srcHeight, transparent);
 }
 
-BOOL AlphaBlend(HDC dest, int x, int y, int width, int height, HDC src, int srcX, int srcY,
-                int srcWidth, int srcHeight, BLENDFUNCTION blend) {
+BOOL AlphaBlend(HDC dest, int x, int y, int width, int height, HDC src, int srcX, int srcY, int srcWidth,
+                int srcHeight, BLENDFUNCTION blend) {
   std::lock_guard lock(Lock());
   auto dc = FindDc(dest);
   auto sdc = FindDc(src);
@@ -457,8 +472,7 @@ BOOL AlphaBlend(HDC dest, int x, int y, int width, int height, HDC src, int srcX
   return TRUE;
 }
 
-BOOL GradientFill(HDC hdc, TRIVERTEX* vertices, ULONG vertexCount, PVOID mesh, ULONG meshCount,
-                  ULONG mode) {
+BOOL GradientFill(HDC hdc, TRIVERTEX* vertices, ULONG vertexCount, PVOID mesh, ULONG meshCount, ULONG mode) {
   std::lock_guard lock(Lock());
   auto dc = FindDc(hdc);
   if (!dc || !vertices || !mesh || mode > GRADIENT_FILL_TRIANGLE) {

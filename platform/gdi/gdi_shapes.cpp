@@ -23,8 +23,7 @@ Canvas::Canvas(const Target& target, const RECT& bounds) : target_(target) {
   const Bitmap& b = *target.bitmap;
   shadow_ = b.bpp != 32 || !b.topDown;
   if (!shadow_) {
-    surface_ = cairo_image_surface_create_for_data(b.data, CAIRO_FORMAT_RGB24, b.width, b.height,
-                                                   b.rowBytes);
+    surface_ = cairo_image_surface_create_for_data(b.data, CAIRO_FORMAT_RGB24, b.width, b.height, b.rowBytes);
   } else {
     int w = box_.right - box_.left, h = box_.bottom - box_.top;
     surface_ = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
@@ -102,8 +101,8 @@ Dash DashOf(const Pen& p) {
 }
 
 // One-pixel line from a to b in device coordinates, b itself left out.
-void ThinLine(const Target& t, POINT a, POINT b, std::uint32_t color, std::uint32_t gap,
-              bool drawGaps, Dash& dash) {
+void ThinLine(const Target& t, POINT a, POINT b, std::uint32_t color, std::uint32_t gap, bool drawGaps,
+              Dash& dash) {
   int dx = std::abs(b.x - a.x), dy = std::abs(b.y - a.y);
   int sx = a.x < b.x ? 1 : -1, sy = a.y < b.y ? 1 : -1;
   int x = a.x, y = a.y;
@@ -303,8 +302,11 @@ BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom) {
     for (const RECT& c : ClipTo(t, RECT{r.left + 1, r.top + 1, r.right - 1, r.bottom - 1}))
       FillPixels(*t.bitmap, c, ToPixel(dc->st.brush->color));
   }
-  POINT pts[5] = {{r.left, r.top}, {r.right - 1, r.top}, {r.right - 1, r.bottom - 1},
-                  {r.left, r.bottom - 1}, {r.left, r.top}};
+  POINT pts[5] = {{r.left, r.top},
+                  {r.right - 1, r.top},
+                  {r.right - 1, r.bottom - 1},
+                  {r.left, r.bottom - 1},
+                  {r.left, r.top}};
   if (pen.width <= 1) {
     if (r.right - r.left == 1 || r.bottom - r.top == 1) {  // degenerate: a line of pixels
       for (const RECT& c : ClipTo(t, r)) FillPixels(*t.bitmap, c, ToPixel(pen.color));
@@ -326,8 +328,7 @@ BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom) {
   return TRUE;
 }
 
-BOOL RoundRect(HDC hdc, int left, int top, int right, int bottom, int ellipseWidth,
-               int ellipseHeight) {
+BOOL RoundRect(HDC hdc, int left, int top, int right, int bottom, int ellipseWidth, int ellipseHeight) {
   std::lock_guard lock(Lock());
   auto dc = FindDc(hdc);
   if (!dc) return FALSE;

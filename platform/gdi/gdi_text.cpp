@@ -58,8 +58,7 @@ struct TextSystem {
     }
     if (!map) map = pango_cairo_font_map_new_for_font_type(CAIRO_FONT_TYPE_FT);
     if (!map) map = pango_cairo_font_map_new();
-    const cairo_antialias_t modes[3] = {CAIRO_ANTIALIAS_NONE, CAIRO_ANTIALIAS_GRAY,
-                                        CAIRO_ANTIALIAS_SUBPIXEL};
+    const cairo_antialias_t modes[3] = {CAIRO_ANTIALIAS_NONE, CAIRO_ANTIALIAS_GRAY, CAIRO_ANTIALIAS_SUBPIXEL};
     for (int i = 0; i < 3; ++i) {
       PangoContext* c = pango_font_map_create_context(map);
       cairo_font_options_t* o = cairo_font_options_create();
@@ -134,10 +133,13 @@ std::string MapFace(const WCHAR* face) {
 
 Aa AaOf(BYTE quality) {
   switch (quality) {
-    case NONANTIALIASED_QUALITY: return Aa::None;
+    case NONANTIALIASED_QUALITY:
+      return Aa::None;
     case CLEARTYPE_QUALITY:
-    case CLEARTYPE_COMPAT_QUALITY: return Aa::Subpixel;
-    default: return Aa::Gray;
+    case CLEARTYPE_COMPAT_QUALITY:
+      return Aa::Subpixel;
+    default:
+      return Aa::Gray;
   }
 }
 
@@ -274,8 +276,8 @@ double Angle(const Font& font) {
 
 // Draws one line of text with its cell's top-left at device (x, y) before rotation. `clip` is
 // an optional device rectangle that the text may not leave.
-void DrawLine(Dc& dc, Font& font, FontCache& fc, std::wstring_view text, double x, double y,
-              const RECT* clip, bool opaque) {
+void DrawLine(Dc& dc, Font& font, FontCache& fc, std::wstring_view text, double x, double y, const RECT* clip,
+              bool opaque) {
   if (text.empty() && !opaque) return;
   Target t = TargetOf(dc);
   if (!t.Valid()) return;
@@ -435,8 +437,7 @@ int AddFontResourceW(LPCWSTR path) {
               : 0;
   FcFontSetDestroy(set);
   if (faces <= 0) return 0;
-  if (!FcConfigAppFontAddFile(FcConfigGetCurrent(), reinterpret_cast<const FcChar8*>(key.c_str())))
-    return 0;
+  if (!FcConfigAppFontAddFile(FcConfigGetCurrent(), reinterpret_cast<const FcChar8*>(key.c_str()))) return 0;
   ts.appFonts.emplace(key, 1);
   ts.FontsChanged();
   return faces;
@@ -600,8 +601,8 @@ BOOL ExtTextOutW(HDC hdc, int x, int y, UINT options, const RECT* rect, LPCWSTR 
   } else {
     double pos = 0;
     for (std::size_t i = 0; i < s.size(); ++i) {
-      DrawLine(*dc, font, fc, std::wstring_view(&s[i], 1), ox + pos * std::cos(a),
-               oy + pos * std::sin(a), clip, opaque);
+      DrawLine(*dc, font, fc, std::wstring_view(&s[i], 1), ox + pos * std::cos(a), oy + pos * std::sin(a),
+               clip, opaque);
       pos += dx[i];
     }
   }

@@ -166,14 +166,15 @@ TEST(GdiObjects, DibSectionRefusesWhatItCannotHold) {
     int bpp;
     LONG w, h;
     DWORD compression;
-  } cases[] = {{8, 4, 4, BI_RGB}, {16, 4, 4, BI_RGB}, {24, 0, 4, BI_RGB}, {24, 4, 0, BI_RGB},
+  } cases[] = {{8, 4, 4, BI_RGB},   {16, 4, 4, BI_RGB},       {24, 0, 4, BI_RGB},          {24, 4, 0, BI_RGB},
                {24, -4, 4, BI_RGB}, {32, 4, 4, 1 /* RLE8 */}, {24, 100000, 100000, BI_RGB}};
   for (const Bad& b : cases) {
     bi.bmiHeader.biBitCount = static_cast<WORD>(b.bpp);
     bi.bmiHeader.biWidth = b.w;
     bi.bmiHeader.biHeight = b.h;
     bi.bmiHeader.biCompression = b.compression;
-    EXPECT_EQ(CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0), nullptr) << b.bpp << " " << b.w;
+    EXPECT_EQ(CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0), nullptr)
+        << b.bpp << " " << b.w;
     EXPECT_EQ(bits, nullptr);
   }
   EXPECT_EQ(CreateDIBSection(nullptr, nullptr, DIB_RGB_COLORS, &bits, nullptr, 0), nullptr);

@@ -55,21 +55,20 @@ TEST_P(Rops, CombineSourceDestinationAndBrush) {
 
 const COLORREF kS = RGB(0xCC, 0xAA, 0x0F);
 const COLORREF kD = RGB(0xF0, 0x55, 0x33);
-INSTANTIATE_TEST_SUITE_P(
-    Codes, Rops,
-    testing::Values(RopCase{"SRCCOPY", SRCCOPY, kS, kD, kS},
-                    RopCase{"SRCPAINT", SRCPAINT, kS, kD, RGB(0xFC, 0xFF, 0x3F)},
-                    RopCase{"SRCAND", SRCAND, kS, kD, RGB(0xC0, 0x00, 0x03)},
-                    RopCase{"SRCINVERT", SRCINVERT, kS, kD, RGB(0x3C, 0xFF, 0x3C)},
-                    RopCase{"NOTSRCCOPY", NOTSRCCOPY, kS, kD, RGB(0x33, 0x55, 0xF0)},
-                    RopCase{"DSTINVERT", DSTINVERT, kS, kD, RGB(0x0F, 0xAA, 0xCC)},
-                    RopCase{"PATCOPY", PATCOPY, kS, kD, RGB(0x0F, 0xF0, 0x3C)},
-                    RopCase{"PATINVERT", PATINVERT, kS, kD, RGB(0xFF, 0xA5, 0x0F)},
-                    RopCase{"BLACKNESS", BLACKNESS, kS, kD, kBlack},
-                    RopCase{"WHITENESS", WHITENESS, kS, kD, kWhite},
-                    RopCase{"SRCERASE", SRCERASE, kS, kD, RGB(0x0C, 0xAA, 0x0C)},
-                    RopCase{"MERGECOPY", MERGECOPY, kS, kD, RGB(0x0C, 0xA0, 0x0C)}),
-    [](const testing::TestParamInfo<RopCase>& i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(Codes, Rops,
+                         testing::Values(RopCase{"SRCCOPY", SRCCOPY, kS, kD, kS},
+                                         RopCase{"SRCPAINT", SRCPAINT, kS, kD, RGB(0xFC, 0xFF, 0x3F)},
+                                         RopCase{"SRCAND", SRCAND, kS, kD, RGB(0xC0, 0x00, 0x03)},
+                                         RopCase{"SRCINVERT", SRCINVERT, kS, kD, RGB(0x3C, 0xFF, 0x3C)},
+                                         RopCase{"NOTSRCCOPY", NOTSRCCOPY, kS, kD, RGB(0x33, 0x55, 0xF0)},
+                                         RopCase{"DSTINVERT", DSTINVERT, kS, kD, RGB(0x0F, 0xAA, 0xCC)},
+                                         RopCase{"PATCOPY", PATCOPY, kS, kD, RGB(0x0F, 0xF0, 0x3C)},
+                                         RopCase{"PATINVERT", PATINVERT, kS, kD, RGB(0xFF, 0xA5, 0x0F)},
+                                         RopCase{"BLACKNESS", BLACKNESS, kS, kD, kBlack},
+                                         RopCase{"WHITENESS", WHITENESS, kS, kD, kWhite},
+                                         RopCase{"SRCERASE", SRCERASE, kS, kD, RGB(0x0C, 0xAA, 0x0C)},
+                                         RopCase{"MERGECOPY", MERGECOPY, kS, kD, RGB(0x0C, 0xA0, 0x0C)}),
+                         [](const testing::TestParamInfo<RopCase>& i) { return std::string(i.param.name); });
 
 TEST(GdiBlit, PatBltUsesTheBrushAndRefusesSourceCodes) {
   Canvas c(4, 4);
@@ -209,7 +208,8 @@ TEST(GdiAlpha, WholeRowAndPixelByPixelPathsAgree) {
   // Every alpha over a few backgrounds: 32-bit destinations take the row path, 24-bit ones
   // the general one; both must give the same colours.
   std::vector<std::uint32_t> argb;
-  for (std::uint32_t a = 0; a < 256; ++a) argb.push_back((a << 24) | (((a * 3) & 0xFF) << 16) | (a << 8) | (a / 2));
+  for (std::uint32_t a = 0; a < 256; ++a)
+    argb.push_back((a << 24) | (((a * 3) & 0xFF) << 16) | (a << 8) | (a / 2));
   HBITMAP bm = plat::gdi::CreateBitmapFromPixels(256, 1, argb.data());
   HDC src = CreateCompatibleDC(nullptr);
   HGDIOBJ old = SelectObject(src, bm);

@@ -42,7 +42,8 @@ void DrawScene(HDC dc, int w, int h) {
     }
   for (int i = 0; i < 6; ++i) {
     RECT bar{20 + i * 36, 70 + (i % 3) * 10, 40 + i * 36, 140};
-    TRIVERTEX v[2] = {{bar.left, bar.top, 0xFF00, 0x4000, 0x0000, 0}, {bar.right, bar.bottom, 0x2000, 0x6000, 0xFF00, 0}};
+    TRIVERTEX v[2] = {{bar.left, bar.top, 0xFF00, 0x4000, 0x0000, 0},
+                      {bar.right, bar.bottom, 0x2000, 0x6000, 0xFF00, 0}};
     GradientFill(dc, v, 2, &gr, 1, GRADIENT_FILL_RECT_V);
   }
   {
@@ -85,8 +86,9 @@ void DrawScene(HDC dc, int w, int h) {
     HGDIOBJ nb = SelectObject(dc, GetStockObject(NULL_BRUSH));
     Rectangle(dc, r.left - 2, r.top - 2, r.right + 2, r.bottom + 2);
     SelectObject(dc, nb);
-    DrawTextW(dc, L"Sunny spells with a chance of an afternoon thunderstorm; wind north-west "
-                  L"15 km/h, humidity 64 %, pressure 1013 hPa and rising.",
+    DrawTextW(dc,
+              L"Sunny spells with a chance of an afternoon thunderstorm; wind north-west "
+              L"15 km/h, humidity 64 %, pressure 1013 hPa and rising.",
               -1, &r, DT_WORDBREAK | DT_CENTER);
   }
   {

@@ -136,9 +136,9 @@ TEST(GdiShapes, EllipseStaysInsideItsBoxWithOnlyPenAndBrushColours) {
     EXPECT_EQ(c.Count(kWhite) + c.Count(kRed) + c.Count(kBlue), total) << "antialiased pixels";
     EXPECT_EQ(c.InkBox(kWhite), (RECT{2, 3, 22, 15})) << bpp;
     EXPECT_EQ(c.At(12, 9), kBlue);
-    EXPECT_EQ(c.At(2, 3), kWhite);    // corners of the box are outside the ellipse
+    EXPECT_EQ(c.At(2, 3), kWhite);  // corners of the box are outside the ellipse
     EXPECT_EQ(c.At(21, 14), kWhite);
-    EXPECT_EQ(c.At(2, 9), kRed);      // the outline touches the middle of each side
+    EXPECT_EQ(c.At(2, 9), kRed);  // the outline touches the middle of each side
     EXPECT_EQ(c.At(21, 9), kRed);
     EXPECT_EQ(c.At(12, 3), kRed);
     EXPECT_EQ(c.At(12, 14), kRed);

@@ -224,8 +224,12 @@ TEST(GdiText, AlignmentWithinTheRectangle) {
     RECT r = rect;
     DrawTextW(c.dc(), L"Hello", -1, &r, k.format);
     RECT ink = c.InkBox(kWhite);
-    int expectLeft = (k.format & DT_CENTER) ? 20 + (160 - sz.cx) / 2 : (k.format & DT_RIGHT) ? 180 - sz.cx : 20;
-    int expectTop = (k.format & DT_VCENTER) ? 10 + (40 - sz.cy) / 2 : (k.format & DT_BOTTOM) ? 50 - sz.cy : 10;
+    int expectLeft = (k.format & DT_CENTER)  ? 20 + (160 - sz.cx) / 2
+                     : (k.format & DT_RIGHT) ? 180 - sz.cx
+                                             : 20;
+    int expectTop = (k.format & DT_VCENTER)  ? 10 + (40 - sz.cy) / 2
+                    : (k.format & DT_BOTTOM) ? 50 - sz.cy
+                                             : 10;
     EXPECT_NEAR(ink.left, expectLeft, 3) << k.name;
     EXPECT_NEAR(ink.right, expectLeft + sz.cx, 3) << k.name;
     EXPECT_GE(ink.top, expectTop) << k.name;
@@ -388,7 +392,8 @@ std::filesystem::path MakeRenamedFont(const std::filesystem::path& dir, const st
     name.push_back(static_cast<unsigned char>(v >> 8));
     name.push_back(static_cast<unsigned char>(v));
   };
-  const std::pair<unsigned, std::string> strings[] = {{1, family}, {2, "Book"}, {4, family}, {6, "NimbrelTestFace"}};
+  const std::pair<unsigned, std::string> strings[] = {
+      {1, family}, {2, "Book"}, {4, family}, {6, "NimbrelTestFace"}};
   std::vector<unsigned char> storage;
   w16(0);
   w16(4);
@@ -418,12 +423,14 @@ std::filesystem::path MakeRenamedFont(const std::filesystem::path& dir, const st
   }
   f.insert(f.end(), name.begin(), name.end());
   std::filesystem::path out = dir / "skinface.ttf";
-  std::ofstream(out, std::ios::binary).write(reinterpret_cast<const char*>(f.data()), std::streamsize(f.size()));
+  std::ofstream(out, std::ios::binary)
+      .write(reinterpret_cast<const char*>(f.data()), std::streamsize(f.size()));
   return out;
 }
 
 TEST(GdiFonts, AddedFontFileMatchesByItsFamilyUntilRemoved) {
-  std::filesystem::path dir = std::filesystem::temp_directory_path() / ("nb_gdi_font_" + std::to_string(std::random_device{}()));
+  std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("nb_gdi_font_" + std::to_string(std::random_device{}()));
   std::filesystem::create_directories(dir);
   std::filesystem::path file = MakeRenamedFont(dir, "Nimbrel Skin Face");
   ASSERT_FALSE(file.empty());
