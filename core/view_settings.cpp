@@ -100,8 +100,9 @@ bool CBXViewSettings::Load() {
       static_cast<int>(ReadOptionDword(L"BXMETARMapSelectedIcons", NB_REG_KEY_BREVIX).value_or(0));
   BXEarthquakeMapSelectedIcons =
       static_cast<int>(ReadOptionDword(L"BXEarthquakeMapSelectedIcons", NB_REG_KEY_BREVIX).value_or(0));
-  BXEarthquakeMapSelectedMap =
-      static_cast<int>(ReadOptionDword(L"BXEarthquakeMapSelectedMap", NB_REG_KEY_BREVIX).value_or(0));
+  // The map picks a calibration record: a stored value that names none counts as map 0.
+  const DWORD map = ReadOptionDword(L"BXEarthquakeMapSelectedMap", NB_REG_KEY_BREVIX).value_or(0);
+  BXEarthquakeMapSelectedMap = map < static_cast<DWORD>(kMapCount) ? static_cast<int>(map) : 0;
   // The delay the user picked survives a restart.
   if (std::optional<DWORD> delay = ReadOptionDword(L"AnimatedDelay", NB_REG_KEY_BREVIX)) {
     if (*delay > 0 && *delay <= kMaxAnimatedDelay) AnimatedDelay = static_cast<int>(*delay);

@@ -70,6 +70,11 @@ TEST_F(ViewSettingsTest, StoredOptionWordsAndCalibrationOverrides) {
   EXPECT_FLOAT_EQ(settings.calibration[1].YScaler, -0.3f);
   EXPECT_EQ(settings.calibration[1].Projection, 1);
   EXPECT_EQ(settings.calibration[2].Projection, 0);
+
+  ApplyReg(
+      "REGEDIT4\n[HKCU\\SOFTWARE\\QORV\\Nimbrel\\Brevix]\n\"BXEarthquakeMapSelectedMap\"=dword:00000003\n");
+  settings.Load();
+  EXPECT_EQ(settings.BXEarthquakeMapSelectedMap, 0) << "no fourth map to calibrate";
 }
 
 TEST_F(ViewSettingsTest, MissingWordsKeepTheCurrentBitsWithTheDefaultRule) {
