@@ -977,8 +977,12 @@ int IntersectClipRect(HDC hdc, int left, int top, int right, int bottom) {
   std::lock_guard lock(Lock());
   auto dc = FindDc(hdc);
   if (!dc) return ERROR;
-  RegionPtr clip = ClipOrAll(*dc);
   cairo_rectangle_int_t cr = CairoRect(ToDevice(*dc, left, top, right, bottom));
+  if (!dc->st.clip) {  // no clip yet: the rectangle becomes the clip, whatever bitmap follows
+    dc->st.clip.reset(cairo_region_create_rectangle(&cr));
+    return RegionKind(dc->st.clip.get());
+  }
+  RegionPtr clip = ClipOrAll(*dc);
   cairo_region_intersect_rectangle(clip.get(), &cr);
   dc->st.clip = std::move(clip);
   return RegionKind(dc->st.clip.get());

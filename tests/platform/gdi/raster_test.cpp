@@ -314,6 +314,21 @@ TEST(GdiClip, RectanglesAndRegionsLimitEveryDraw) {
   EXPECT_GT(c.Count(kBlack, RECT{4, 0, 8, 8}), 8);
 }
 
+TEST(GdiClip, ClipSetBeforeTheBitmapIsSelectedStillHolds) {
+  HDC dc = CreateCompatibleDC(nullptr);
+  IntersectClipRect(dc, 0, 0, 5, 5);
+  HBITMAP bm = CreateCompatibleBitmap(dc, 10, 10);
+  HGDIOBJ old = SelectObject(dc, bm);
+  Fill(dc, RECT{0, 0, 10, 10}, kRed);
+  int red = 0;
+  for (int y = 0; y < 10; ++y)
+    for (int x = 0; x < 10; ++x) red += GetPixel(dc, x, y) == kRed;
+  EXPECT_EQ(red, 25);
+  SelectObject(dc, old);
+  DeleteObject(bm);
+  DeleteDC(dc);
+}
+
 TEST(GdiClip, RegionCombinations) {
   HRGN a = CreateRectRgn(0, 0, 4, 4), b = CreateRectRgn(2, 2, 6, 6), d = CreateRectRgn(0, 0, 0, 0);
   EXPECT_EQ(CombineRgn(d, a, b, RGN_AND), SIMPLEREGION);
