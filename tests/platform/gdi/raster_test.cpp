@@ -320,11 +320,15 @@ TEST(GdiClip, ClipSetBeforeTheBitmapIsSelectedStillHolds) {
   HBITMAP bm = CreateCompatibleBitmap(dc, 10, 10);
   HGDIOBJ old = SelectObject(dc, bm);
   Fill(dc, RECT{0, 0, 10, 10}, kRed);
+  SelectObject(dc, old);
+  HDC reader = CreateCompatibleDC(nullptr);  // no clip of its own
+  old = SelectObject(reader, bm);
   int red = 0;
   for (int y = 0; y < 10; ++y)
-    for (int x = 0; x < 10; ++x) red += GetPixel(dc, x, y) == kRed;
+    for (int x = 0; x < 10; ++x) red += GetPixel(reader, x, y) == kRed;
   EXPECT_EQ(red, 25);
-  SelectObject(dc, old);
+  SelectObject(reader, old);
+  DeleteDC(reader);
   DeleteObject(bm);
   DeleteDC(dc);
 }
