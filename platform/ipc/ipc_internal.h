@@ -46,6 +46,9 @@ class IpcWaitable : public Waitable {
   virtual bool NeedsPolling() const { return false; }
 };
 
+// How many waits name the event now (tests that must know the waiters are in place).
+int EventWaiters(HANDLE event);
+
 struct Queue;
 // The core of every wait: objects (any or all), and when queue is given, the queue's messages
 // matching wakeMask. Returns WAIT_* codes (WAIT_OBJECT_0 + count for messages).

@@ -12,7 +12,6 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
-#include <fstream>
 #include <map>
 #include <sstream>
 #include <thread>
@@ -154,16 +153,18 @@ std::wstring BaseName(std::wstring_view path) {
 
 // Both the real and the effective user of the process are ours.
 bool SameUser(pid_t pid) {
-  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind("Uid:", 0) != 0) continue;
-    std::istringstream fields(line.substr(4));
-    unsigned long real = 0, effective = 0;
-    fields >> real >> effective;
-    return fields && real == ::getuid() && effective == ::getuid();
-  }
-  return false;
+  ipc::FileDescriptor fd(ipc::OpenCloexec("/proc/" + std::to_string(pid) + "/status", O_RDONLY));
+  if (!fd.valid()) return false;
+  std::string text(8192, '\0');
+  ssize_t n = ::read(fd.get(), text.data(), text.size());
+  if (n <= 0) return false;
+  text.resize(static_cast<size_t>(n));
+  size_t at = text.find("\nUid:");
+  if (at == std::string::npos) return false;
+  std::istringstream fields(text.substr(at + 5, 64));
+  unsigned long real = 0, effective = 0;
+  fields >> real >> effective;
+  return fields && real == ::getuid() && effective == ::getuid();
 }
 
 std::string ExecutableOf(pid_t pid) {

@@ -205,11 +205,8 @@ bool EstablishIn(Presence& p, const std::filesystem::path& dir) {
   p.lock = std::move(lock);
   p.listener = std::move(s);
   p.dir = dir.native();
-  int fd = ::dup(p.listener.get());
-  if (fd >= 0) {
-    ::fcntl(fd, F_SETFD, FD_CLOEXEC);
-    std::thread([fd] { Listen(fd); }).detach();
-  }
+  int fd = ::fcntl(p.listener.get(), F_DUPFD_CLOEXEC, 0);
+  if (fd >= 0) std::thread([fd] { Listen(fd); }).detach();
   return true;
 }
 

@@ -112,6 +112,7 @@ class EventObject : public ipc::IpcWaitable {
   // Under WaitLock.
   void Set() { signalled_ = true; }
   void Reset() { signalled_ = false; }
+  int Waiters() const { return waiters_; }
   void Pulse() {
     signalled_ = false;
     pulses_ = manual_ ? waiters_ : (waiters_ > 0 ? 1 : 0);
@@ -213,6 +214,13 @@ MarkerResult TakeMarker(const std::wstring& name, bool createIfMissing, ipc::Fil
 std::shared_ptr<EventObject> AsEvent(HANDLE h) { return LookupHandleAs<EventObject>(h); }
 
 }  // namespace
+
+int ipc::EventWaiters(HANDLE event) {
+  auto e = AsEvent(event);
+  if (!e) return -1;
+  std::lock_guard<std::mutex> lock(WaitLock());
+  return e->Waiters();
+}
 }  // namespace plat
 
 using plat::EventObject;

@@ -96,6 +96,26 @@ TEST_F(CrossProcessTest, FindWindowAndTextsReachOtherProcesses) {
   EXPECT_EQ(FindWindowW(L"Brevix", L"renamed"), a);
 }
 
+LRESULT CALLBACK AnswerProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_USER + 3) return 40;
+  return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+TEST_F(CrossProcessTest, SendIsServedBackWhileWeWaitForTheAnswer) {
+  HWND a = StartWindow("Brevix", "Brevix", "a");
+  ASSERT_NE(a, nullptr);
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = AnswerProc;
+  wc.lpszClassName = L"Answerer";
+  RegisterClassW(&wc);
+  HWND mine = CreateWindowW(L"Answerer", L"mine", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(mine, nullptr);
+  DWORD_PTR result = 0;
+  ASSERT_TRUE(SendMessageTimeoutW(a, WM_USER + 2, reinterpret_cast<WPARAM>(mine), 0, SMTO_NORMAL, 5000, &result));
+  EXPECT_EQ(result, 41u);
+  DestroyWindow(mine);
+}
+
 TEST_F(CrossProcessTest, CopyDataDeliversItsBytes) {
   HWND a = StartWindow("Brevix", "Brevix", "a");
   ASSERT_NE(a, nullptr);

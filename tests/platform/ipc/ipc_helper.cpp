@@ -50,6 +50,9 @@ LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     return 77;
   }
   if (message == WM_USER + 1) return static_cast<LRESULT>(wParam) + lParam;  // sum keeps the signs
+  if (message == WM_USER + 2) {  // asks the sender's window while the sender waits for us
+    return SendMessageW(reinterpret_cast<HWND>(wParam), WM_USER + 3, 0, 0) + 1;
+  }
   if (message >= WM_USER && message < WM_APP) {
     Line("user " + std::to_string(message - WM_USER) + " " + std::to_string(static_cast<long long>(wParam)) + " " +
          std::to_string(static_cast<long long>(lParam)));

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "ipc_test_support.h"
+#include "platform/ipc/ipc_internal.h"
 #include "platform/ipc/sync.h"
 #include "platform/ipc/thread.h"
 
@@ -42,7 +43,7 @@ TEST(Events, PulseReleasesTheWaitersPresentOnlyAndLeavesItReset) {
   std::atomic<int> woke{0};
   std::thread a([&] { woke += WaitForSingleObject(e, 10000) == WAIT_OBJECT_0; });
   std::thread b([&] { woke += WaitForSingleObject(e, 10000) == WAIT_OBJECT_0; });
-  std::this_thread::sleep_for(100ms);  // both waiting
+  while (plat::ipc::EventWaiters(e) < 2) std::this_thread::sleep_for(1ms);
   PulseEvent(e);
   a.join();
   b.join();
