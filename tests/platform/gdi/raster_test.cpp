@@ -272,6 +272,7 @@ TEST(GdiPixels, SetAndGetPixelHonourBoundsAndClip) {
   EXPECT_EQ(SetPixel(c.dc(), 9, 9, kRed), CLR_INVALID);
   IntersectClipRect(c.dc(), 0, 0, 2, 2);
   EXPECT_EQ(SetPixel(c.dc(), 3, 3, kRed), CLR_INVALID);
+  EXPECT_EQ(c.At(3, 3), RGB(255, 255, 255));
   EXPECT_EQ(GetPixel(c.dc(), 2, 2), CLR_INVALID);
 }
 
@@ -306,7 +307,8 @@ TEST(GdiClip, RectanglesAndRegionsLimitEveryDraw) {
   EXPECT_EQ(c.Count(kBlack), 32);
   EXPECT_EQ(c.Count(kBlack, RECT{0, 0, 4, 8}), 0);
   c.Fill(kWhite);  // clipped as well
-  EXPECT_EQ(c.Count(kWhite), 32);
+  EXPECT_EQ(c.Count(kWhite, RECT{4, 0, 8, 8}), 32);
+  EXPECT_EQ(c.Count(kBlue, RECT{0, 0, 1, 8}), 8);
   HGDIOBJ old = SelectObject(c.dc(), GetStockObject(BLACK_BRUSH));
   Ellipse(c.dc(), 0, 0, 8, 8);
   SelectObject(c.dc(), old);
