@@ -73,13 +73,17 @@ bool CxImage::TakeDecoded(const BYTE* data, std::size_t size, DWORD) {
   int frames = 0;
   if (data == nullptr || plat::DecodeImage({data, size}, &picture, false, &frames) != plat::DecodeResult::Ok)
     return false;
+  Adopt(picture, frames);
+  return true;
+}
+
+void CxImage::Adopt(plat::DecodedImage& picture, int frames) {
   m_pixels = std::move(picture.argb);
   m_width = picture.width;
   m_height = picture.height;
   m_bpp = picture.hasAlpha ? 32 : 24;
   m_type = TypeOf(picture.format);
   m_frames = frames;
-  return true;
 }
 
 bool CxImage::Load(const wchar_t* fileName, DWORD imageType) {
@@ -90,12 +94,7 @@ bool CxImage::Load(const wchar_t* fileName, DWORD imageType) {
   int frames = 0;
   if (plat::DecodeImageFile(host, &picture, false, &frames) != plat::DecodeResult::Ok) return false;
   (void)imageType;  // the content decides; a misnamed file still loads
-  m_pixels = std::move(picture.argb);
-  m_width = picture.width;
-  m_height = picture.height;
-  m_bpp = picture.hasAlpha ? 32 : 24;
-  m_type = TypeOf(picture.format);
-  m_frames = frames;
+  Adopt(picture, frames);
   return true;
 }
 

@@ -16,6 +16,10 @@
 #define NBIMG_FORMAT_JPG 3u
 #define NBIMG_FORMAT_PNG 4u
 
+namespace plat {
+struct DecodedImage;
+}
+
 class CxImage {
  public:
   // An empty picture; imageType is only recorded.
@@ -84,6 +88,7 @@ class CxImage {
 
  private:
   bool TakeDecoded(const BYTE* data, std::size_t size, DWORD imageType);
+  void Adopt(plat::DecodedImage& picture, int frames);
   void RotateRightAngle(int quarterTurns);
 
   std::vector<std::uint32_t> m_pixels;

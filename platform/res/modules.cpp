@@ -61,7 +61,7 @@ Module* ModuleOf(HMODULE handle) {
 }
 
 // The module that holds the resource, or null for a handle that is not one of ours.
-const Resource* ResourceOf(HMODULE module, HRSRC handle, Module** owner) {
+const Resource* ResourceOf(HMODULE module, HRSRC handle) {
   Registry& r = Modules();
   auto* wanted = reinterpret_cast<const Resource*>(handle);
   auto holds = [&](Module* m) {
@@ -81,10 +81,7 @@ const Resource* ResourceOf(HMODULE module, HRSRC handle, Module** owner) {
     candidates[1] = r.program.get();
   }
   for (Module* m : candidates)
-    if (m != nullptr && holds(m)) {
-      if (owner) *owner = m;
-      return wanted;
-    }
+    if (m != nullptr && holds(m)) return wanted;
   return nullptr;
 }
 
@@ -181,6 +178,19 @@ std::unique_ptr<Module> OpenContainer(const std::filesystem::path& host, DWORD* 
   return module;
 }
 
+// The bytes behind a resource handle; false (and the last error) for a handle that is not one.
+bool LookupResource(HMODULE module, HRSRC handle, std::span<const std::uint8_t>* bytes) {
+  Registry& r = Modules();
+  std::lock_guard lock(r.mutex);
+  const Resource* found = ResourceOf(module, handle);
+  if (found == nullptr) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return false;
+  }
+  *bytes = {found->data, found->size};
+  return true;
+}
+
 }  // namespace
 
 HMODULE LoadLibraryExW(LPCWSTR fileName, HANDLE, DWORD) {
@@ -273,25 +283,13 @@ HRSRC FindResourceW(HMODULE handle, LPCWSTR name, LPCWSTR type) {
 }
 
 DWORD SizeofResource(HMODULE module, HRSRC handle) {
-  Registry& r = Modules();
-  std::lock_guard lock(r.mutex);
-  const Resource* found = ResourceOf(module, handle, nullptr);
-  if (found == nullptr) {
-    SetLastError(ERROR_INVALID_HANDLE);
-    return 0;
-  }
-  return found->size;
+  std::span<const std::uint8_t> bytes;
+  return LookupResource(module, handle, &bytes) ? static_cast<DWORD>(bytes.size()) : 0;
 }
 
 HGLOBAL LoadResource(HMODULE module, HRSRC handle) {
-  Registry& r = Modules();
-  std::lock_guard lock(r.mutex);
-  const Resource* found = ResourceOf(module, handle, nullptr);
-  if (found == nullptr) {
-    SetLastError(ERROR_INVALID_HANDLE);
-    return nullptr;
-  }
-  return const_cast<std::uint8_t*>(found->data);
+  std::span<const std::uint8_t> bytes;
+  return LookupResource(module, handle, &bytes) ? const_cast<std::uint8_t*>(bytes.data()) : nullptr;
 }
 
 LPVOID LockResource(HGLOBAL data) { return data; }
@@ -348,12 +346,9 @@ bool SetProgramResources(const std::filesystem::path& hostPath) {
 
 std::span<const std::uint8_t> ResourceBytes(HMODULE module, LPCWSTR name, LPCWSTR type) {
   HRSRC found = FindResourceW(module, name, type);
-  if (found == nullptr) return {};
-  Registry& r = Modules();
-  std::lock_guard lock(r.mutex);
-  const Resource* resource = ResourceOf(module, found, nullptr);
-  if (resource == nullptr) return {};
-  return {resource->data, resource->size};
+  std::span<const std::uint8_t> bytes;
+  if (found == nullptr || !LookupResource(module, found, &bytes)) return {};
+  return bytes;
 }
 
 }  // namespace plat

@@ -13,6 +13,7 @@
 
 #include "platform/gdi/gdi.h"
 #include "platform/sys/device_root.h"
+#include "tests/platform/gdi/gdi_fixture.h"
 
 namespace imgtest {
 
@@ -65,43 +66,7 @@ class TempDeviceRoot {
   std::filesystem::path path_;
 };
 
-// A memory DC drawing into a 32-bit top-down DIB section filled with one colour (0xRRGGBB).
-class Canvas {
- public:
-  Canvas(int width, int height, std::uint32_t rgb) : width_(width), height_(height) {
-    dc_ = CreateCompatibleDC(nullptr);
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    bitmap_ = CreateDIBSection(dc_, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    bits_ = static_cast<std::uint32_t*>(bits);
-    old_ = SelectObject(dc_, bitmap_);
-    for (int i = 0; i < width * height; ++i) bits_[i] = rgb;
-  }
-  ~Canvas() {
-    SelectObject(dc_, old_);
-    DeleteObject(bitmap_);
-    DeleteDC(dc_);
-  }
-  Canvas(const Canvas&) = delete;
-  Canvas& operator=(const Canvas&) = delete;
-
-  HDC dc() const { return dc_; }
-  bool ok() const { return dc_ != nullptr && bits_ != nullptr; }
-  // 0xRRGGBB of a pixel.
-  std::uint32_t At(int x, int y) const { return bits_[y * width_ + x] & 0xFFFFFFu; }
-
- private:
-  int width_, height_;
-  HDC dc_ = nullptr;
-  HBITMAP bitmap_ = nullptr;
-  HGDIOBJ old_ = nullptr;
-  std::uint32_t* bits_ = nullptr;
-};
+// 0xRRGGBB as a COLORREF.
+inline COLORREF Ref(std::uint32_t rgb) { return RGB(rgb >> 16, (rgb >> 8) & 0xFF, rgb & 0xFF); }
 
 }  // namespace imgtest

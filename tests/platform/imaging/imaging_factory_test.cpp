@@ -11,9 +11,9 @@ namespace {
 
 // Releases on scope exit.
 template <class T>
-struct Ref {
+struct ComRef {
   T* p = nullptr;
-  ~Ref() {
+  ~ComRef() {
     if (p) p->Release();
   }
   T** out() { return &p; }
@@ -37,9 +37,9 @@ class ImagingFactoryTest : public ::testing::Test {
     EXPECT_NE(block, nullptr);
     std::memcpy(GlobalLock(block), bytes.data(), bytes.size());
     GlobalUnlock(block);
-    Ref<IStream> stream;
+    ComRef<IStream> stream;
     EXPECT_EQ(CreateStreamOnHGlobal(block, TRUE, stream.out()), S_OK);
-    Ref<IImageDecoder> decoder;
+    ComRef<IImageDecoder> decoder;
     if (FAILED(factory->CreateImageDecoder(stream.p, DecoderInitFlagBuiltIn1st, decoder.out()))) return 0;
     UINT frames = 0;
     EXPECT_EQ(decoder->GetFrameCount(&FrameDimensionTime, &frames), S_OK);
@@ -47,13 +47,13 @@ class ImagingFactoryTest : public ::testing::Test {
   }
 
   TempDeviceRoot root;
-  Ref<IImagingFactory> factory;
+  ComRef<IImagingFactory> factory;
 };
 
 }  // namespace
 
 TEST_F(ImagingFactoryTest, FileImageLocksAsArgbBytes) {
-  Ref<IImage> image;
+  ComRef<IImage> image;
   ASSERT_EQ(factory->CreateImageFromFile(root.Put("rgba.png").c_str(), image.out()), S_OK);
   ImageInfo info{};
   ASSERT_EQ(image->GetImageInfo(&info), S_OK);
@@ -62,7 +62,7 @@ TEST_F(ImagingFactoryTest, FileImageLocksAsArgbBytes) {
   EXPECT_EQ(info.RawDataFormat, ImageFormatPNG);
   EXPECT_TRUE(info.Flags & ImageFlagsHasAlpha);
 
-  Ref<IBitmapImage> bitmap;
+  ComRef<IBitmapImage> bitmap;
   ASSERT_EQ(factory->CreateBitmapFromImage(image.p, info.Width, info.Height, PixelFormat32bppARGB,
                                            InterpolationHintDefault, bitmap.out()),
             S_OK);
@@ -88,9 +88,9 @@ TEST_F(ImagingFactoryTest, FileImageLocksAsArgbBytes) {
 }
 
 TEST_F(ImagingFactoryTest, LockedWritesAndScaledBitmaps) {
-  Ref<IImage> image;
+  ComRef<IImage> image;
   ASSERT_EQ(factory->CreateImageFromFile(root.Put("rgb24.bmp").c_str(), image.out()), S_OK);
-  Ref<IBitmapImage> bitmap;
+  ComRef<IBitmapImage> bitmap;
   ASSERT_EQ(factory->CreateBitmapFromImage(image.p, 4, 3, PixelFormat32bppARGB, InterpolationHintBilinear,
                                            bitmap.out()),
             S_OK);
@@ -124,13 +124,13 @@ TEST_F(ImagingFactoryTest, DecoderFramesAreComposed) {
   HGLOBAL block = GlobalAlloc(GHND, bytes.size());
   std::memcpy(GlobalLock(block), bytes.data(), bytes.size());
   GlobalUnlock(block);
-  Ref<IStream> stream;
+  ComRef<IStream> stream;
   ASSERT_EQ(CreateStreamOnHGlobal(block, TRUE, stream.out()), S_OK);
-  Ref<IImageDecoder> decoder;
+  ComRef<IImageDecoder> decoder;
   ASSERT_EQ(factory->CreateImageDecoder(stream.p, DecoderInitFlagBuiltIn1st, decoder.out()), S_OK);
   EXPECT_EQ(decoder->SelectActiveFrame(&FrameDimensionTime, 3), E_INVALIDARG);
   ASSERT_EQ(decoder->SelectActiveFrame(&FrameDimensionTime, 2), S_OK);
-  Ref<IBitmapImage> frame;
+  ComRef<IBitmapImage> frame;
   ASSERT_EQ(decoder->GetFrame(frame.out()), S_OK);
   BitmapData data{};
   ASSERT_EQ(frame->LockBits(nullptr, ImageLockModeRead, PixelFormat32bppARGB, &data), S_OK);
@@ -143,7 +143,7 @@ TEST_F(ImagingFactoryTest, DecoderFramesAreComposed) {
 
 TEST_F(ImagingFactoryTest, BufferImagesAndTheirDisposal) {
   const auto bytes = ReadBytes(Fixture("blocks.jpg"));
-  Ref<IImage> image;
+  ComRef<IImage> image;
   ASSERT_EQ(factory->CreateImageFromBuffer(bytes.data(), static_cast<UINT>(bytes.size()), BufferDisposalFlagNone,
                                            image.out()),
             S_OK);
@@ -182,25 +182,25 @@ TEST_F(ImagingFactoryTest, FailuresReturnErrorsAndNoObject) {
 }
 
 TEST_F(ImagingFactoryTest, DrawBlendsIntoTheRectangle) {
-  Ref<IImage> image;
+  ComRef<IImage> image;
   ASSERT_EQ(factory->CreateImageFromFile(root.Put("rgba.png").c_str(), image.out()), S_OK);
-  Canvas canvas(20, 20, 0xFFFFFF);
-  ASSERT_TRUE(canvas.ok());
+  gditest::Canvas canvas(20, 20, Ref(0xFFFFFF));
+  ASSERT_NE(canvas.dc(), nullptr);
   const RECT at{2, 3, 10, 9};
   ASSERT_EQ(image->Draw(canvas.dc(), &at, nullptr), S_OK);
-  EXPECT_EQ(canvas.At(2, 3), 0xFF0000u);
-  EXPECT_EQ(canvas.At(5, 8), 0x00FF00u);
-  EXPECT_EQ(canvas.At(7, 8), 0xFFFFFFu);
-  EXPECT_EQ(canvas.At(8, 3), 0x7F7FFFu);  // blue at alpha 128 over white
-  EXPECT_EQ(canvas.At(9, 3), 0xFFFFFFu);  // transparent
-  EXPECT_EQ(canvas.At(1, 3), 0xFFFFFFu);  // outside the rectangle
-  EXPECT_EQ(canvas.At(2, 9), 0xFFFFFFu);
+  EXPECT_EQ(canvas.At(2, 3), Ref(0xFF0000u));
+  EXPECT_EQ(canvas.At(5, 8), Ref(0x00FF00u));
+  EXPECT_EQ(canvas.At(7, 8), Ref(0xFFFFFFu));
+  EXPECT_EQ(canvas.At(8, 3), Ref(0x7F7FFFu));  // blue at alpha 128 over white
+  EXPECT_EQ(canvas.At(9, 3), Ref(0xFFFFFFu));  // transparent
+  EXPECT_EQ(canvas.At(1, 3), Ref(0xFFFFFFu));  // outside the rectangle
+  EXPECT_EQ(canvas.At(2, 9), Ref(0xFFFFFFu));
 
   // Twice the size, partly off the surface.
   const RECT big{-8, 0, 8, 12};
   ASSERT_EQ(image->Draw(canvas.dc(), &big, nullptr), S_OK);
-  EXPECT_EQ(canvas.At(0, 0), 0x0000FFu);  // image column 4 lands at x 0
-  EXPECT_EQ(canvas.At(3, 11), 0xFFFFFFu);
+  EXPECT_EQ(canvas.At(0, 0), Ref(0x0000FFu));  // image column 4 lands at x 0
+  EXPECT_EQ(canvas.At(3, 11), Ref(0xFFFFFFu));
   EXPECT_EQ(image->Draw(canvas.dc(), nullptr, nullptr), E_INVALIDARG);
 }
 

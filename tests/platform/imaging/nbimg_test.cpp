@@ -9,10 +9,7 @@ using namespace imgtest;
 namespace {
 
 // COLORREF of the 8 x 6 pattern.
-COLORREF PatternRef(int x, int y) {
-  const std::uint32_t rgb = PatternRgb(x, y);
-  return RGB(rgb >> 16, (rgb >> 8) & 0xFF, rgb & 0xFF);
-}
+COLORREF PatternRef(int x, int y) { return Ref(PatternRgb(x, y)); }
 
 class NbimgTest : public ::testing::Test {
  protected:
@@ -202,20 +199,33 @@ TEST_F(NbimgTest, FloodFillStopsAtOtherColours) {
 }
 
 TEST_F(NbimgTest, BltDrawsUnscaledAtThePoint) {
-  Canvas canvas(12, 10, 0x808080);
-  ASSERT_TRUE(canvas.ok());
+  gditest::Canvas canvas(12, 10, Ref(0x808080));
+  ASSERT_NE(canvas.dc(), nullptr);
   ASSERT_EQ(pattern.Blt(canvas.dc(), 3, 2), 1);
-  EXPECT_EQ(canvas.At(3, 2), 0xFF0000u);
-  EXPECT_EQ(canvas.At(10, 7), 0xFFFFFFu);
-  EXPECT_EQ(canvas.At(7, 2), 0x0000FFu);
-  EXPECT_EQ(canvas.At(2, 2), 0x808080u);
-  EXPECT_EQ(canvas.At(11, 2), 0x808080u);
-  EXPECT_EQ(canvas.At(3, 8), 0x808080u);
+  EXPECT_EQ(canvas.At(3, 2), Ref(0xFF0000u));
+  EXPECT_EQ(canvas.At(10, 7), Ref(0xFFFFFFu));
+  EXPECT_EQ(canvas.At(7, 2), Ref(0x0000FFu));
+  EXPECT_EQ(canvas.At(2, 2), Ref(0x808080u));
+  EXPECT_EQ(canvas.At(11, 2), Ref(0x808080u));
+  EXPECT_EQ(canvas.At(3, 8), Ref(0x808080u));
   // Hanging off the top-left edge.
   ASSERT_EQ(pattern.Blt(canvas.dc(), -4, -3), 1);
-  EXPECT_EQ(canvas.At(0, 0), 0xFFFFFFu);
+  EXPECT_EQ(canvas.At(0, 0), Ref(0xFFFFFFu));
   CxImage empty;
   EXPECT_EQ(empty.Blt(canvas.dc(), 0, 0), 0);
+}
+
+TEST_F(NbimgTest, BltHonoursOriginClipAndSurfaceDepth) {
+  gditest::Canvas canvas(12, 10, Ref(0x808080), 24);  // a 24-bit DIB section
+  ASSERT_NE(canvas.dc(), nullptr);
+  SetViewportOrgEx(canvas.dc(), 2, 1, nullptr);
+  IntersectClipRect(canvas.dc(), 0, 0, 3, 3);  // logical, so device (2, 1) to (5, 4)
+  ASSERT_EQ(pattern.Blt(canvas.dc(), 0, 0), 1);
+  EXPECT_EQ(canvas.At(2, 1), Ref(0xFF0000u));
+  EXPECT_EQ(canvas.At(4, 3), Ref(0xFF0000u));
+  EXPECT_EQ(canvas.At(5, 1), Ref(0x808080u));  // clipped
+  EXPECT_EQ(canvas.At(2, 4), Ref(0x808080u));
+  EXPECT_EQ(canvas.At(1, 1), Ref(0x808080u));
 }
 
 TEST_F(NbimgTest, LoadsAJpegResource) {
