@@ -56,7 +56,8 @@ struct Setup {
     RegisterAll();
     std::wstring self = std::filesystem::read_symlink("/proc/self/exe").wstring();
     std::wstring line = L"--peer";
-    if (!CreateProcessW(self.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, nullptr, &peer))
+    if (!CreateProcessW(self.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, nullptr,
+                        &peer))
       std::abort();
     for (int i = 0; i < 1000 && !peerWindow; ++i) {
       peerWindow = FindWindowW(L"BenchEcho", L"peer");
@@ -103,7 +104,8 @@ void BM_CopyDataSend(benchmark::State& state) {
   COPYDATASTRUCT cds{1, sizeof bytes, bytes};
   for (auto _ : state) {
     DWORD_PTR result = 0;
-    if (!SendMessageTimeoutW(s.peerWindow, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&cds), SMTO_NORMAL, 5000, &result) ||
+    if (!SendMessageTimeoutW(s.peerWindow, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&cds), SMTO_NORMAL, 5000,
+                             &result) ||
         result != sizeof bytes)
       std::abort();
   }

@@ -24,7 +24,7 @@ constexpr off_t kMaxTableBytes = 1 << 20;
 
 struct AtomCache {
   std::mutex mutex;
-  std::string dir;                    // the runtime folder the cache belongs to
+  std::string dir;                      // the runtime folder the cache belongs to
   std::map<std::wstring, UINT> byName;  // lower-case name
   std::map<UINT, std::wstring> byId;
   UINT nextLocal = kFirstId;  // ids given out without a table file
@@ -104,7 +104,8 @@ UINT RegisterWindowMessageW(LPCWSTR name) {
     return 0;
   }
   std::wstring text(name);
-  if (text.size() > kMaxName || text.find(L'\n') != std::wstring::npos || text.find(L'\r') != std::wstring::npos) {
+  if (text.size() > kMaxName || text.find(L'\n') != std::wstring::npos ||
+      text.find(L'\r') != std::wstring::npos) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;
   }

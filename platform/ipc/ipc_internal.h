@@ -52,7 +52,8 @@ int EventWaiters(HANDLE event);
 struct Queue;
 // The core of every wait: objects (any or all), and when queue is given, the queue's messages
 // matching wakeMask. Returns WAIT_* codes (WAIT_OBJECT_0 + count for messages).
-DWORD WaitCore(const HANDLE* handles, DWORD count, bool waitAll, DWORD milliseconds, Queue* queue, DWORD wakeMask);
+DWORD WaitCore(const HANDLE* handles, DWORD count, bool waitAll, DWORD milliseconds, Queue* queue,
+               DWORD wakeMask);
 
 // ---- queues -------------------------------------------------------------------------------
 struct SentItem {

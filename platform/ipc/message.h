@@ -200,8 +200,10 @@ BOOL WaitMessage();
 // WAIT_OBJECT_0 + i (handle i), WAIT_OBJECT_0 + count (messages), WAIT_ABANDONED_0 + i,
 // WAIT_TIMEOUT, WAIT_FAILED. With waitAll (MWMO_WAITALL) the handles count only when all are
 // signalled; messages still end the wait on their own.
-DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD milliseconds, DWORD wakeMask);
-DWORD MsgWaitForMultipleObjectsEx(DWORD count, const HANDLE* handles, DWORD milliseconds, DWORD wakeMask, DWORD flags);
+DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD milliseconds,
+                                DWORD wakeMask);
+DWORD MsgWaitForMultipleObjectsEx(DWORD count, const HANDLE* handles, DWORD milliseconds, DWORD wakeMask,
+                                  DWORD flags);
 
 // Registered messages: the same id (0xC000-0xFFFF) in every process of the user for the same
 // name (compared case-insensitively); 0 on failure. Usable during static initialisation.
@@ -214,7 +216,9 @@ inline LRESULT SendMessageTimeout(HWND h, UINT m, WPARAM w, LPARAM l, UINT f, UI
   return SendMessageTimeoutW(h, m, w, l, f, t, r);
 }
 inline BOOL GetMessage(LPMSG msg, HWND h, UINT mn, UINT mx) { return GetMessageW(msg, h, mn, mx); }
-inline BOOL PeekMessage(LPMSG msg, HWND h, UINT mn, UINT mx, UINT r) { return PeekMessageW(msg, h, mn, mx, r); }
+inline BOOL PeekMessage(LPMSG msg, HWND h, UINT mn, UINT mx, UINT r) {
+  return PeekMessageW(msg, h, mn, mx, r);
+}
 inline LRESULT DispatchMessage(const MSG* msg) { return DispatchMessageW(msg); }
 inline UINT RegisterWindowMessage(LPCWSTR name) { return RegisterWindowMessageW(name); }
 

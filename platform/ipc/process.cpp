@@ -76,7 +76,8 @@ void Reap(std::shared_ptr<ProcessObject> process) {
         process->exitCode = process->terminateCode;
       else if (WIFEXITED(status))
         // Exit codes are 8 bits here; our programs' negative codes (-3, -4) come back as such.
-        process->exitCode = static_cast<DWORD>(static_cast<int>(static_cast<signed char>(WEXITSTATUS(status))));
+        process->exitCode =
+            static_cast<DWORD>(static_cast<int>(static_cast<signed char>(WEXITSTATUS(status))));
       else if (WIFSIGNALED(status))
         process->exitCode = 128u + static_cast<DWORD>(WTERMSIG(status));
     });
@@ -298,7 +299,8 @@ HANDLE OpenProcessForProgram(DWORD desiredAccess, DWORD processId, std::wstring_
   std::wstring expectedName = ProgramName(BaseName(program));
   return OpenChecked(desiredAccess, processId, [&](const std::string& exe) {
     if (exe.empty()) return false;
-    struct stat a {}, b {};
+    struct stat a {
+    }, b{};
     if (!expected.empty() && ::stat(expected.c_str(), &a) == 0 && ::stat(exe.c_str(), &b) == 0)
       return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
     return !expectedName.empty() && ProgramName(BaseName(Utf8ToWide(exe))) == expectedName;
@@ -314,8 +316,8 @@ void SetShellOpenLauncher(ShellOpenLauncher launcher) {
 
 using plat::ProcessObject;
 
-BOOL CreateProcessW(LPCWSTR applicationName, LPWSTR commandLine, LPSECURITY_ATTRIBUTES, LPSECURITY_ATTRIBUTES, BOOL,
-                    DWORD, LPVOID, LPCWSTR, LPSTARTUPINFOW, LPPROCESS_INFORMATION info) {
+BOOL CreateProcessW(LPCWSTR applicationName, LPWSTR commandLine, LPSECURITY_ATTRIBUTES, LPSECURITY_ATTRIBUTES,
+                    BOOL, DWORD, LPVOID, LPCWSTR, LPSTARTUPINFOW, LPPROCESS_INFORMATION info) {
   std::vector<std::wstring> args = plat::SplitArguments(commandLine ? commandLine : L"");
   std::wstring program;
   if (applicationName && applicationName[0]) {

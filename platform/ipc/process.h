@@ -73,7 +73,8 @@ HANDLE OpenProcess(DWORD desiredAccess, BOOL inheritHandle, DWORD processId);
 // Ends the process (SIGKILL); GetExitCodeProcess then answers exitCode.
 BOOL TerminateProcess(HANDLE process, UINT exitCode);
 // STILL_ACTIVE while it runs; the exit status (8 bits, sign-extended so that exit(-3) reads as
-// -3), 128 + signal for a signal, or the code given to TerminateProcess. For a process we did not start the code after its end is unknown (0).
+// -3), 128 + signal for a signal, or the code given to TerminateProcess. For a process we did not start the
+// code after its end is unknown (0).
 BOOL GetExitCodeProcess(HANDLE process, LPDWORD exitCode);
 DWORD GetProcessId(HANDLE process);
 
@@ -103,8 +104,9 @@ BOOL ShellExecuteExW(SHELLEXECUTEINFOW* info);
 
 using STARTUPINFO = STARTUPINFOW;
 using SHELLEXECUTEINFO = SHELLEXECUTEINFOW;
-inline BOOL CreateProcess(LPCWSTR app, LPWSTR line, LPSECURITY_ATTRIBUTES pa, LPSECURITY_ATTRIBUTES ta, BOOL inherit,
-                          DWORD flags, LPVOID env, LPCWSTR dir, LPSTARTUPINFOW si, LPPROCESS_INFORMATION pi) {
+inline BOOL CreateProcess(LPCWSTR app, LPWSTR line, LPSECURITY_ATTRIBUTES pa, LPSECURITY_ATTRIBUTES ta,
+                          BOOL inherit, DWORD flags, LPVOID env, LPCWSTR dir, LPSTARTUPINFOW si,
+                          LPPROCESS_INFORMATION pi) {
   return CreateProcessW(app, line, pa, ta, inherit, flags, env, dir, si, pi);
 }
 inline BOOL ShellExecuteEx(SHELLEXECUTEINFOW* info) { return ShellExecuteExW(info); }

@@ -42,14 +42,17 @@ bool Matches(const MSG& msg, HWND hwnd, UINT filterMin, UINT filterMax) {
   return msg.hwnd != nullptr && IsWindowOrChildOf(msg.hwnd, hwnd);
 }
 
-DWORD PostedBits(const Queue& q) { return (!q.posted.empty() || q.quit) ? (QS_POSTMESSAGE | QS_ALLPOSTMESSAGE) : 0; }
+DWORD PostedBits(const Queue& q) {
+  return (!q.posted.empty() || q.quit) ? (QS_POSTMESSAGE | QS_ALLPOSTMESSAGE) : 0;
+}
 
 }  // namespace
 
 DWORD MessageTime() {
   timespec ts{};
   clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<DWORD>(static_cast<std::uint64_t>(ts.tv_sec) * 1000u + static_cast<std::uint64_t>(ts.tv_nsec) / 1000000u);
+  return static_cast<DWORD>(static_cast<std::uint64_t>(ts.tv_sec) * 1000u +
+                            static_cast<std::uint64_t>(ts.tv_nsec) / 1000000u);
 }
 
 Queue& CurrentQueue() {
@@ -289,8 +292,9 @@ bool PeekInternal(MSG* out, HWND hwnd, UINT filterMin, UINT filterMax, bool remo
   }
   std::lock_guard<std::mutex> lock(plat::WaitLock());
   if (q.quit) {
-    *out = MSG{nullptr, WM_QUIT, static_cast<WPARAM>(static_cast<intptr_t>(q.quitCode)), 0,
-               plat::ipc::MessageTime(), {0, 0}};
+    *out = MSG{
+        nullptr, WM_QUIT, static_cast<WPARAM>(static_cast<intptr_t>(q.quitCode)), 0, plat::ipc::MessageTime(),
+        {0, 0}};
     if (remove) q.quit = false;
     return true;
   }
@@ -321,7 +325,8 @@ BOOL PostMessageW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   if (IsBroadcast(hwnd)) {
     for (HWND w : plat::ipc::OwnTopLevelWindows())
       plat::ipc::PostToThread(plat::ipc::WindowThread(w), w, message, wParam, lParam);
-    for (DWORD pid : plat::ipc::RemoteProcesses()) plat::ipc::RemotePost(pid, HWND_BROADCAST, message, wParam, lParam);
+    for (DWORD pid : plat::ipc::RemoteProcesses())
+      plat::ipc::RemotePost(pid, HWND_BROADCAST, message, wParam, lParam);
     return TRUE;
   }
   hwnd = reinterpret_cast<HWND>(plat::ipc::HwndValue(hwnd));
@@ -352,7 +357,8 @@ namespace {
 bool SendOne(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, DWORD timeoutMs, LRESULT* result) {
   hwnd = reinterpret_cast<HWND>(plat::ipc::HwndValue(hwnd));
   if (plat::ipc::HwndProcess(hwnd) != GetCurrentProcessId()) {
-    if (!plat::ipc::RemoteSend(plat::ipc::HwndProcess(hwnd), hwnd, message, wParam, lParam, timeoutMs, result))
+    if (!plat::ipc::RemoteSend(plat::ipc::HwndProcess(hwnd), hwnd, message, wParam, lParam, timeoutMs,
+                               result))
       return false;
     return true;
   }
@@ -468,17 +474,28 @@ wchar_t KeyCharacter(WPARAM vk) {
   if (vk >= '0' && vk <= '9') return static_cast<wchar_t>(vk);
   if (vk >= 0x60 && vk <= 0x69) return static_cast<wchar_t>('0' + (vk - 0x60));  // numeric pad
   switch (vk) {
-    case 0x08: return L'\b';
-    case 0x09: return L'\t';
-    case 0x0D: return L'\r';
-    case 0x1B: return 0x1B;
-    case 0x20: return L' ';
-    case 0x6A: return L'*';
-    case 0x6B: return L'+';
-    case 0x6D: return L'-';
-    case 0x6E: return L'.';
-    case 0x6F: return L'/';
-    default: return 0;
+    case 0x08:
+      return L'\b';
+    case 0x09:
+      return L'\t';
+    case 0x0D:
+      return L'\r';
+    case 0x1B:
+      return 0x1B;
+    case 0x20:
+      return L' ';
+    case 0x6A:
+      return L'*';
+    case 0x6B:
+      return L'+';
+    case 0x6D:
+      return L'-';
+    case 0x6E:
+      return L'.';
+    case 0x6F:
+      return L'/';
+    default:
+      return 0;
   }
 }
 
@@ -501,8 +518,9 @@ BOOL TranslateMessage(const MSG* msg) {
   DWORD tid = msg->hwnd ? plat::ipc::WindowThread(msg->hwnd) : plat::ipc::CurrentQueue().threadId;
   if (tid == 0) return FALSE;
   // Ahead of everything already posted, as if typed right after the key went down.
-  return plat::ipc::PostToThread(tid, msg->hwnd, charMessage, static_cast<WPARAM>(ch), msg->lParam, true) ? TRUE
-                                                                                                           : FALSE;
+  return plat::ipc::PostToThread(tid, msg->hwnd, charMessage, static_cast<WPARAM>(ch), msg->lParam, true)
+             ? TRUE
+             : FALSE;
 }
 
 LRESULT DispatchMessageW(const MSG* msg) {

@@ -50,7 +50,9 @@ std::uint32_t Get32(const unsigned char* p) {
   return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
          static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
 }
-std::uint64_t Get64(const unsigned char* p) { return Get32(p) | static_cast<std::uint64_t>(Get32(p + 4)) << 32; }
+std::uint64_t Get64(const unsigned char* p) {
+  return Get32(p) | static_cast<std::uint64_t>(Get32(p + 4)) << 32;
+}
 
 std::string Hex(const std::string& bytes) {
   if (bytes.empty()) return "-";
@@ -181,7 +183,8 @@ bool EstablishIn(Presence& p, const std::filesystem::path& dir) {
   for (int attempt = 0; attempt < 5 && !lock.valid(); ++attempt) {
     FileDescriptor fd(OpenCloexec(dir / PidName(pid, ".lock"), O_RDWR | O_CREAT));
     if (!fd.valid() || ::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) return false;
-    struct stat held {}, named {};
+    struct stat held {
+    }, named{};
     // A pruner may have removed the file between our open and our lock: take a fresh one.
     if (::fstat(fd.get(), &held) == 0 && ::stat((dir / PidName(pid, ".lock")).c_str(), &named) == 0 &&
         held.st_ino == named.st_ino && held.st_dev == named.st_dev)
@@ -258,7 +261,8 @@ void ParseEntry(const std::string& text, DWORD pid, Peer* peer) {
     char hwndText[32], classHex[2100], titleHex[4 * kMaxTitle * 2 + 8];
     unsigned long tid = 0;
     if (line.size() > sizeof titleHex) continue;
-    if (std::sscanf(line.c_str(), "%31s %lu %2099s %32775s", hwndText, &tid, classHex, titleHex) != 4) continue;
+    if (std::sscanf(line.c_str(), "%31s %lu %2099s %32775s", hwndText, &tid, classHex, titleHex) != 4)
+      continue;
     std::uint64_t value = std::strtoull(hwndText, nullptr, 16);
     if ((value >> 32) != pid) continue;  // an entry speaks for its own windows only
     std::string cls, title;

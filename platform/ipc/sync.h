@@ -101,7 +101,9 @@ DWORD WaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, D
 inline HANDLE CreateEvent(LPSECURITY_ATTRIBUTES a, BOOL manualReset, BOOL initialState, LPCWSTR name) {
   return CreateEventW(a, manualReset, initialState, name);
 }
-inline HANDLE OpenEvent(DWORD access, BOOL inherit, LPCWSTR name) { return OpenEventW(access, inherit, name); }
+inline HANDLE OpenEvent(DWORD access, BOOL inherit, LPCWSTR name) {
+  return OpenEventW(access, inherit, name);
+}
 inline HANDLE CreateMutex(LPSECURITY_ATTRIBUTES a, BOOL initialOwner, LPCWSTR name) {
   return CreateMutexW(a, initialOwner, name);
 }

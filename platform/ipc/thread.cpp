@@ -80,7 +80,8 @@ void* Trampoline(void* arg) {
     NotifyWaitersLocked();
     ipc::WaitUntil(lock, ipc::Clock::time_point::max(), [&] { return self->suspendCount == 0; });
   }
-  if (self->priority != THREAD_PRIORITY_NORMAL) ::setpriority(PRIO_PROCESS, static_cast<id_t>(tid), NiceFor(self->priority));
+  if (self->priority != THREAD_PRIORITY_NORMAL)
+    ::setpriority(PRIO_PROCESS, static_cast<id_t>(tid), NiceFor(self->priority));
   bool run;
   {
     std::lock_guard<std::mutex> lock(WaitLock());
@@ -133,7 +134,10 @@ HANDLE CreateThread(LPSECURITY_ATTRIBUTES, size_t stackSize, LPTHREAD_START_ROUT
   pthread_attr_init(&attr);
   pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED);
   if (stackSize != 0) {
-    size_t size = std::max<size_t>(stackSize, 64 * 1024);
+    size_t size = std::max<size_t>(stackSize, 128 * 1024);
+#if defined(__SANITIZE_ADDRESS__)
+    size *= 4;  // instrumented frames are several times larger
+#endif
     size = std::max<size_t>(size, static_cast<size_t>(PTHREAD_STACK_MIN));
     pthread_attr_setstacksize(&attr, (size + 4095) & ~static_cast<size_t>(4095));
   }

@@ -39,7 +39,8 @@ using PTHREAD_START_ROUTINE = LPTHREAD_START_ROUTINE;
 #define THREAD_PRIORITY_ERROR_RETURN 0x7FFFFFFF
 
 // stackSize 0 takes the default; any other size (a reservation or not) is the thread's stack,
-// raised to the system minimum. CREATE_SUSPENDED holds the start routine until ResumeThread.
+// at least 128 KiB (four times as much in sanitizer builds). CREATE_SUSPENDED holds the start routine until
+// ResumeThread.
 HANDLE CreateThread(LPSECURITY_ATTRIBUTES attributes, size_t stackSize, LPTHREAD_START_ROUTINE start,
                     LPVOID parameter, DWORD creationFlags, LPDWORD threadId);
 // Previous suspend count (1 for a thread created suspended), or 0xFFFFFFFF.

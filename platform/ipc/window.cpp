@@ -39,7 +39,7 @@ struct WindowRecord {
 
 struct WindowTable {
   std::mutex mutex;
-  std::map<std::wstring, std::shared_ptr<ClassRecord>> classes;  // by lower-case name
+  std::map<std::wstring, std::shared_ptr<ClassRecord>> classes;     // by lower-case name
   std::map<std::uintptr_t, std::shared_ptr<WindowRecord>> windows;  // by handle = creation order
   std::atomic<std::uint32_t> nextWindow{1};
   ATOM nextAtom = 0xC000;
@@ -78,7 +78,9 @@ std::shared_ptr<WindowHooks> CurrentHooks() {
   return t.hooks;
 }
 
-std::uintptr_t HwndValue(HWND hwnd) { return reinterpret_cast<std::uintptr_t>(hwnd) & ~static_cast<std::uintptr_t>(1); }
+std::uintptr_t HwndValue(HWND hwnd) {
+  return reinterpret_cast<std::uintptr_t>(hwnd) & ~static_cast<std::uintptr_t>(1);
+}
 DWORD HwndProcess(HWND hwnd) { return static_cast<DWORD>(HwndValue(hwnd) >> 32); }
 
 bool IsOwnWindow(HWND hwnd) { return Find(hwnd) != nullptr; }
@@ -209,8 +211,8 @@ using plat::ipc::ClassRecord;
 using plat::ipc::WindowRecord;
 
 ATOM RegisterClassW(const WNDCLASSW* wc) {
-  if (wc == nullptr || wc->lpszClassName == nullptr || wc->lpszClassName[0] == 0 || wc->lpfnWndProc == nullptr ||
-      wc->cbWndExtra < 0 || wc->cbWndExtra > 4096 || wc->cbClsExtra < 0) {
+  if (wc == nullptr || wc->lpszClassName == nullptr || wc->lpszClassName[0] == 0 ||
+      wc->lpfnWndProc == nullptr || wc->cbWndExtra < 0 || wc->cbWndExtra > 4096 || wc->cbClsExtra < 0) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;
   }
@@ -281,8 +283,8 @@ int GetClassNameW(HWND hwnd, LPWSTR buffer, int capacity) {
   return 0;
 }
 
-HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, int x, int y, int width,
-                     int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param) {
+HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, int x, int y,
+                     int width, int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param) {
   auto& t = plat::ipc::Table();
   auto rec = std::make_shared<WindowRecord>();
   std::shared_ptr<plat::WindowHooks> hooks;
@@ -322,8 +324,18 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
     t.windows[plat::ipc::HwndValue(rec->hwnd)] = rec;
   }
   HWND hwnd = rec->hwnd;
-  CREATESTRUCTW cs{param, instance, menu, rec->parent, height, width, y, x, static_cast<LONG>(style),
-                   windowName, rec->cls->name.c_str(), exStyle};
+  CREATESTRUCTW cs{param,
+                   instance,
+                   menu,
+                   rec->parent,
+                   height,
+                   width,
+                   y,
+                   x,
+                   static_cast<LONG>(style),
+                   windowName,
+                   rec->cls->name.c_str(),
+                   exStyle};
   if (hooks) hooks->OnCreate(hwnd, cs);
   if (SendMessageW(hwnd, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(&cs)) == FALSE) {
     DestroyWindow(hwnd);
@@ -422,7 +434,8 @@ LRESULT CallWindowProcW(WNDPROC proc, HWND hwnd, UINT message, WPARAM wParam, LP
 
 BOOL IsWindow(HWND hwnd) {
   if (hwnd == nullptr || hwnd == HWND_BROADCAST) return FALSE;
-  if (plat::ipc::HwndProcess(hwnd) == GetCurrentProcessId()) return plat::ipc::IsOwnWindow(hwnd) ? TRUE : FALSE;
+  if (plat::ipc::HwndProcess(hwnd) == GetCurrentProcessId())
+    return plat::ipc::IsOwnWindow(hwnd) ? TRUE : FALSE;
   plat::ipc::DirectoryWindow d;
   return plat::ipc::FindRemoteWindow(hwnd, &d) ? TRUE : FALSE;
 }
@@ -455,7 +468,7 @@ int GetWindowTextLengthW(HWND hwnd) {
 BOOL SetWindowTextW(HWND hwnd, LPCWSTR text) {
   if (!plat::ipc::IsOwnWindow(hwnd)) {
     SetLastError(plat::ipc::HwndProcess(hwnd) == GetCurrentProcessId() ? ERROR_INVALID_WINDOW_HANDLE
-                                                                         : ERROR_ACCESS_DENIED);
+                                                                       : ERROR_ACCESS_DENIED);
     return FALSE;
   }
   return SendMessageW(hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text)) ? TRUE : FALSE;
@@ -469,16 +482,25 @@ LONG_PTR GetWindowLongW(HWND hwnd, int index) {
   }
   std::lock_guard<std::mutex> lock(plat::ipc::Table().mutex);
   switch (index) {
-    case GWL_WNDPROC: return reinterpret_cast<LONG_PTR>(rec->proc);
-    case GWL_USERDATA: return rec->userData;
-    case GWL_STYLE: return static_cast<LONG_PTR>(rec->style);
-    case GWL_EXSTYLE: return static_cast<LONG_PTR>(rec->exStyle);
-    case GWL_ID: return reinterpret_cast<LONG_PTR>(rec->menu);
-    case GWL_HINSTANCE: return reinterpret_cast<LONG_PTR>(rec->instance);
-    case GWL_HWNDPARENT: return reinterpret_cast<LONG_PTR>(rec->parent);
-    default: break;
+    case GWL_WNDPROC:
+      return reinterpret_cast<LONG_PTR>(rec->proc);
+    case GWL_USERDATA:
+      return rec->userData;
+    case GWL_STYLE:
+      return static_cast<LONG_PTR>(rec->style);
+    case GWL_EXSTYLE:
+      return static_cast<LONG_PTR>(rec->exStyle);
+    case GWL_ID:
+      return reinterpret_cast<LONG_PTR>(rec->menu);
+    case GWL_HINSTANCE:
+      return reinterpret_cast<LONG_PTR>(rec->instance);
+    case GWL_HWNDPARENT:
+      return reinterpret_cast<LONG_PTR>(rec->parent);
+    default:
+      break;
   }
-  if (index >= 0 && index % 8 == 0 && static_cast<size_t>(index / 8) < rec->extra.size()) return rec->extra[index / 8];
+  if (index >= 0 && index % 8 == 0 && static_cast<size_t>(index / 8) < rec->extra.size())
+    return rec->extra[index / 8];
   SetLastError(ERROR_INVALID_INDEX);
   return 0;
 }

@@ -119,10 +119,10 @@ int GetClassNameW(HWND hwnd, LPWSTR buffer, int capacity);
 // Sends WM_NCCREATE (FALSE fails the creation) and WM_CREATE (-1 fails it and destroys the
 // window) with the CREATESTRUCTW. Windows without WS_CHILD are top-level and listed for the other
 // processes once created.
-HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, int x, int y, int width,
-                     int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param);
-inline HWND CreateWindowW(LPCWSTR className, LPCWSTR windowName, DWORD style, int x, int y, int width, int height,
-                          HWND parent, HMENU menu, HINSTANCE instance, LPVOID param) {
+HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, int x, int y,
+                     int width, int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param);
+inline HWND CreateWindowW(LPCWSTR className, LPCWSTR windowName, DWORD style, int x, int y, int width,
+                          int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param) {
   return CreateWindowExW(0, className, windowName, style, x, y, width, height, parent, menu, instance, param);
 }
 // WM_DESTROY to the window, then to its children; then WM_NCDESTROY; its posted messages are
@@ -145,7 +145,9 @@ BOOL SetWindowTextW(HWND hwnd, LPCWSTR text);
 LONG_PTR GetWindowLongW(HWND hwnd, int index);
 LONG_PTR SetWindowLongW(HWND hwnd, int index, LONG_PTR value);
 inline LONG_PTR GetWindowLongPtrW(HWND hwnd, int index) { return GetWindowLongW(hwnd, index); }
-inline LONG_PTR SetWindowLongPtrW(HWND hwnd, int index, LONG_PTR value) { return SetWindowLongW(hwnd, index, value); }
+inline LONG_PTR SetWindowLongPtrW(HWND hwnd, int index, LONG_PTR value) {
+  return SetWindowLongW(hwnd, index, value);
+}
 
 // Thread id of the window's thread (0 for another process's window); *processId its process.
 DWORD GetWindowThreadProcessId(HWND hwnd, LPDWORD processId);
@@ -157,16 +159,18 @@ HWND FindWindowW(LPCWSTR className, LPCWSTR windowName);
 BOOL EnumWindows(WNDENUMPROC callback, LPARAM lParam);
 
 inline ATOM RegisterClass(const WNDCLASSW* c) { return RegisterClassW(c); }
-inline HWND CreateWindowEx(DWORD ex, LPCWSTR c, LPCWSTR n, DWORD s, int x, int y, int w, int h, HWND p, HMENU m,
-                           HINSTANCE i, LPVOID param) {
+inline HWND CreateWindowEx(DWORD ex, LPCWSTR c, LPCWSTR n, DWORD s, int x, int y, int w, int h, HWND p,
+                           HMENU m, HINSTANCE i, LPVOID param) {
   return CreateWindowExW(ex, c, n, s, x, y, w, h, p, m, i, param);
 }
-inline HWND CreateWindow(LPCWSTR c, LPCWSTR n, DWORD s, int x, int y, int w, int h, HWND p, HMENU m, HINSTANCE i,
-                         LPVOID param) {
+inline HWND CreateWindow(LPCWSTR c, LPCWSTR n, DWORD s, int x, int y, int w, int h, HWND p, HMENU m,
+                         HINSTANCE i, LPVOID param) {
   return CreateWindowExW(0, c, n, s, x, y, w, h, p, m, i, param);
 }
 inline LRESULT DefWindowProc(HWND h, UINT m, WPARAM w, LPARAM l) { return DefWindowProcW(h, m, w, l); }
-inline LRESULT CallWindowProc(WNDPROC p, HWND h, UINT m, WPARAM w, LPARAM l) { return CallWindowProcW(p, h, m, w, l); }
+inline LRESULT CallWindowProc(WNDPROC p, HWND h, UINT m, WPARAM w, LPARAM l) {
+  return CallWindowProcW(p, h, m, w, l);
+}
 inline int GetWindowText(HWND h, LPWSTR b, int c) { return GetWindowTextW(h, b, c); }
 inline BOOL SetWindowText(HWND h, LPCWSTR t) { return SetWindowTextW(h, t); }
 inline LONG_PTR GetWindowLong(HWND h, int i) { return GetWindowLongW(h, i); }

@@ -78,7 +78,9 @@ struct MessageSource {
   // is true. False when none.
   virtual bool Fetch(HWND hwnd, UINT filterMin, UINT filterMax, bool remove, MSG* msg) = 0;
   // When Pending may next change by itself (a timer falling due); waits wake up then.
-  virtual std::chrono::steady_clock::time_point NextChange() { return std::chrono::steady_clock::time_point::max(); }
+  virtual std::chrono::steady_clock::time_point NextChange() {
+    return std::chrono::steady_clock::time_point::max();
+  }
 };
 // Attaches (or with null removes) a source of the thread's queue; false when the thread has no
 // queue (a queue is made by the thread's first message call, window or CreateThread).

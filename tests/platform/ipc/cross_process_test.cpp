@@ -62,7 +62,7 @@ TEST_F(CrossProcessTest, FindWindowAndTextsReachOtherProcesses) {
   ASSERT_NE(a, nullptr);
   ASSERT_NE(b, nullptr);
   EXPECT_EQ(FindWindowW(L"Brevix", L"Brevix"), a);
-  EXPECT_EQ(FindWindowW(L"brevix", L"Brevix Two"), b);  // class case-insensitive
+  EXPECT_EQ(FindWindowW(L"brevix", L"Brevix Two"), b);    // class case-insensitive
   EXPECT_EQ(FindWindowW(L"Brevix", L"brevix"), nullptr);  // title exact
   EXPECT_EQ(FindWindowW(nullptr, L"Brevix Two"), b);
   EXPECT_EQ(FindWindowW(L"NoSuchClass", nullptr), nullptr);
@@ -111,7 +111,8 @@ TEST_F(CrossProcessTest, SendIsServedBackWhileWeWaitForTheAnswer) {
   HWND mine = CreateWindowW(L"Answerer", L"mine", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
   ASSERT_NE(mine, nullptr);
   DWORD_PTR result = 0;
-  ASSERT_TRUE(SendMessageTimeoutW(a, WM_USER + 2, reinterpret_cast<WPARAM>(mine), 0, SMTO_NORMAL, 5000, &result));
+  ASSERT_TRUE(
+      SendMessageTimeoutW(a, WM_USER + 2, reinterpret_cast<WPARAM>(mine), 0, SMTO_NORMAL, 5000, &result));
   EXPECT_EQ(result, 41u);
   DestroyWindow(mine);
 }
@@ -122,15 +123,16 @@ TEST_F(CrossProcessTest, CopyDataDeliversItsBytes) {
   const unsigned char bytes[] = {'s', 0, 'k', 0, 0, 0, 0xFF};  // embedded zeros travel too
   COPYDATASTRUCT cds{0xC00D, sizeof bytes, const_cast<unsigned char*>(bytes)};
   DWORD_PTR result = 0;
-  ASSERT_TRUE(SendMessageTimeoutW(a, WM_COPYDATA, 0x00FF0003, reinterpret_cast<LPARAM>(&cds), SMTO_NORMAL, 5000,
-                                  &result));
+  ASSERT_TRUE(SendMessageTimeoutW(a, WM_COPYDATA, 0x00FF0003, reinterpret_cast<LPARAM>(&cds), SMTO_NORMAL,
+                                  5000, &result));
   EXPECT_EQ(result, 77u);
   EXPECT_EQ(WaitForLine(Log("a"), "copy "), "copy 49165 7 73006b000000ff 16711683");
 
   COPYDATASTRUCT empty{5, 0, nullptr};
   EXPECT_EQ(SendMessageW(a, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&empty)), 77);
   COPYDATASTRUCT lying{5, 10, nullptr};  // a size without data
-  EXPECT_FALSE(SendMessageTimeoutW(a, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&lying), SMTO_NORMAL, 1000, &result));
+  EXPECT_FALSE(
+      SendMessageTimeoutW(a, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&lying), SMTO_NORMAL, 1000, &result));
   EXPECT_FALSE(PostMessageW(a, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&cds)));
 }
 
@@ -200,9 +202,9 @@ TEST_F(CrossProcessTest, GarbageOnTheSocketIsDroppedAndDeliveryGoesOn) {
   std::strncpy(addr.sun_path, path.c_str(), sizeof addr.sun_path - 1);
   ASSERT_EQ(::connect(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
   // A right magic with an absurd data length, then nothing.
-  const unsigned char junk[64] = {'N', 'B', 'M', '1', 2, 0, 0, 0, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0,
-                                  0x4A, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                                  0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFE, 0xFF, 0xFF, 0x7F};
+  const unsigned char junk[64] = {'N',  'B', 'M', '1', 2, 0, 0, 0, 0xFF, 0xFF, 0, 0, 0,    0,    0,    0,
+                                  0x4A, 0,   0,   0,   0, 0, 0, 0, 0,    0,    0, 0, 0,    0,    0,    0,
+                                  0,    0,   0,   0,   0, 0, 0, 0, 0,    0,    0, 0, 0xFE, 0xFF, 0xFF, 0x7F};
   ASSERT_EQ(::send(s, junk, sizeof junk, MSG_NOSIGNAL), static_cast<ssize_t>(sizeof junk));
   ::close(s);
   ASSERT_TRUE(PostMessageW(a, WM_USER + 5, 1, 2));

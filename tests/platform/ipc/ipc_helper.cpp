@@ -38,7 +38,8 @@ std::string Hex(const void* data, size_t size) {
 LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message >= 0xC000) {
     std::string name = plat::WideToUtf8(plat::RegisteredMessageName(message));
-    Line("reg " + name + " " + std::to_string(message) + " " + std::to_string(static_cast<long long>(wParam)) + " " +
+    Line("reg " + name + " " + std::to_string(message) + " " +
+         std::to_string(static_cast<long long>(wParam)) + " " +
          std::to_string(static_cast<long long>(lParam)));
     if (name == "Nimbrel Test Retitle") SetWindowTextW(hwnd, L"renamed");
     return 0;
@@ -54,8 +55,8 @@ LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     return SendMessageW(reinterpret_cast<HWND>(wParam), WM_USER + 3, 0, 0) + 1;
   }
   if (message >= WM_USER && message < WM_APP) {
-    Line("user " + std::to_string(message - WM_USER) + " " + std::to_string(static_cast<long long>(wParam)) + " " +
-         std::to_string(static_cast<long long>(lParam)));
+    Line("user " + std::to_string(message - WM_USER) + " " + std::to_string(static_cast<long long>(wParam)) +
+         " " + std::to_string(static_cast<long long>(lParam)));
     return 0;
   }
   return DefWindowProcW(hwnd, message, wParam, lParam);
@@ -67,10 +68,12 @@ int RunWindow(const char* cls, const char* title) {
   wc.lpfnWndProc = Proc;
   wc.lpszClassName = wcls.c_str();
   if (!RegisterClassW(&wc)) return 3;
-  HWND hwnd = CreateWindowW(wcls.c_str(), wtitle.c_str(), 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  HWND hwnd =
+      CreateWindowW(wcls.c_str(), wtitle.c_str(), 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
   if (!hwnd) return 4;
   char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "ready %llx", static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(hwnd)));
+  std::snprintf(buffer, sizeof buffer, "ready %llx",
+                static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(hwnd)));
   Line(buffer);
   MSG msg;
   while (GetMessageW(&msg, nullptr, 0, 0) > 0) {

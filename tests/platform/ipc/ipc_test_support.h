@@ -42,7 +42,8 @@ class RuntimeDirTest : public ::testing::Test {
   PROCESS_INFORMATION Start(const std::wstring& arguments) {
     PROCESS_INFORMATION pi{};
     std::wstring line = arguments;
-    EXPECT_TRUE(CreateProcessW(IpcHelper().c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, nullptr, &pi));
+    EXPECT_TRUE(CreateProcessW(IpcHelper().c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                               nullptr, &pi));
     if (pi.hProcess) children_.push_back(pi);
     return pi;
   }

@@ -1,3 +1,5 @@
+#include "platform/ipc/process.h"
+
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -5,7 +7,6 @@
 #include <filesystem>
 
 #include "ipc_test_support.h"
-#include "platform/ipc/process.h"
 #include "platform/sys/device_root.h"
 
 namespace {
@@ -38,7 +39,8 @@ class Processes : public RuntimeDirTest {
   DWORD RunToEnd(const std::wstring& program, const std::wstring& line) {
     PROCESS_INFORMATION pi{};
     std::wstring copy = line;
-    if (!CreateProcessW(program.c_str(), copy.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, nullptr, &pi))
+    if (!CreateProcessW(program.c_str(), copy.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, nullptr,
+                        &pi))
       return 0xDEAD;
     EXPECT_EQ(WaitForSingleObject(pi.hProcess, 10000), WAIT_OBJECT_0);
     DWORD code = 0xBEEF;
@@ -50,10 +52,11 @@ class Processes : public RuntimeDirTest {
 };
 
 TEST_F(Processes, ArgumentsArriveAsTheChildsVectorAndExitCodesKeepTheirSign) {
-  std::wstring line = L"args " + Wide(Log("args").string()) + L" /manualdownloadweather 3 \"a skin.nbx\" \"\"";
+  std::wstring line =
+      L"args " + Wide(Log("args").string()) + L" /manualdownloadweather 3 \"a skin.nbx\" \"\"";
   EXPECT_EQ(RunToEnd(IpcHelper(), line), 0u);
-  EXPECT_EQ(Lines(Log("args")),
-            (std::vector<std::string>{"arg /manualdownloadweather", "arg 3", "arg a skin.nbx", "arg ", "end"}));
+  EXPECT_EQ(Lines(Log("args")), (std::vector<std::string>{"arg /manualdownloadweather", "arg 3",
+                                                          "arg a skin.nbx", "arg ", "end"}));
   EXPECT_EQ(static_cast<int>(RunToEnd(IpcHelper(), L"exit -3")), -3);
   EXPECT_EQ(RunToEnd(IpcHelper(), L"exit 2"), 2u);
 }

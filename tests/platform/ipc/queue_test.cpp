@@ -132,7 +132,8 @@ TEST(MsgWait, EndsOnTheHandleOnAPostedMessageAndOnTheTimeout) {
 }
 
 LRESULT CALLBACK EchoProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_USER) return static_cast<LRESULT>(wParam) * 2 + static_cast<LRESULT>(GetCurrentThreadId() != 0);
+  if (message == WM_USER)
+    return static_cast<LRESULT>(wParam) * 2 + static_cast<LRESULT>(GetCurrentThreadId() != 0);
   if (message == WM_USER + 1) {  // sends back to the window named in wParam while the sender waits
     return SendMessageW(reinterpret_cast<HWND>(wParam), WM_USER, 20, 0) + 1;
   }

@@ -1,3 +1,5 @@
+#include "platform/ipc/sync.h"
+
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
@@ -7,7 +9,6 @@
 
 #include "ipc_test_support.h"
 #include "platform/ipc/ipc_internal.h"
-#include "platform/ipc/sync.h"
 #include "platform/ipc/thread.h"
 
 namespace {

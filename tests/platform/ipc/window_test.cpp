@@ -85,16 +85,18 @@ TEST_F(Windows, CreationSendsNcCreateThenCreateAndCloseDestroysThroughDefWindowP
   SendMessageW(w, WM_CLOSE, 0, 0);
   EXPECT_FALSE(IsWindow(w));
   EXPECT_FALSE(IsWindow(child));
-  EXPECT_EQ(trace_, (std::vector<std::string>{"nccreate 5", "create 240x320", "nccreate 0", "create 1x1", "close",
-                                              "destroy", "destroy child", "ncdestroy", "ncdestroy"}));
+  EXPECT_EQ(trace_,
+            (std::vector<std::string>{"nccreate 5", "create 240x320", "nccreate 0", "create 1x1", "close",
+                                      "destroy", "destroy child", "ncdestroy", "ncdestroy"}));
   EXPECT_EQ(FindWindowW(L"Tracing", L"Brevix"), nullptr);
   EXPECT_FALSE(DestroyWindow(w));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_WINDOW_HANDLE));
 }
 
 TEST_F(Windows, CreateAnsweringMinusOneFailsTheCreation) {
-  EXPECT_EQ(CreateWindowW(L"Tracing", L"x", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, reinterpret_cast<LPVOID>(13)),
-            nullptr);
+  EXPECT_EQ(
+      CreateWindowW(L"Tracing", L"x", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, reinterpret_cast<LPVOID>(13)),
+      nullptr);
   EXPECT_EQ(trace_, (std::vector<std::string>{"nccreate 13", "create 1x1", "destroy", "ncdestroy"}));
   EXPECT_EQ(FindWindowW(L"Tracing", nullptr), nullptr);
   EXPECT_EQ(CreateWindowW(L"NoSuchClass", L"x", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr), nullptr);
@@ -122,12 +124,13 @@ TEST_F(Windows, TextsLongsSubclassingAndNestedSends) {
   int object = 0;
   EXPECT_EQ(SetWindowLongW(w, GWL_USERDATA, reinterpret_cast<LONG_PTR>(&object)), 0);
   EXPECT_EQ(GetWindowLongW(w, GWL_USERDATA), reinterpret_cast<LONG_PTR>(&object));  // a full pointer
-  EXPECT_EQ(SetWindowLongW(w, 8, -5), 0);  // class extra bytes
+  EXPECT_EQ(SetWindowLongW(w, 8, -5), 0);                                           // class extra bytes
   EXPECT_EQ(GetWindowLongW(w, 8), -5);
   EXPECT_EQ(GetWindowLongW(w, 16), 0);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_INDEX));
 
-  g_original = reinterpret_cast<WNDPROC>(SetWindowLongW(w, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(SubclassProc)));
+  g_original =
+      reinterpret_cast<WNDPROC>(SetWindowLongW(w, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(SubclassProc)));
   EXPECT_EQ(g_original, TracingProc);
   EXPECT_EQ(SendMessageW(w, WM_USER + 7, 0, 0), 700);
   EXPECT_EQ(SendMessageW(w, WM_USER, 0, 0), 21);  // 1 + 10 + 10: two nested direct calls
@@ -165,7 +168,9 @@ struct Hooks : plat::WindowHooks {
     seen.push_back("create " + std::to_string(cs.cx));
     plat::SetWindowExtension(hwnd, std::make_shared<Painter>());
   }
-  void OnDestroy(HWND hwnd) override { seen.push_back(plat::GetWindowExtensionAs<Painter>(hwnd) ? "destroy" : "?"); }
+  void OnDestroy(HWND hwnd) override {
+    seen.push_back(plat::GetWindowExtensionAs<Painter>(hwnd) ? "destroy" : "?");
+  }
   bool DefWindowProc(HWND hwnd, UINT message, WPARAM, LPARAM, LRESULT* result) override {
     if (message != WM_PAINT) return false;
     ++plat::GetWindowExtensionAs<Painter>(hwnd)->painted;
