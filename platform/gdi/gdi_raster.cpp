@@ -244,7 +244,48 @@ BOOL DoBlit(HDC dest, int x, int y, int w, int h, HDC src, int sx, int sy, int s
     return TRUE;
   }
 
+  if (useSrc && g.identity && d.bpp == 32 && s.bitmap->bpp == 32) {
+    auto run = [&](auto op) {
+      ForEachRun(t, g, *s.bitmap, [&](std::uint8_t* dr, const std::uint8_t* sr, int x0, int x1, int sx0) {
+        auto* dp = reinterpret_cast<std::uint32_t*>(dr) + x0;
+        const auto* sp = reinterpret_cast<const std::uint32_t*>(sr) + sx0;
+        for (int i = 0; i < x1 - x0; ++i) dp[i] = (op(sp[i], dp[i]) & 0xFFFFFFu) | 0xFF000000u;
+      });
+    };
+    switch (code) {  // the common codes get loops of their own
+      case 0x88:
+        run([](std::uint32_t sv, std::uint32_t dv) { return sv & dv; });
+        break;
+      case 0xEE:
+        run([](std::uint32_t sv, std::uint32_t dv) { return sv | dv; });
+        break;
+      case 0x66:
+        run([](std::uint32_t sv, std::uint32_t dv) { return sv ^ dv; });
+        break;
+      case 0x33:
+        run([](std::uint32_t sv, std::uint32_t) { return ~sv; });
+        break;
+      default:
+        run([&](std::uint32_t sv, std::uint32_t dv) { return Rop3(code, pat, sv, dv); });
+        break;
+    }
+    return TRUE;
+  }
   bool halftone = useSrc && dc->st.stretchMode == HALFTONE && !g.identity;
+  if (useSrc && code == 0xCC && !halftone && d.bpp == 32 && s.bitmap->bpp == 32) {
+    for (const RECT& r : ClipTo(t, g.dest)) {  // nearest samples, row by row
+      for (int yy = r.top; yy < r.bottom; ++yy) {
+        int sy2 = g.rows[std::size_t(yy - g.dest.top)];
+        if (sy2 < 0) continue;
+        auto* dp = reinterpret_cast<std::uint32_t*>(d.Row(yy));
+        const auto* sp = reinterpret_cast<const std::uint32_t*>(s.bitmap->Row(sy2));
+        const int* cols = g.cols.data() - g.dest.left;
+        for (int xx = r.left; xx < r.right; ++xx)
+          if (cols[xx] >= 0) dp[xx] = sp[cols[xx]];
+      }
+    }
+    return TRUE;
+  }
   int dw = g.dest.right - g.dest.left, dh = g.dest.bottom - g.dest.top;
   int srcLeft = sw < 0 ? s.x + sw + 1 : s.x, srcTop = sh < 0 ? s.y + sh + 1 : s.y;
   int aw = std::abs(sw), ah = std::abs(sh);
@@ -344,6 +385,15 @@ BOOL KeyedBlit(HDC dest, int x, int y, int w, int h, HANDLE src, int sx, int sy,
   BlitGeometry g = Geometry(*dc, x, y, w, h, s, sw, sh);
   std::uint32_t k = ToPixel(key) & 0xFFFFFFu;
   Bitmap& d = *t.bitmap;
+  if (g.identity && d.bpp == 32 && s.bitmap->bpp == 32) {
+    ForEachRun(t, g, *s.bitmap, [&](std::uint8_t* dr, const std::uint8_t* sr, int x0, int x1, int sx0) {
+      auto* dp = reinterpret_cast<std::uint32_t*>(dr) + x0;
+      const auto* sp = reinterpret_cast<const std::uint32_t*>(sr) + sx0;
+      for (int i = 0; i < x1 - x0; ++i)
+        if ((sp[i] & 0xFFFFFFu) != k) dp[i] = sp[i] | 0xFF000000u;
+    });
+    return TRUE;
+  }
   ForEachPixel(t, g, true, [&](int px, int py, int cx, int cy) {
     std::uint32_t v = ReadPixel(*s.bitmap, cx, cy);
     if ((v & 0xFFFFFFu) != k) WritePixel(d, px, py, v | 0xFF000000u);

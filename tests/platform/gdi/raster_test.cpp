@@ -44,13 +44,15 @@ class Rops : public testing::TestWithParam<RopCase> {};
 
 TEST_P(Rops, CombineSourceDestinationAndBrush) {
   const RopCase& p = GetParam();
-  Canvas src(2, 2, p.src), dst(2, 2, p.dst);
-  HBRUSH brush = CreateSolidBrush(RGB(0x0F, 0xF0, 0x3C));
-  HGDIOBJ old = SelectObject(dst.dc(), brush);
-  ASSERT_TRUE(BitBlt(dst.dc(), 0, 0, 2, 2, src.dc(), 0, 0, p.rop));
-  EXPECT_EQ(dst.At(1, 1), p.expected) << p.name;
-  SelectObject(dst.dc(), old);
-  DeleteObject(brush);
+  for (int bpp : {0, 24}) {  // whole-row and pixel-by-pixel paths
+    Canvas src(2, 2, p.src), dst(2, 2, p.dst, bpp);
+    HBRUSH brush = CreateSolidBrush(RGB(0x0F, 0xF0, 0x3C));
+    HGDIOBJ old = SelectObject(dst.dc(), brush);
+    ASSERT_TRUE(BitBlt(dst.dc(), 0, 0, 2, 2, src.dc(), 0, 0, p.rop));
+    EXPECT_EQ(dst.At(1, 1), p.expected) << p.name << " " << bpp;
+    SelectObject(dst.dc(), old);
+    DeleteObject(brush);
+  }
 }
 
 const COLORREF kS = RGB(0xCC, 0xAA, 0x0F);
@@ -118,9 +120,12 @@ TEST(GdiStretch, NearestSamplingScalesAndMirrors) {
   SetPixel(src.dc(), 1, 0, kBlue);
   Canvas dst(4, 2);
   ASSERT_TRUE(StretchBlt(dst.dc(), 0, 0, 4, 2, src.dc(), 0, 0, 2, 1, SRCCOPY));
+  Canvas dst24(4, 2, kWhite, 24);
+  ASSERT_TRUE(StretchBlt(dst24.dc(), 0, 0, 4, 2, src.dc(), 0, 0, 2, 1, SRCCOPY));
   const std::vector<std::pair<COLORREF, char>> legend = {{kRed, 'R'}, {kBlue, 'B'}, {kWhite, '.'}};
   EXPECT_EQ(dst.Row(0, legend), "RRBB");
   EXPECT_EQ(dst.Row(1, legend), "RRBB");
+  EXPECT_EQ(dst24.Row(1, legend), "RRBB");
   ASSERT_TRUE(StretchBlt(dst.dc(), 3, 0, -4, 1, src.dc(), 0, 0, 2, 1, SRCCOPY));  // mirrored
   EXPECT_EQ(dst.Row(0, legend), "BBRR");
   // Shrinking keeps whole source pixels with COLORONCOLOR, averages with HALFTONE.
