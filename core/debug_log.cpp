@@ -182,7 +182,8 @@ int CDebugLog::WritePass() {
   }
   HANDLE file = OpenForAppend(m_path);
   if (file == INVALID_HANDLE_VALUE) return 0;  // the lines wait for the next pass
-  if (GetFileSize(file, nullptr) > m_maxSize.load()) {
+  const DWORD size = GetFileSize(file, nullptr);
+  if (size != INVALID_FILE_SIZE && size > m_maxSize.load()) {
     CloseHandle(file);
     const std::wstring backup = std::wstring(m_path) + L".bak";
     DeleteFileW(backup.c_str());
