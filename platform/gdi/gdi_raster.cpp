@@ -608,27 +608,35 @@ BOOL GradientFill(HDC hdc, TRIVERTEX* vertices, ULONG vertexCount, PVOID mesh, U
   return TRUE;
 }
 
-COLORREF SetPixel(HDC hdc, int x, int y, COLORREF color) {
-  std::lock_guard lock(Lock());
+namespace {
+// The bitmap and device position of logical pixel (x, y), when it lies inside the clip.
+bool DrawablePixel(HDC hdc, int x, int y, Bitmap** bitmap, POINT* device) {
   auto dc = FindDc(hdc);
-  if (!dc) return CLR_INVALID;
+  if (!dc) return false;
   Target t = TargetOf(*dc);
-  if (!t.Valid()) return CLR_INVALID;
+  if (!t.Valid()) return false;
   POINT o = dc->Origin();
   RECT r{x + o.x, y + o.y, x + o.x + 1, y + o.y + 1};
-  if (ClipTo(t, r).empty()) return CLR_INVALID;
-  WritePixel(*t.bitmap, r.left, r.top, ToPixel(color));
+  if (ClipTo(t, r).empty()) return false;
+  *bitmap = t.bitmap;
+  *device = POINT{r.left, r.top};
+  return true;
+}
+}  // namespace
+
+COLORREF SetPixel(HDC hdc, int x, int y, COLORREF color) {
+  std::lock_guard lock(Lock());
+  Bitmap* b = nullptr;
+  POINT p{};
+  if (!DrawablePixel(hdc, x, y, &b, &p)) return CLR_INVALID;
+  WritePixel(*b, p.x, p.y, ToPixel(color));
   return color & 0xFFFFFF;
 }
 
 COLORREF GetPixel(HDC hdc, int x, int y) {
   std::lock_guard lock(Lock());
-  auto dc = FindDc(hdc);
-  if (!dc) return CLR_INVALID;
-  Target t = TargetOf(*dc);
-  if (!t.Valid()) return CLR_INVALID;
-  POINT o = dc->Origin();
-  RECT r{x + o.x, y + o.y, x + o.x + 1, y + o.y + 1};
-  if (ClipTo(t, r).empty()) return CLR_INVALID;
-  return ToColorRef(ReadPixel(*t.bitmap, r.left, r.top));
+  Bitmap* b = nullptr;
+  POINT p{};
+  if (!DrawablePixel(hdc, x, y, &b, &p)) return CLR_INVALID;
+  return ToColorRef(ReadPixel(*b, p.x, p.y));
 }
