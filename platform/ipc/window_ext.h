@@ -1,6 +1,19 @@
 // Extension points for the windowing layer (platform/win): per-window data, hooks into window
 // creation, destruction and DefWindowProcW, and the input, paint and timer sources of a thread's
 // queue. Only platform code includes this header.
+//
+// How the pieces are meant to fit:
+//  - Rectangles, invalid regions, timers, focus and capture live in a WindowExtension attached in
+//    WindowHooks::OnCreate and looked up with GetWindowExtensionAs<T>.
+//  - Painting: a Paint source per UI thread whose Pending() is QS_PAINT while one of the thread's
+//    windows is invalid, and whose Fetch returns WM_PAINT without removing it (BeginPaint or
+//    DefWindowProc validates). InvalidateRect from any thread updates the region under the
+//    layer's own lock and then calls WakeQueue(owner thread).
+//  - Timers: a Timer source whose NextChange() is the earliest due time, so waits wake then;
+//    WM_TIMER with a TIMERPROC in lParam is called by DispatchMessageW.
+//  - Input: an Input source fed by the backend (SDL or headless); key and mouse messages.
+//  - DefWindowProcW hands WM_PAINT, WM_ERASEBKGND, WM_ACTIVATE... to WindowHooks::DefWindowProc.
+//  - Modal loops (message boxes, popup menus) are ordinary GetMessageW/DispatchMessageW loops.
 #pragma once
 
 #include <chrono>
