@@ -18,6 +18,7 @@ namespace {
 
 // Progressive files can ask for any number of scans; real ones use a dozen or so.
 constexpr int kMaxScans = 500;
+constexpr long kMaxDecoderMemory = 768L * 1024 * 1024;
 
 struct JpegJob {
   jpeg_decompress_struct cinfo;
@@ -96,6 +97,8 @@ bool RunJob(JpegJob* job) {
     return false;
   }
   jpeg_create_decompress(&job->cinfo);
+  // Whole-image buffers (progressive files) beyond this fail instead of exhausting memory.
+  job->cinfo.mem->max_memory_to_use = kMaxDecoderMemory;
   job->progress.progress_monitor = OnProgress;
   job->cinfo.progress = &job->progress;
   jpeg_mem_src(&job->cinfo, job->data, static_cast<unsigned long>(job->size));
