@@ -429,8 +429,17 @@ BOOL GetMessageW(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax) {
   }
   Queue& q = plat::ipc::CurrentQueue();
   for (;;) {
+    std::uint64_t before;
+    {
+      std::lock_guard<std::mutex> lock(plat::WaitLock());
+      before = plat::ipc::WaitGeneration();
+    }
     if (PeekInternal(msg, hwnd, filterMin, filterMax, true)) return msg->message == WM_QUIT ? FALSE : TRUE;
-    plat::ipc::WaitCore(nullptr, 0, false, INFINITE, &q, QS_ALLINPUT);
+    if (plat::ipc::WaitCore(nullptr, 0, false, INFINITE, &q, QS_ALLINPUT) != WAIT_OBJECT_0) continue;
+    // Something waits that the filter does not take: sleep until the queue changes, not spin.
+    std::unique_lock<std::mutex> lock(plat::WaitLock());
+    plat::ipc::WaitUntil(lock, plat::ipc::Clock::now() + std::chrono::milliseconds(10),
+                         [&] { return plat::ipc::WaitGeneration() != before; });
   }
 }
 

@@ -50,6 +50,22 @@ TEST(Queue, PostedInOrderQuitLastFiltersAndNoRemove) {
   });
 }
 
+TEST(Queue, FilteredGetMessageWaitsPastMessagesItDoesNotTake) {
+  OnFreshThread([] {
+    DWORD self = GetCurrentThreadId();
+    PostThreadMessageW(self, WM_USER + 1, 0, 0);
+    std::thread later([self] {
+      std::this_thread::sleep_for(30ms);
+      PostThreadMessageW(self, WM_USER + 9, 0, 0);
+    });
+    MSG msg;
+    EXPECT_EQ(GetMessageW(&msg, nullptr, WM_USER + 9, WM_USER + 9), TRUE);
+    EXPECT_EQ(msg.message, static_cast<UINT>(WM_USER + 9));
+    later.join();
+    EXPECT_EQ(Drain(), std::vector<UINT>{WM_USER + 1});
+  });
+}
+
 TEST(Queue, PostThreadMessageNeedsAQueueAndKeepsSigns) {
   EXPECT_FALSE(PostThreadMessageW(0x7FFFFFF0, WM_USER, 0, 0));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_THREAD_ID));
