@@ -48,4 +48,9 @@ HBITMAP CreateBitmapFromPixels(int width, int height, const std::uint32_t* argb,
 // The buffer must outlive the DC; DeleteDC does not free it. Reports OBJ_DC.
 HDC CreateDcOnPixels(std::uint8_t* pixels, int width, int height, int stride);
 
+// Makes a DC paint one window of a shared surface: logical (0, 0) and the clip regions the
+// window selects are relative to `origin`, and nothing is drawn outside `visible` (surface
+// coordinates; null: the whole surface). SaveDC/RestoreDC and SelectClipRgn leave this alone.
+void SetDcWindowArea(HDC hdc, POINT origin, HRGN visible);
+
 }  // namespace plat::gdi

@@ -135,23 +135,37 @@ RECT ToDevice(const Dc& dc, int left, int top, int right, int bottom) {
 int ScreenWidth() { return g_screenWidth.load(); }
 int ScreenHeight() { return g_screenHeight.load(); }
 
+RegionPtr Dc::EffectiveClip() const {
+  const Bitmap* b = st.bitmap.get();
+  cairo_rectangle_int_t all{0, 0, b ? b->width : 0, b ? b->height : 0};
+  RegionPtr r;
+  if (st.clip) {
+    r = CopyRegion(st.clip.get());
+    cairo_region_translate(r.get(), area.x, area.y);
+    cairo_region_intersect_rectangle(r.get(), &all);
+  } else {
+    r.reset(cairo_region_create_rectangle(&all));
+  }
+  if (visible) cairo_region_intersect(r.get(), visible.get());
+  return r;
+}
+
 Target TargetOf(Dc& dc) {
   Target t;
   Bitmap* b = dc.st.bitmap.get();
   if (!b || !b->data || b->width <= 0 || b->height <= 0) return t;
   t.bitmap = b;
   t.origin = dc.Origin();
-  RECT bounds{0, 0, b->width, b->height};
-  if (!dc.st.clip) {
-    t.clip.push_back(bounds);
+  if (!dc.st.clip && !dc.visible) {
+    t.clip.push_back(RECT{0, 0, b->width, b->height});
     return t;
   }
-  int n = cairo_region_num_rectangles(dc.st.clip.get());
+  RegionPtr clip = dc.EffectiveClip();
+  int n = cairo_region_num_rectangles(clip.get());
   for (int i = 0; i < n; ++i) {
     cairo_rectangle_int_t cr;
-    cairo_region_get_rectangle(dc.st.clip.get(), i, &cr);
-    RECT r{cr.x, cr.y, cr.x + cr.width, cr.y + cr.height}, out;
-    if (IntersectRects(&out, r, bounds)) t.clip.push_back(out);
+    cairo_region_get_rectangle(clip.get(), i, &cr);
+    t.clip.push_back(RECT{cr.x, cr.y, cr.x + cr.width, cr.y + cr.height});
   }
   return t;
 }
@@ -310,12 +324,18 @@ cairo_rectangle_int_t CairoRect(const RECT& r) {
   return cairo_rectangle_int_t{n.left, n.top, n.right - n.left, n.bottom - n.top};
 }
 
-// The DC's clip, or a region covering its whole bitmap when it has none.
+// The DC's clip, or a region covering its whole bitmap when it has none (clip coordinates).
 RegionPtr ClipOrAll(const Dc& dc) {
   if (dc.st.clip) return CopyRegion(dc.st.clip.get());
   const Bitmap* b = dc.st.bitmap.get();
-  cairo_rectangle_int_t all{0, 0, b ? b->width : 0, b ? b->height : 0};
+  cairo_rectangle_int_t all{-dc.area.x, -dc.area.y, b ? b->width : 0, b ? b->height : 0};
   return RegionPtr(cairo_region_create_rectangle(&all));
+}
+
+// Logical rectangle in clip coordinates.
+cairo_rectangle_int_t ClipRect(const Dc& dc, int left, int top, int right, int bottom) {
+  POINT o = dc.ClipOrigin();
+  return CairoRect(RECT{left + o.x, top + o.y, right + o.x, bottom + o.y});
 }
 
 }  // namespace
@@ -378,9 +398,16 @@ bool DcClipContains(HDC hdc, int x, int y) {
   std::lock_guard lock(Lock());
   auto dc = FindDc(hdc);
   if (!dc || !dc->st.bitmap) return false;
-  const Bitmap& b = *dc->st.bitmap;
-  if (x < 0 || y < 0 || x >= b.width || y >= b.height) return false;
-  return !dc->st.clip || cairo_region_contains_point(dc->st.clip.get(), x, y);
+  return cairo_region_contains_point(dc->EffectiveClip().get(), x, y);
+}
+
+void SetDcWindowArea(HDC hdc, POINT origin, HRGN visible) {
+  std::lock_guard lock(Lock());
+  auto dc = FindDc(hdc);
+  if (!dc) return;
+  dc->area = origin;
+  auto r = FindAs<Region>(visible, Kind::Region);
+  dc->visible = r ? CopyRegion(r->rgn.get()) : nullptr;
 }
 
 HBITMAP CreateBitmapFromPixels(int width, int height, const std::uint32_t* argb, int strideBytes) {
@@ -977,7 +1004,7 @@ int IntersectClipRect(HDC hdc, int left, int top, int right, int bottom) {
   std::lock_guard lock(Lock());
   auto dc = FindDc(hdc);
   if (!dc) return ERROR;
-  cairo_rectangle_int_t cr = CairoRect(ToDevice(*dc, left, top, right, bottom));
+  cairo_rectangle_int_t cr = ClipRect(*dc, left, top, right, bottom);
   if (!dc->st.clip) {  // no clip yet: the rectangle becomes the clip, whatever bitmap follows
     dc->st.clip.reset(cairo_region_create_rectangle(&cr));
     return RegionKind(dc->st.clip.get());
@@ -993,7 +1020,7 @@ int ExcludeClipRect(HDC hdc, int left, int top, int right, int bottom) {
   auto dc = FindDc(hdc);
   if (!dc) return ERROR;
   RegionPtr clip = ClipOrAll(*dc);
-  cairo_rectangle_int_t cr = CairoRect(ToDevice(*dc, left, top, right, bottom));
+  cairo_rectangle_int_t cr = ClipRect(*dc, left, top, right, bottom);
   cairo_region_subtract_rectangle(clip.get(), &cr);
   dc->st.clip = std::move(clip);
   return RegionKind(dc->st.clip.get());
@@ -1003,10 +1030,7 @@ int GetClipBox(HDC hdc, LPRECT out) {
   std::lock_guard lock(Lock());
   auto dc = FindDc(hdc);
   if (!dc || !out) return ERROR;
-  RegionPtr clip = ClipOrAll(*dc);
-  const Bitmap* b = dc->st.bitmap.get();
-  cairo_rectangle_int_t all{0, 0, b ? b->width : 0, b ? b->height : 0};
-  cairo_region_intersect_rectangle(clip.get(), &all);
+  RegionPtr clip = dc->EffectiveClip();
   cairo_rectangle_int_t e;
   cairo_region_get_extents(clip.get(), &e);
   POINT o = dc->Origin();

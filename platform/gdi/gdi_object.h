@@ -111,8 +111,20 @@ struct Dc : Object {
   std::vector<DcState> saved;
   bool memory = true;
   std::shared_ptr<Bitmap> external;  // pixels owned by someone else (CreateDcOnPixels)
+  // Window area on a shared surface (SetDcWindowArea): where its (0, 0) lies, and the part of
+  // the surface it may paint (surface coordinates; null: all). Not saved by SaveDC.
+  POINT area{0, 0};
+  RegionPtr visible;
 
-  POINT Origin() const { return {st.viewportOrg.x - st.windowOrg.x, st.viewportOrg.y - st.windowOrg.y}; }
+  // Logical to clip coordinates (those of SelectClipRgn, relative to the window area).
+  POINT ClipOrigin() const { return {st.viewportOrg.x - st.windowOrg.x, st.viewportOrg.y - st.windowOrg.y}; }
+  // Logical to surface coordinates.
+  POINT Origin() const {
+    POINT o = ClipOrigin();
+    return {o.x + area.x, o.y + area.y};
+  }
+  // The clip in surface coordinates, bounded by the bitmap and the visible area.
+  RegionPtr EffectiveClip() const;
 };
 
 // Handle table.

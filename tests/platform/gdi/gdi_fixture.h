@@ -59,10 +59,9 @@ class Canvas {
   // The stored pixel, whatever the DC's clip or origin.
   COLORREF At(int x, int y) const {
     plat::gdi::Surface s;
-    if (!plat::gdi::SurfaceOf(dc_, &s) || x < 0 || y < 0 || x >= s.width || y >= s.height)
-      return CLR_INVALID;
-    const std::uint8_t* p = s.pixels + std::ptrdiff_t(y) * s.stride +
-                            x * (s.format == plat::gdi::PixelFormat::Bgrx32 ? 4 : 3);
+    if (!plat::gdi::SurfaceOf(dc_, &s) || x < 0 || y < 0 || x >= s.width || y >= s.height) return CLR_INVALID;
+    const std::uint8_t* p =
+        s.pixels + std::ptrdiff_t(y) * s.stride + x * (s.format == plat::gdi::PixelFormat::Bgrx32 ? 4 : 3);
     return RGB(p[2], p[1], p[0]);
   }
   // Number of pixels of colour c in the rectangle.

@@ -305,3 +305,54 @@ TEST(GdiInternal, DcOnForeignPixelsDrawsIntoThem) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(GdiInternal, WindowAreaOffsetsAndBoundsAWindowsPainting) {
+  const int w = 20, h = 10;
+  std::vector<std::uint32_t> screen(w * h, 0);
+  HDC dc = plat::gdi::CreateDcOnPixels(reinterpret_cast<std::uint8_t*>(screen.data()), w, h, w * 4);
+  // The window's client area starts at x 10; a sibling covers its top-right corner.
+  HRGN visible = CreateRectRgn(10, 0, 20, 10);
+  HRGN sibling = CreateRectRgn(15, 0, 20, 5);
+  CombineRgn(visible, visible, sibling, RGN_DIFF);
+  plat::gdi::SetDcWindowArea(dc, POINT{10, 0}, visible);
+  DeleteObject(visible);
+  DeleteObject(sibling);
+  auto red = [&](int x, int y) { return (screen[std::size_t(y * w + x)] & 0xFFFFFF) == 0xFF0000u; };
+  auto count = [&] {
+    int n = 0;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) n += red(x, y);
+    return n;
+  };
+  HBRUSH b = CreateSolidBrush(RGB(255, 0, 0));
+  RECT all{-50, -50, 50, 50};
+  FillRect(dc, &all, b);
+  EXPECT_EQ(count(), 100 - 25);
+  EXPECT_FALSE(red(9, 5));
+  EXPECT_FALSE(red(16, 2));
+  EXPECT_TRUE(red(10, 0));
+  RECT box{};
+  GetClipBox(dc, &box);
+  EXPECT_EQ(box, (RECT{0, 0, 10, 10}));  // logical, relative to the window
+
+  // The window's own clip region is relative to its area too, and SaveDC keeps the area.
+  std::fill(screen.begin(), screen.end(), 0u);
+  SaveDC(dc);
+  HRGN mine = CreateRectRgn(0, 0, 3, 3);
+  SelectClipRgn(dc, mine);
+  DeleteObject(mine);
+  FillRect(dc, &all, b);
+  EXPECT_EQ(count(), 9);
+  EXPECT_TRUE(red(12, 2));
+  RestoreDC(dc, -1);
+  SetPixel(dc, 0, 9, RGB(255, 0, 0));
+  EXPECT_TRUE(red(10, 9));
+  EXPECT_TRUE(plat::gdi::DcClipContains(dc, 10, 9));
+  EXPECT_FALSE(plat::gdi::DcClipContains(dc, 16, 2));
+  DeleteObject(b);
+  DeleteDC(dc);
+}
+
+}  // namespace
