@@ -309,6 +309,7 @@ bool ValidFilter(HWND hwnd) {
 }  // namespace
 
 BOOL PostThreadMessageW(DWORD threadId, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (threadId == GetCurrentThreadId()) plat::ipc::CurrentQueue();  // posting to ourselves makes ours
   if (!plat::ipc::PostToThread(threadId, nullptr, message, wParam, lParam)) {
     SetLastError(ERROR_INVALID_THREAD_ID);
     return FALSE;
