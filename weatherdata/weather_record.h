@@ -105,7 +105,8 @@ class CWeatherRecord {
 wchar_t* FormatHumidityWithDewPoint(const CWeatherRecord& record, wchar_t* buffer, int capacity);
 
 // The record texts as the updater writes them (every empty field a single blank), for fixtures,
-// demo data and the stand-in updater. Round-trips through ParseForecastText / ParseCurrentText.
+// demo data and the stand-in updater. Round-trips through ParseForecastText / ParseCurrentText
+// (rainfall in whole mm; an unset rainfall before set rain days or sunshine is written as 0).
 std::wstring FormatForecastRecordText(const CWeatherRecord& record);
 std::wstring FormatCurrentRecordText(const CWeatherRecord& record);
 
