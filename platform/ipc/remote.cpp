@@ -560,15 +560,18 @@ std::vector<DirectoryWindow> RemoteWindows() {
 
 bool FindRemoteWindow(HWND hwnd, DirectoryWindow* out) {
   DWORD pid = HwndProcess(hwnd);
-  if (pid == 0 || pid == GetCurrentProcessId()) return false;
-  for (auto& peer : Peers()) {
-    if (peer.pid != pid) continue;
-    for (auto& w : peer.windows)
-      if (HwndValue(w.hwnd) == HwndValue(hwnd)) {
-        *out = w;
-        return true;
-      }
-  }
+  if (pid == 0 || pid > 0x7FFFFFFF || pid == GetCurrentProcessId()) return false;
+  std::filesystem::path dir = RuntimeDir();
+  if (dir.empty() || !AliveOrPrune(dir, pid)) return false;
+  std::string text;
+  if (!ReadFileBounded(dir / PidName(pid, ".win"), &text)) return false;
+  Peer peer;
+  ParseEntry(text, pid, &peer);
+  for (auto& w : peer.windows)
+    if (HwndValue(w.hwnd) == HwndValue(hwnd)) {
+      *out = w;
+      return true;
+    }
   return false;
 }
 
