@@ -1,0 +1,278 @@
+// The built English language library against the named ids and against every id the code uses.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/language.h"
+#include "core/nb_paths.h"
+#include "core/nimbrel_options.h"
+#include "core/shared_string.h"
+#include "core/string_ids.h"
+#include "platform/ipc/thread.h"
+#include "platform/registry/registry.h"
+#include "platform/res/res.h"
+#include "platform/sys/device_paths.h"
+#include "platform/sys/device_root.h"
+#include "platform/sys/locale.h"
+#include "platform/sys/utf.h"
+#include "platform/sys/wformat.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadAll(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+// Every "#define IDS_... <number>" of core/string_ids.h.
+std::map<std::string, UINT> NamedIds() {
+  static const std::regex define(R"(#define\s+(IDS_\w+)\s+(\d+))");
+  const std::string header = ReadAll(fs::path(NB_SOURCE_DIR) / "core" / "string_ids.h");
+  std::map<std::string, UINT> ids;
+  for (std::sregex_iterator it(header.begin(), header.end(), define), end; it != end; ++it) {
+    ids[(*it)[1].str()] = static_cast<UINT>(std::stoul((*it)[2].str()));
+  }
+  return ids;
+}
+
+// The string table of the built library, read as a container.
+std::map<UINT, std::wstring> LibraryTexts() {
+  const std::string file = ReadAll(NB_LANGUAGE_LIBRARY_ENU);
+  const std::vector<std::uint8_t> bytes(file.begin(), file.end());
+  std::vector<plat::ContainerEntry> entries;
+  std::map<UINT, std::wstring> texts;
+  if (plat::ParseContainer(bytes, &entries) != plat::ContainerError::Ok) return texts;
+  for (const plat::ContainerEntry& e : entries) {
+    if (e.key.type != 6) continue;
+    texts[e.key.id] = plat::Utf8ToWide(std::string_view(file).substr(e.offset, e.size));
+  }
+  return texts;
+}
+
+// The placeholders of a format, in order ("%%" is a literal, not a placeholder).
+std::vector<std::wstring> Placeholders(const std::wstring& text) {
+  static const std::wregex spec(LR"(%[-+ #0]*(\d+|\*)?(\.(\d+|\*))?(hh|h|ll|l|L|I64|z)?[a-zA-Z])");
+  std::vector<std::wstring> found;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != L'%') continue;
+    if (i + 1 < text.size() && text[i + 1] == L'%') {
+      ++i;
+      continue;
+    }
+    std::wsmatch m;
+    const std::wstring rest = text.substr(i);
+    if (std::regex_search(rest, m, spec, std::regex_constants::match_continuous)) {
+      found.push_back(m.str());
+      i += m.length() - 1;
+    } else {
+      found.push_back(L"%?");
+    }
+  }
+  return found;
+}
+
+// The library installed where the language search finds it, on a temporary device root.
+class LanguageLibraryTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    root_ = fs::temp_directory_path() / ("nb_resources_" + std::to_string(GetCurrentProcessId()));
+    fs::remove_all(root_);
+    fs::create_directories(root_);
+    plat::SetDeviceRoot(root_);
+    plat::CloseRegistryStore();
+    g_options.Debug = false;
+    const fs::path target = plat::DevicePathToHost(L"\\program files\\qorv\\nimbrel\\NB_ENU.dll");
+    fs::create_directories(target.parent_path());
+    fs::copy_file(NB_LANGUAGE_LIBRARY_ENU, target, fs::copy_options::overwrite_existing);
+    plat::SetUserDefaultLCIDForTesting(0x0409);
+    g_paths.Load();
+    LoadLocaleId();
+    FreeLanguageModule();
+  }
+  static void TearDownTestSuite() {
+    FreeLanguageModule();
+    plat::SetUserDefaultLCIDForTesting(0);
+    plat::CloseRegistryStore();
+    std::error_code ignored;
+    fs::remove_all(root_, ignored);
+  }
+  void SetUp() override {
+    ASSERT_NE(GetLanguageModule(), nullptr);
+    ASSERT_TRUE(std::wstring(GetLanguageFilePath()).ends_with(L"NB_ENU.dll")) << GetLanguageFilePath();
+  }
+
+  static std::wstring Text(UINT id) {
+    wchar_t buffer[1024] = {};
+    return LoadStringRes(id, buffer, 1024) ? buffer : L"";
+  }
+
+  static fs::path root_;
+};
+
+fs::path LanguageLibraryTest::root_;
+
+TEST_F(LanguageLibraryTest, EveryNamedIdHasText) {
+  const auto named = NamedIds();
+  ASSERT_FALSE(named.empty());
+  for (const auto& [name, id] : named) {
+    EXPECT_FALSE(Text(id).empty()) << name << " " << id;
+    CSharedString s;
+    EXPECT_TRUE(LoadStringResToString(id, s)) << name << " " << id;
+  }
+  // Sanity of the lookup itself: a known text, and nothing for an id the table lacks.
+  EXPECT_EQ(Text(IDS_COMPASS_N), L"N");
+  EXPECT_EQ(Text(IDS_COMPASS_NNW), L"NNW");
+  EXPECT_EQ(Text(1), L"");
+}
+
+TEST_F(LanguageLibraryTest, EveryTextHasAName) {
+  std::set<UINT> named;
+  for (const auto& [name, id] : NamedIds()) named.insert(id);
+  const auto texts = LibraryTexts();
+  ASSERT_FALSE(texts.empty());
+  for (const auto& [id, text] : texts) {
+    EXPECT_TRUE(named.count(id)) << id << " has a text but no name in core/string_ids.h";
+    EXPECT_FALSE(text.empty()) << id;
+  }
+}
+
+// What the code says about string ids: literals passed to the string calls, and the values of
+// IDS_ and kIds constants (a name inside a text, such as a log line, is not a definition).
+struct IdScan {
+  std::vector<std::pair<UINT, std::string>> uses;                 // id, where
+  std::map<std::string, std::pair<UINT, std::string>> constants;  // name -> value, where
+  std::vector<std::string> conflicts;                             // a constant with two values
+};
+
+void ScanSource(const std::string& source, const std::string& where, IdScan* scan) {
+  static const std::regex call(R"(\b(?:LoadStringRes|LoadStringResToString|AppendMenuString)\s*\(\s*(\d+))");
+  static const std::regex loadString(R"(\bLoadStringW?\s*\([^,;()]*(?:\([^()]*\))?[^,;()]*,\s*(\d+))");
+  static const std::regex define(R"(#define\s+((?:IDS|kIds)\w*)\s+(\d+))");
+  static const std::regex constant(R"(\b(?:constexpr|const)\s+[\w:]+\s+((?:IDS_|kIds)\w*)\s*=\s*(\d+))");
+  for (const std::regex* re : {&call, &loadString}) {
+    for (std::sregex_iterator it(source.begin(), source.end(), *re), end; it != end; ++it) {
+      scan->uses.emplace_back(static_cast<UINT>(std::stoul((*it)[1].str())), where);
+    }
+  }
+  for (const std::regex* re : {&define, &constant}) {
+    for (std::sregex_iterator it(source.begin(), source.end(), *re), end; it != end; ++it) {
+      const UINT value = static_cast<UINT>(std::stoul((*it)[2].str()));
+      const std::string name = (*it)[1].str();
+      auto [at, fresh] = scan->constants.emplace(name, std::make_pair(value, where));
+      if (!fresh && at->second.first != value) {
+        scan->conflicts.push_back(name + " is " + std::to_string(value) + " in " + where + " but " +
+                                  std::to_string(at->second.first) + " in " + at->second.second);
+      }
+      scan->uses.emplace_back(value, where + " (" + name + ")");
+    }
+  }
+}
+
+TEST(IdScanTest, FindsEveryFormOfUse) {
+  const std::string source = R"(
+    #define IDS_SAMPLE_FIRST 31151  // + direction
+    constexpr UINT kIdsToday = 30048;
+    static const UINT IDS_SAMPLE_OTHER = 30325;
+    if (!LoadStringRes(30050, label, 33)) Log(L"ProcessCommand - IDS_MENU_REFRESH_ALL");
+    LoadStringResToString( 30134, text);
+    AppendMenuString(31400, menu, false, false, popup);
+    LoadStringW(GetLanguageModule(), 30003, buffer, 64);
+    LoadStringRes(IDS_SAMPLE_FIRST + direction, text, 17);
+  )";
+  IdScan scan;
+  ScanSource(source, "sample", &scan);
+  std::set<UINT> ids;
+  for (const auto& use : scan.uses) ids.insert(use.first);
+  EXPECT_EQ(ids, (std::set<UINT>{31151, 30048, 30325, 30050, 30134, 31400, 30003}));
+  EXPECT_EQ(scan.constants.count("IDS_MENU_REFRESH_ALL"), 0u);
+  EXPECT_TRUE(scan.conflicts.empty());
+  ScanSource("#define IDS_SAMPLE_FIRST 31152\n", "other", &scan);
+  ASSERT_EQ(scan.conflicts.size(), 1u);
+  EXPECT_NE(scan.conflicts[0].find("IDS_SAMPLE_FIRST"), std::string::npos);
+}
+
+// Every id the code uses has a text, and a constant defined in two places keeps one value.
+TEST_F(LanguageLibraryTest, EveryIdInCodeHasText) {
+  const char* const folders[] = {"core",  "platform", "weatherdata", "graphics", "skin",
+                                 "views", "shell",    "wake",        "tools"};
+  IdScan scan;
+  size_t files = 0;
+  for (const char* folder : folders) {
+    const fs::path dir = fs::path(NB_SOURCE_DIR) / folder;
+    if (!fs::exists(dir)) continue;
+    for (const auto& entry : fs::recursive_directory_iterator(dir)) {
+      const std::string ext = entry.path().extension().string();
+      if (!entry.is_regular_file() || (ext != ".cpp" && ext != ".h")) continue;
+      ++files;
+      ScanSource(ReadAll(entry.path()), fs::relative(entry.path(), NB_SOURCE_DIR).string(), &scan);
+    }
+  }
+  ASSERT_GT(files, 0u);
+  for (const std::string& conflict : scan.conflicts) ADD_FAILURE() << conflict;
+  for (const auto& [id, where] : scan.uses) {
+    EXPECT_FALSE(Text(id).empty()) << "string id " << id << " used in " << where << " has no text";
+  }
+}
+
+TEST_F(LanguageLibraryTest, FormatsCarryTheCallersPlaceholders) {
+  // Texts that callers use as formats, with what they pass; every other text is used as it
+  // is and must hold no '%' at all.
+  const std::map<UINT, std::vector<std::wstring>> formats = {
+      {IDS_NEXT_DOWNLOAD_AFTER, {L"%s"}}, {IDS_COUNTER_CELLULAR_LATEST, {L"%s"}},
+      {IDS_COUNTER_LATEST, {L"%s"}},      {IDS_COUNTER_CELLULAR_TODAY, {L"%s"}},
+      {IDS_COUNTER_TODAY, {L"%s"}},       {IDS_COUNTER_CELLULAR_TOTAL, {L"%s"}},
+      {IDS_COUNTER_TOTAL, {L"%s"}},
+  };
+  for (const auto& [id, text] : LibraryTexts()) {
+    const auto found = formats.find(id);
+    if (found == formats.end()) {
+      EXPECT_EQ(text.find(L'%'), std::wstring::npos) << id << ": " << plat::WideToUtf8(text);
+      continue;
+    }
+    EXPECT_EQ(Placeholders(text), found->second) << id << ": " << plat::WideToUtf8(text);
+    const std::wstring formatted = plat::FormatString(text.c_str(), L"<arg>");
+    EXPECT_NE(formatted.find(L"<arg>"), std::wstring::npos) << id;
+  }
+  // The placeholder reader itself.
+  EXPECT_EQ(Placeholders(L"%d%% %s"), (std::vector<std::wstring>{L"%d", L"%s"}));
+  EXPECT_EQ(Placeholders(L"%3.1lf and %-5ls"), (std::vector<std::wstring>{L"%3.1lf", L"%-5ls"}));
+}
+
+// Callers read some texts into small buffers; a longer text would be cut.
+TEST_F(LanguageLibraryTest, TextsFitTheirCallersBuffers) {
+  struct Limit {
+    UINT first, last;
+    size_t maxChars;
+  };
+  const Limit limits[] = {
+      {IDS_WIND_DIRECTION_FIRST, IDS_WIND_VARIABLE, 16},  // wind direction buffer of 17
+      {IDS_DEW_POINT_LABEL, IDS_DEW_POINT_LABEL, 32},
+      {IDS_EQ_MAGNITUDE, IDS_EQ_MAGNITUDE, 32},
+      {IDS_NEAR, IDS_NEAR, 32},
+      {IDS_TODAY, IDS_TODAY, 63},
+      {IDS_TOMORROW, IDS_TOMORROW, 63},
+      {IDS_YESTERDAY, IDS_YESTERDAY, 63},
+      {IDS_UNIT_MBAR, IDS_UNIT_HPA, 5},  // a pressure unit buffer holds at least 6
+  };
+  const auto texts = LibraryTexts();
+  for (const Limit& l : limits) {
+    for (UINT id = l.first; id <= l.last; ++id) {
+      const auto it = texts.find(id);
+      ASSERT_NE(it, texts.end()) << id;
+      EXPECT_LE(it->second.size(), l.maxChars) << id << ": " << plat::WideToUtf8(it->second);
+    }
+  }
+}
+
+}  // namespace
