@@ -63,38 +63,57 @@ struct Source {
   std::shared_ptr<Bitmap> snapshot;  // when the source is the destination itself
 };
 
-// Maps destination offsets 0..n-1 to source offsets, -1 where the source lies outside its
-// bitmap. Nearest sample at the centre of each destination pixel.
-std::vector<int> MapAxis(int n, int srcStart, int srcLen, bool flip, int srcLimit) {
-  std::vector<int> m(static_cast<std::size_t>(n));
-  for (int i = 0; i < n; ++i) {
-    std::int64_t k = (std::int64_t(2 * i + 1) * srcLen) / (std::int64_t(2) * n);
+// Keeps coordinates far from overflow: nothing that large is ever drawn.
+inline int Tame(std::int64_t v) {
+  return static_cast<int>(std::clamp<std::int64_t>(v, -(std::int64_t(1) << 30), std::int64_t(1) << 30));
+}
+
+// Maps destination offsets first..first+count-1 (of n) to source offsets, -1 where the source
+// lies outside its bitmap. Nearest sample at the centre of each destination pixel.
+std::vector<int> MapAxis(int first, int count, int n, int srcStart, int srcLen, bool flip, int srcLimit) {
+  std::vector<int> m(static_cast<std::size_t>(std::max(count, 0)));
+  for (int j = 0; j < count; ++j) {
+    std::int64_t i = first + j;
+    std::int64_t k = ((2 * i + 1) * srcLen) / (std::int64_t(2) * n);
     if (flip) k = srcLen - 1 - k;
     std::int64_t s = srcStart + k;
-    m[static_cast<std::size_t>(i)] = (s < 0 || s >= srcLimit) ? -1 : static_cast<int>(s);
+    m[static_cast<std::size_t>(j)] = (s < 0 || s >= srcLimit) ? -1 : static_cast<int>(s);
   }
   return m;
 }
 
 struct BlitGeometry {
-  RECT dest{};  // device, normalised
+  RECT dest{};     // device, normalised
+  RECT visible{};  // dest within the destination bitmap: what cols and rows cover
   std::vector<int> cols, rows;
   bool identity = false;  // same size, no flip: cols/rows are offsets
+  int Col(int x) const { return cols[std::size_t(x - visible.left)]; }
+  int Row(int y) const { return rows[std::size_t(y - visible.top)]; }
 };
 
-BlitGeometry Geometry(const Dc& dc, int x, int y, int w, int h, const Source& src, int sw, int sh) {
+BlitGeometry Geometry(const Dc& dc, const Bitmap* target, int x, int y, int w, int h, const Source& src,
+                      int sw, int sh) {
   BlitGeometry g;
+  w = Tame(w);
+  h = Tame(h);
+  sw = Tame(sw);
+  sh = Tame(sh);
   bool flipX = (w < 0) != (sw < 0);
   bool flipY = (h < 0) != (sh < 0);
   // A negative extent runs back from the given pixel: x, x - 1, ..., x + w + 1.
-  int dx = w < 0 ? x + w + 1 : x, dy = h < 0 ? y + h + 1 : y;
-  g.dest = ToDevice(dc, dx, dy, dx + std::abs(w), dy + std::abs(h));
+  int dx = Tame(w < 0 ? std::int64_t(x) + w + 1 : x), dy = Tame(h < 0 ? std::int64_t(y) + h + 1 : y);
+  g.dest = ToDevice(dc, dx, dy, Tame(std::int64_t(dx) + std::abs(w)), Tame(std::int64_t(dy) + std::abs(h)));
   int dw = g.dest.right - g.dest.left, dh = g.dest.bottom - g.dest.top;
-  int sx = sw < 0 ? src.x + sw + 1 : src.x, sy = sh < 0 ? src.y + sh + 1 : src.y;
+  int sx = Tame(sw < 0 ? std::int64_t(src.x) + sw + 1 : src.x);
+  int sy = Tame(sh < 0 ? std::int64_t(src.y) + sh + 1 : src.y);
   int aw = std::abs(sw), ah = std::abs(sh);
-  if (src.bitmap) {
-    g.cols = MapAxis(dw, sx, aw, flipX, src.bitmap->width);
-    g.rows = MapAxis(dh, sy, ah, flipY, src.bitmap->height);
+  RECT bounds{0, 0, target ? target->width : 0, target ? target->height : 0};
+  IntersectRects(&g.visible, g.dest, bounds);
+  if (src.bitmap && dw > 0 && dh > 0) {
+    g.cols = MapAxis(g.visible.left - g.dest.left, g.visible.right - g.visible.left, dw, sx, aw, flipX,
+                     src.bitmap->width);
+    g.rows = MapAxis(g.visible.top - g.dest.top, g.visible.bottom - g.visible.top, dh, sy, ah, flipY,
+                     src.bitmap->height);
   }
   g.identity = !flipX && !flipY && dw == aw && dh == ah;
   return g;
@@ -130,10 +149,10 @@ template <typename F>
 void ForEachPixel(const Target& t, const BlitGeometry& g, bool withSource, F f) {
   for (const RECT& r : ClipTo(t, g.dest)) {
     for (int y = r.top; y < r.bottom; ++y) {
-      int sy = withSource ? g.rows[std::size_t(y - g.dest.top)] : -1;
+      int sy = withSource ? g.Row(y) : -1;
       if (withSource && sy < 0) continue;
       for (int x = r.left; x < r.right; ++x) {
-        int sx = withSource ? g.cols[std::size_t(x - g.dest.left)] : -1;
+        int sx = withSource ? g.Col(x) : -1;
         if (withSource && sx < 0) continue;
         f(x, y, sx, sy);
       }
@@ -147,12 +166,12 @@ template <typename F>
 void ForEachRun(const Target& t, const BlitGeometry& g, const Bitmap& src, F f) {
   for (const RECT& r : ClipTo(t, g.dest)) {
     int x0 = r.left, x1 = r.right;
-    while (x0 < x1 && g.cols[std::size_t(x0 - g.dest.left)] < 0) ++x0;
-    while (x1 > x0 && g.cols[std::size_t(x1 - 1 - g.dest.left)] < 0) --x1;
+    while (x0 < x1 && g.Col(x0) < 0) ++x0;
+    while (x1 > x0 && g.Col(x1 - 1) < 0) --x1;
     if (x0 >= x1) continue;
-    int srcX0 = g.cols[std::size_t(x0 - g.dest.left)];
+    int srcX0 = g.Col(x0);
     for (int y = r.top; y < r.bottom; ++y) {
-      int srcRow = g.rows[std::size_t(y - g.dest.top)];
+      int srcRow = g.Row(y);
       if (srcRow >= 0) f(t.bitmap->Row(y), src.Row(srcRow), x0, x1, srcX0);
     }
   }
@@ -215,7 +234,7 @@ BOOL DoBlit(HDC dest, int x, int y, int w, int h, HDC src, int sx, int sy, int s
     if (!b || b->style == BS_NULL) return TRUE;
     pat = ToPixel(b->color);
   }
-  BlitGeometry g = Geometry(*dc, x, y, w, h, s, sw, sh);
+  BlitGeometry g = Geometry(*dc, t.bitmap, x, y, w, h, s, sw, sh);
   Bitmap& d = *t.bitmap;
 
   if (useSrc && g.identity && code == 0xCC) {
@@ -275,11 +294,11 @@ BOOL DoBlit(HDC dest, int x, int y, int w, int h, HDC src, int sx, int sy, int s
   if (useSrc && code == 0xCC && !halftone && d.bpp == 32 && s.bitmap->bpp == 32) {
     for (const RECT& r : ClipTo(t, g.dest)) {  // nearest samples, row by row
       for (int yy = r.top; yy < r.bottom; ++yy) {
-        int sy2 = g.rows[std::size_t(yy - g.dest.top)];
+        int sy2 = g.Row(yy);
         if (sy2 < 0) continue;
         auto* dp = reinterpret_cast<std::uint32_t*>(d.Row(yy));
         const auto* sp = reinterpret_cast<const std::uint32_t*>(s.bitmap->Row(sy2));
-        const int* cols = g.cols.data() - g.dest.left;
+        const int* cols = g.cols.data() - g.visible.left;
         for (int xx = r.left; xx < r.right; ++xx)
           if (cols[xx] >= 0) dp[xx] = sp[cols[xx]];
       }
@@ -382,7 +401,7 @@ BOOL KeyedBlit(HDC dest, int x, int y, int w, int h, HANDLE src, int sx, int sy,
     if (s.bitmap == t.bitmap) return FALSE;
   }
   if (!t.Valid() || w == 0 || h == 0 || sw == 0 || sh == 0) return TRUE;
-  BlitGeometry g = Geometry(*dc, x, y, w, h, s, sw, sh);
+  BlitGeometry g = Geometry(*dc, t.bitmap, x, y, w, h, s, sw, sh);
   std::uint32_t k = ToPixel(key) & 0xFFFFFFu;
   Bitmap& d = *t.bitmap;
   if (g.identity && d.bpp == 32 && s.bitmap->bpp == 32) {
@@ -446,7 +465,7 @@ BOOL AlphaBlend(HDC dest, int x, int y, int width, int height, HDC src, int srcX
   }
   if (!t.Valid() || width == 0 || height == 0 || srcWidth == 0 || srcHeight == 0) return TRUE;
   std::uint32_t sca = blend.SourceConstantAlpha;
-  BlitGeometry g = Geometry(*dc, x, y, width, height, s, srcWidth, srcHeight);
+  BlitGeometry g = Geometry(*dc, t.bitmap, x, y, width, height, s, srcWidth, srcHeight);
   Bitmap& d = *t.bitmap;
   if (g.identity && d.bpp == 32 && s.bitmap->bpp == 32) {
     // Unscaled between 32-bit surfaces: whole rows, two channels per multiply.

@@ -101,8 +101,35 @@ Dash DashOf(const Pen& p) {
 }
 
 // One-pixel line from a to b in device coordinates, b itself left out.
+// Cuts a line far longer than any surface to the part near the bitmap (parametric clip), so
+// that stepping stays bounded. Lines of ordinary length are left exact.
+bool ShortenLine(const Bitmap& bm, POINT* a, POINT* b) {
+  const double lo[2] = {-2.0, -2.0}, hi[2] = {bm.width + 2.0, bm.height + 2.0};
+  double p0[2] = {double(a->x), double(a->y)}, d[2] = {double(b->x) - a->x, double(b->y) - a->y};
+  double t0 = 0, t1 = 1;
+  for (int k = 0; k < 2; ++k) {
+    if (d[k] == 0) {
+      if (p0[k] < lo[k] || p0[k] > hi[k]) return false;
+      continue;
+    }
+    double ta = (lo[k] - p0[k]) / d[k], tb = (hi[k] - p0[k]) / d[k];
+    if (ta > tb) std::swap(ta, tb);
+    t0 = std::max(t0, ta);
+    t1 = std::min(t1, tb);
+  }
+  if (t0 > t1) return false;
+  POINT na{LONG(std::lround(p0[0] + t0 * d[0])), LONG(std::lround(p0[1] + t0 * d[1]))};
+  POINT nb{LONG(std::lround(p0[0] + t1 * d[0])), LONG(std::lround(p0[1] + t1 * d[1]))};
+  *a = na;
+  *b = nb;
+  return true;
+}
+
 void ThinLine(const Target& t, POINT a, POINT b, std::uint32_t color, std::uint32_t gap, bool drawGaps,
               Dash& dash) {
+  if (std::max(std::abs(std::int64_t(b.x) - a.x), std::abs(std::int64_t(b.y) - a.y)) > (1 << 16) &&
+      !ShortenLine(*t.bitmap, &a, &b))
+    return;
   int dx = std::abs(b.x - a.x), dy = std::abs(b.y - a.y);
   int sx = a.x < b.x ? 1 : -1, sy = a.y < b.y ? 1 : -1;
   int x = a.x, y = a.y;
@@ -167,7 +194,11 @@ void StrokePolyline(Dc& dc, const Target& t, const POINT* pts, int n) {
 std::vector<POINT> ToDevicePoints(const Dc& dc, const POINT* pts, int n) {
   POINT o = dc.Origin();
   std::vector<POINT> out(static_cast<std::size_t>(n));
-  for (int i = 0; i < n; ++i) out[std::size_t(i)] = POINT{pts[i].x + o.x, pts[i].y + o.y};
+  auto tame = [](std::int64_t v) {
+    return static_cast<LONG>(std::clamp<std::int64_t>(v, -(std::int64_t(1) << 30), std::int64_t(1) << 30));
+  };
+  for (int i = 0; i < n; ++i)
+    out[std::size_t(i)] = POINT{tame(std::int64_t(pts[i].x) + o.x), tame(std::int64_t(pts[i].y) + o.y)};
   return out;
 }
 

@@ -204,3 +204,33 @@ TEST(GdiShapes, RoundRectAndPolygonFill) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(GdiLimits, CoordinatesFarOutsideTheSurfaceAreCutNotStepped) {
+  Canvas c(10, 10);
+  Canvas src(4, 4, RGB(0, 0, 255));
+  Selected pen(c.dc(), CreatePen(PS_SOLID, 1, kRed));
+  const int big = 2000000000;
+  POINT across[2] = {{-big, 5}, {big, 5}};
+  ASSERT_TRUE(Polyline(c.dc(), across, 2));
+  EXPECT_EQ(c.Count(kRed, RECT{0, 5, 10, 6}), 10);
+  POINT away[2] = {{big, big}, {big - 5, -big}};
+  ASSERT_TRUE(Polyline(c.dc(), away, 2));
+  EXPECT_EQ(c.Count(kRed), 10);
+  RECT huge{INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX};
+  HBRUSH b = CreateSolidBrush(kBlue);
+  FillRect(c.dc(), &huge, b);
+  DeleteObject(b);
+  EXPECT_EQ(c.Count(kBlue), 100);
+  c.Fill(kWhite);
+  // A stretch of the whole int range maps only the visible pixels.
+  EXPECT_TRUE(StretchBlt(c.dc(), -big, -big, INT32_MAX, INT32_MAX, src.dc(), 0, 0, 4, 4, SRCCOPY));
+  EXPECT_TRUE(BitBlt(c.dc(), INT32_MAX, INT32_MAX, INT32_MAX, INT32_MAX, src.dc(), 0, 0, SRCCOPY));
+  EXPECT_TRUE(TransparentImage(c.dc(), INT32_MIN, 0, INT32_MAX, 10, src.dc(), 0, 0, 4, 4, kRed));
+  SetViewportOrgEx(c.dc(), big, big, nullptr);
+  EXPECT_TRUE(Ellipse(c.dc(), big, big, -big, -big));
+  EXPECT_TRUE(Rectangle(c.dc(), INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX));
+}
+
+}  // namespace
