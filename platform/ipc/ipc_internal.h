@@ -125,6 +125,9 @@ bool RemotePost(DWORD pid, HWND target, UINT message, WPARAM wParam, LPARAM lPar
 bool RemoteSend(DWORD pid, HWND target, UINT message, WPARAM wParam, LPARAM lParam, DWORD timeoutMs,
                 LRESULT* result);
 
+// Tests only: pretend our user is another one, so that our own peers count as strangers.
+void SetAcceptedPeerUidForTest(long uid);  // -1 restores our own
+
 // ---- small helpers ------------------------------------------------------------------------
 bool EqualsNoCase(std::wstring_view a, std::wstring_view b);
 std::wstring Lower(std::wstring_view s);

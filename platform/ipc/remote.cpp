@@ -470,10 +470,17 @@ void Reply(int fd, std::uint32_t status, LRESULT result) {
   WriteAll(fd, b);
 }
 
+std::atomic<long> g_acceptedUidOverride{-1};
+
+uid_t AcceptedUid() {
+  long forced = g_acceptedUidOverride.load();
+  return forced >= 0 ? static_cast<uid_t>(forced) : ::geteuid();
+}
+
 void Serve(FileDescriptor conn) {
   ucred cred{};
   socklen_t len = sizeof cred;
-  if (::getsockopt(conn.get(), SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0 || cred.uid != ::geteuid()) {
+  if (::getsockopt(conn.get(), SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0 || cred.uid != AcceptedUid()) {
     LogLine("message from uid %u (pid %d) dropped: not our user", static_cast<unsigned>(cred.uid),
             static_cast<int>(cred.pid));
     return;
@@ -522,6 +529,8 @@ void Listen(int fd) {
 }
 
 }  // namespace
+
+void SetAcceptedPeerUidForTest(long uid) { g_acceptedUidOverride = uid; }
 
 void PublishWindows() {
   std::filesystem::path dir = RuntimeDir();

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "ipc_test_support.h"
+#include "platform/ipc/ipc_internal.h"
 #include "platform/sys/utf.h"
 
 namespace {
@@ -209,6 +210,39 @@ TEST_F(CrossProcessTest, GarbageOnTheSocketIsDroppedAndDeliveryGoesOn) {
   ::close(s);
   ASSERT_TRUE(PostMessageW(a, WM_USER + 5, 1, 2));
   EXPECT_EQ(WaitForLine(Log("a"), "user"), "user 5 1 2");
+}
+
+LRESULT CALLBACK QuietProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+TEST_F(CrossProcessTest, MessagesFromAnotherUserAreDropped) {
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = QuietProc;
+  wc.lpszClassName = L"Listener";
+  RegisterClassW(&wc);
+  HWND mine = CreateWindowW(L"Listener", L"mine", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(mine, nullptr);
+  UINT id = RegisterWindowMessageW(L"Nimbrel Test Stranger");
+  auto broadcastAndLook = [&]() -> bool {
+    PROCESS_INFORMATION sender = Start(L"broadcast \"Nimbrel Test Stranger\" 1 2");
+    EXPECT_EQ(WaitForSingleObject(sender.hProcess, 10000), WAIT_OBJECT_0);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+    MSG msg;
+    while (std::chrono::steady_clock::now() < deadline) {
+      if (PeekMessageW(&msg, mine, id, id, PM_REMOVE)) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+  };
+  plat::ipc::SetAcceptedPeerUidForTest(static_cast<long>(::geteuid()) + 1);
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(broadcastAndLook());
+  std::string logged = testing::internal::GetCapturedStderr();
+  plat::ipc::SetAcceptedPeerUidForTest(-1);
+  EXPECT_NE(logged.find("not our user"), std::string::npos) << logged;
+  EXPECT_TRUE(broadcastAndLook());
+  DestroyWindow(mine);
 }
 
 TEST_F(CrossProcessTest, RegisteredIdsAgreeBetweenProcesses) {
