@@ -13,11 +13,16 @@
 namespace plat::reg {
 namespace {
 
-// An open key: the key's row id in the store file it was opened in.
+// An open key: the key's row id in the store file it was opened in, and the path it was opened
+// by. A key id taken from the cache is confirmed at the handle's first use, in the same read as
+// that use where it can be: until then the open counts as not yet done, so a key deleted and made
+// again by another process in between is the new key.
 struct OpenKey {
   std::int64_t id;
   std::uint64_t epoch;
-  std::wstring path;
+  std::int64_t base;
+  std::int64_t unconfirmed;  // data version of the cache entry used; -1 once confirmed
+  std::wstring cacheKey;     // the path as the cache names it (see CacheKeyOf)
 };
 
 // Guarded by the store's mutex, like everything else here.
@@ -39,37 +44,12 @@ class Call {
   LONG status_;
 };
 
-LONG ResolveHandle(const Call& call, HKEY key, std::int64_t* id, std::wstring* path) {
-  if (key == HKEY_CURRENT_USER) {
-    *id = kCurrentUserId;
-    if (path) *path = L"HKEY_CURRENT_USER";
-    return ERROR_SUCCESS;
-  }
-  if (key == HKEY_LOCAL_MACHINE) {
-    *id = kLocalMachineId;
-    if (path) *path = L"HKEY_LOCAL_MACHINE";
-    return ERROR_SUCCESS;
-  }
-  auto it = Handles().find(reinterpret_cast<std::uintptr_t>(key));
-  if (it == Handles().end() || it->second.epoch != call.store.Epoch()) return ERROR_INVALID_HANDLE;
-  *id = it->second.id;
-  if (path) *path = it->second.path;
-  return ERROR_SUCCESS;
-}
-
-HKEY NewHandle(const Call& call, std::int64_t id, std::wstring path) {
+HKEY NewHandle(const Call& call, OpenKey key) {
   const std::uintptr_t value = g_nextHandle;
   g_nextHandle += 8;
-  Handles()[value] = OpenKey{id, call.store.Epoch(), std::move(path)};
+  key.epoch = call.store.Epoch();
+  Handles()[value] = std::move(key);
   return reinterpret_cast<HKEY>(value);
-}
-
-std::wstring JoinPath(std::wstring base, const std::vector<std::wstring>& parts) {
-  for (const std::wstring& part : parts) {
-    base += L'\\';
-    base += part;
-  }
-  return base;
 }
 
 // ERROR_SUCCESS when the key row is there, ERROR_KEY_DELETED when it is gone.
@@ -114,51 +94,116 @@ LONG InsertKey(Store& store, std::int64_t parent, const std::wstring& name, cons
   return ERROR_SUCCESS;
 }
 
-std::string CacheKeyOf(std::int64_t base, const std::vector<std::string>& folds) {
-  std::string key = std::to_string(base);
-  for (const std::string& f : folds) {
-    key += '\\';
-    key += f;
+// The cache's name of base\subKey: folded, without empty components. False when a component is
+// longer than a key name may be.
+bool CacheKeyOf(std::int64_t base, const wchar_t* subKey, std::wstring* out) {
+  out->clear();
+  out->reserve(64);
+  wchar_t digits[24];
+  int n = 0;
+  for (auto v = static_cast<std::uint64_t>(base); n == 0 || v; v /= 10) digits[n++] = static_cast<wchar_t>(L'0' + v % 10);
+  while (n) out->push_back(digits[--n]);
+  if (!subKey) return true;
+  size_t componentLength = 0;
+  for (const wchar_t* p = subKey; *p; ++p) {
+    if (*p == L'\\') {
+      componentLength = 0;
+      continue;
+    }
+    if (componentLength++ == 0) out->push_back(L'\\');
+    if (componentLength > NB_REG_MAX_KEY_NAME) return false;
+    out->push_back(FoldChar(*p));
   }
-  return key;
+  return true;
 }
 
-// Walks parts below base; with create, adds the missing keys (the caller holds a write
-// transaction). *created tells whether the last key was made.
-LONG Walk(Store& store, std::int64_t base, const std::vector<std::wstring>& parts, bool create, std::int64_t* id,
-          bool* created) {
-  std::vector<std::string> folds;
-  folds.reserve(parts.size());
-  for (const std::wstring& part : parts) folds.push_back(FoldName(part));
-  const std::string cacheKey = CacheKeyOf(base, folds);
-  if (created) *created = false;
-  if (store.CachedKey(cacheKey, id)) return ERROR_SUCCESS;
+LONG SplitSubKey(const wchar_t* subKey, std::vector<std::wstring>* parts) {
+  if (!subKey) {
+    parts->clear();
+    return ERROR_SUCCESS;
+  }
+  return SplitKeyPath(subKey, parts) ? ERROR_SUCCESS : ERROR_INVALID_PARAMETER;
+}
 
-  // A child row under a deleted key would be unreachable: refuse before walking.
-  LONG rc = KeyExists(store, base);
+// Finds base\subKey in the store; with create, adds the missing keys (the caller holds a write
+// transaction). *created tells whether the last key was made.
+LONG Walk(Store& store, std::int64_t base, const wchar_t* subKey, bool create, std::int64_t* id, bool* created) {
+  if (created) *created = false;
+  std::wstring cacheKey;
+  if (!CacheKeyOf(base, subKey, &cacheKey)) return ERROR_INVALID_PARAMETER;
+  const std::uint64_t stamp = store.Stamp();
+  std::int64_t version = store.CheckDataVersion();
+  bool upToDate = false;
+  if (version >= 0 && store.PeekCachedKey(cacheKey, id, &version, &upToDate)) return ERROR_SUCCESS;
+
+  std::vector<std::wstring> parts;
+  LONG rc = SplitSubKey(subKey, &parts);
   if (rc != ERROR_SUCCESS) return rc;
+  // A child row under a deleted key would be unreachable: refuse before walking.
+  if ((rc = KeyExists(store, base)) != ERROR_SUCCESS) return rc;
   std::int64_t current = base;
   for (size_t i = 0; i < parts.size(); ++i) {
+    const std::string fold = FoldName(parts[i]);
     std::int64_t next = 0;
-    rc = FindChild(store, current, folds[i], &next);
+    rc = FindChild(store, current, fold, &next);
     if (rc == ERROR_FILE_NOT_FOUND && create) {
-      rc = InsertKey(store, current, parts[i], folds[i], &next);
+      rc = InsertKey(store, current, parts[i], fold, &next);
       if (rc == ERROR_SUCCESS && created) *created = i + 1 == parts.size();
     }
     if (rc != ERROR_SUCCESS) return rc;
     current = next;
   }
   *id = current;
-  store.CacheKey(cacheKey, current);
+  if (version >= 0) store.CacheKey(cacheKey, current, stamp);
   return ERROR_SUCCESS;
 }
 
-LONG SplitSubKey(LPCWSTR subKey, std::vector<std::wstring>* parts) {
-  if (!subKey) {
-    parts->clear();
+// Looks the key of a handle up again by its path, after the store changed.
+LONG Refind(Store& store, OpenKey* key) {
+  key->unconfirmed = -1;
+  std::int64_t id = 0;
+  // Folding is idempotent, so the cache's name of the path finds the key as well.
+  const wchar_t* path = std::wcschr(key->cacheKey.c_str(), L'\\');
+  const LONG rc = Walk(store, key->base, path ? path : L"", false, &id, nullptr);
+  if (rc == ERROR_FILE_NOT_FOUND) return ERROR_KEY_DELETED;
+  if (rc != ERROR_SUCCESS) return rc;
+  key->id = id;
+  return ERROR_SUCCESS;
+}
+
+LONG Confirm(Store& store, OpenKey* key) {
+  if (key->unconfirmed < 0) return ERROR_SUCCESS;
+  const std::uint64_t stamp = store.Stamp();
+  const std::int64_t version = store.CheckDataVersion();
+  if (version >= 0 && version == key->unconfirmed) {
+    key->unconfirmed = -1;
+    store.CacheKey(key->cacheKey, key->id, stamp);
     return ERROR_SUCCESS;
   }
-  return SplitKeyPath(subKey, parts) ? ERROR_SUCCESS : ERROR_INVALID_PARAMETER;
+  return Refind(store, key);
+}
+
+OpenKey* LookupHandle(const Call& call, HKEY key) {
+  auto it = Handles().find(reinterpret_cast<std::uintptr_t>(key));
+  if (it == Handles().end() || it->second.epoch != call.store.Epoch()) return nullptr;
+  return &it->second;
+}
+
+// The key id of a handle, confirmed.
+LONG ResolveHandle(const Call& call, HKEY key, std::int64_t* id) {
+  if (key == HKEY_CURRENT_USER) {
+    *id = kCurrentUserId;
+    return ERROR_SUCCESS;
+  }
+  if (key == HKEY_LOCAL_MACHINE) {
+    *id = kLocalMachineId;
+    return ERROR_SUCCESS;
+  }
+  OpenKey* open = LookupHandle(call, key);
+  if (!open) return ERROR_INVALID_HANDLE;
+  const LONG rc = Confirm(call.store, open);
+  *id = open->id;
+  return rc;
 }
 
 LONG ValueName(LPCWSTR name, std::wstring* out) {
@@ -172,25 +217,23 @@ LONG ValueName(LPCWSTR name, std::wstring* out) {
   return ERROR_SUCCESS;
 }
 
-struct Value {
-  DWORD type = REG_NONE;
-  DWORD number = 0;
-  std::wstring text;
+using Value = StoredValue;
 
-  DWORD Size() const {
-    if (type == REG_DWORD) return sizeof(DWORD);
-    if (type == REG_SZ) return static_cast<DWORD>((text.size() + 1) * sizeof(WCHAR));
-    return 0;
-  }
-  void CopyTo(BYTE* out) const {
-    if (type == REG_DWORD) {
-      std::memcpy(out, &number, sizeof(DWORD));
-    } else if (type == REG_SZ) {
-      std::memcpy(out, text.c_str(), (text.size() + 1) * sizeof(WCHAR));
-    }
-  }
-};
+DWORD SizeOf(const Value& v) {
+  if (v.type == REG_DWORD) return sizeof(DWORD);
+  if (v.type == REG_SZ) return static_cast<DWORD>((v.text.size() + 1) * sizeof(WCHAR));
+  return 0;
+}
 
+void CopyOut(const Value& v, BYTE* out) {
+  if (v.type == REG_DWORD) {
+    std::memcpy(out, &v.number, sizeof(DWORD));
+  } else if (v.type == REG_SZ) {
+    std::memcpy(out, v.text.c_str(), (v.text.size() + 1) * sizeof(WCHAR));
+  }
+}
+
+// A row of another type than the two stored ones reads as missing.
 Value ReadValue(const Statement& st, int typeCol, int dataCol) {
   Value v;
   v.type = static_cast<DWORD>(st.Int(typeCol));
@@ -207,7 +250,7 @@ Value ReadValue(const Statement& st, int typeCol, int dataCol) {
 // Hands a value to the caller's buffers by the rules of a value query.
 LONG Deliver(const Value& v, LPDWORD type, LPBYTE data, LPDWORD cbData) {
   if (type) *type = v.type;
-  const DWORD need = v.Size();
+  const DWORD need = SizeOf(v);
   if (!cbData) return ERROR_SUCCESS;
   if (!data) {
     *cbData = need;
@@ -217,7 +260,7 @@ LONG Deliver(const Value& v, LPDWORD type, LPBYTE data, LPDWORD cbData) {
     *cbData = need;
     return ERROR_MORE_DATA;
   }
-  v.CopyTo(data);
+  CopyOut(v, data);
   *cbData = need;
   return ERROR_SUCCESS;
 }
@@ -267,15 +310,21 @@ LONG RegOpenKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD, REGSAM, PHKEY phkResult) 
   Call call;
   if (call.Status() != ERROR_SUCCESS) return call.Status();
   std::int64_t base = 0;
-  std::wstring basePath;
-  LONG rc = plat::reg::ResolveHandle(call, hKey, &base, &basePath);
+  LONG rc = plat::reg::ResolveHandle(call, hKey, &base);
   if (rc != ERROR_SUCCESS) return rc;
-  std::vector<std::wstring> parts;
-  if ((rc = plat::reg::SplitSubKey(lpSubKey, &parts)) != ERROR_SUCCESS) return rc;
-  std::int64_t id = 0;
-  rc = plat::reg::Walk(call.store, base, parts, false, &id, nullptr);
-  if (rc != ERROR_SUCCESS) return rc;
-  *phkResult = plat::reg::NewHandle(call, id, plat::reg::JoinPath(std::move(basePath), parts));
+  plat::reg::OpenKey key{0, 0, base, -1, {}};
+  // Settings are read by opening the same few keys again and again: a cached id spares a read
+  // here and is confirmed at the handle's first use.
+  if (!plat::reg::CacheKeyOf(base, lpSubKey, &key.cacheKey)) return ERROR_INVALID_PARAMETER;
+  std::int64_t version = -1;
+  bool upToDate = false;
+  if (!call.store.PeekCachedKey(key.cacheKey, &key.id, &version, &upToDate) || version < 0) {
+    rc = plat::reg::Walk(call.store, base, lpSubKey, false, &key.id, nullptr);
+    if (rc != ERROR_SUCCESS) return rc;
+    version = -1;
+  }
+  key.unconfirmed = upToDate ? -1 : version;
+  *phkResult = plat::reg::NewHandle(call, std::move(key));
   return ERROR_SUCCESS;
 }
 
@@ -286,17 +335,15 @@ LONG RegCreateKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD, LPWSTR, DWORD, REGSAM, 
   Call call;
   if (call.Status() != ERROR_SUCCESS) return call.Status();
   std::int64_t base = 0;
-  std::wstring basePath;
-  LONG rc = plat::reg::ResolveHandle(call, hKey, &base, &basePath);
+  LONG rc = plat::reg::ResolveHandle(call, hKey, &base);
   if (rc != ERROR_SUCCESS) return rc;
-  std::vector<std::wstring> parts;
-  if ((rc = plat::reg::SplitSubKey(lpSubKey, &parts)) != ERROR_SUCCESS) return rc;
-  std::int64_t id = 0;
+  plat::reg::OpenKey key{0, 0, base, -1, {}};
+  if (!plat::reg::CacheKeyOf(base, lpSubKey, &key.cacheKey)) return ERROR_INVALID_PARAMETER;
   bool created = false;
-  rc = call.store.Write([&] { return plat::reg::Walk(call.store, base, parts, true, &id, &created); });
+  rc = call.store.Write([&] { return plat::reg::Walk(call.store, base, lpSubKey, true, &key.id, &created); });
   if (rc != ERROR_SUCCESS) return rc;
   if (lpdwDisposition) *lpdwDisposition = created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
-  *phkResult = plat::reg::NewHandle(call, id, plat::reg::JoinPath(std::move(basePath), parts));
+  *phkResult = plat::reg::NewHandle(call, std::move(key));
   return ERROR_SUCCESS;
 }
 
@@ -308,30 +355,67 @@ LONG RegCloseKey(HKEY hKey) {
 
 LONG RegQueryValueExW(HKEY hKey, LPCWSTR lpValueName, LPDWORD, LPDWORD lpType, LPBYTE lpData, LPDWORD lpcbData) {
   if (lpData && !lpcbData) return ERROR_INVALID_PARAMETER;
+  std::wstring name;
+  LONG rc = plat::reg::ValueName(lpValueName, &name);
+  if (rc != ERROR_SUCCESS) return rc;
   Call call;
   if (call.Status() != ERROR_SUCCESS) return call.Status();
   std::int64_t id = 0;
-  LONG rc = plat::reg::ResolveHandle(call, hKey, &id, nullptr);
-  if (rc != ERROR_SUCCESS) return rc;
-  std::wstring name;
-  if ((rc = plat::reg::ValueName(lpValueName, &name)) != ERROR_SUCCESS) return rc;
-  const std::string fold = plat::reg::FoldName(name);
-  plat::reg::Value value;
-  {
-    sqlite3_stmt* stmt = call.store.Prepared(Sql::kGetValue);
-    if (!stmt) return ERROR_CANTREAD;
-    Statement st(stmt);
-    st.Bind(1, id);
-    st.Bind(2, fold);
-    const int step = st.Step();
-    if (step == SQLITE_DONE) {
-      rc = plat::reg::KeyExists(call.store, id);
-      return rc == ERROR_SUCCESS ? ERROR_FILE_NOT_FOUND : rc;
-    }
-    if (step != SQLITE_ROW) return call.store.StepError(step, ERROR_CANTREAD);
-    value = plat::reg::ReadValue(st, 0, 1);
+  plat::reg::OpenKey* open = nullptr;
+  if (hKey == HKEY_CURRENT_USER || hKey == HKEY_LOCAL_MACHINE) {
+    rc = plat::reg::ResolveHandle(call, hKey, &id);
+  } else if ((open = plat::reg::LookupHandle(call, hKey)) == nullptr) {
+    rc = ERROR_INVALID_HANDLE;
+  } else {
+    id = open->id;
   }
-  return plat::reg::Deliver(value, lpType, lpData, lpcbData);
+  if (rc != ERROR_SUCCESS) return rc;
+  const std::string fold = plat::reg::FoldName(name);
+  const bool confirmed = !open || open->unconfirmed < 0;
+  plat::reg::StoredValue cached;
+  if (confirmed && call.store.CachedValue(id, fold, &cached)) {
+    if (cached.type == REG_NONE) return ERROR_FILE_NOT_FOUND;
+    return plat::reg::Deliver(cached, lpType, lpData, lpcbData);
+  }
+  sqlite3_stmt* stmt = call.store.Prepared(Sql::kGetValue);
+  if (!stmt) return ERROR_CANTREAD;
+  for (;;) {
+    const std::uint64_t stamp = call.store.Stamp();
+    plat::reg::Value value;
+    bool found = false;
+    bool stale = false;
+    bool keyExists = false;
+    {
+      Statement st(stmt);
+      st.Bind(1, id);
+      st.Bind(2, fold);
+      const int step = st.Step();
+      if (step != SQLITE_ROW) return call.store.StepError(step, ERROR_CANTREAD);
+      if (open && open->unconfirmed >= 0) {
+        const std::int64_t version = call.store.DataVersionInRead();
+        call.store.NoteDataVersion(version);
+        stale = version < 0 || version != open->unconfirmed;
+        if (!stale) {
+          open->unconfirmed = -1;
+          call.store.CacheKey(open->cacheKey, id, stamp);
+        }
+      }
+      if (st.ColumnType(0) != SQLITE_NULL && !stale) value = plat::reg::ReadValue(st, 0, 1);
+      found = value.type != REG_NONE;
+      keyExists = st.Int(2) != 0;
+    }
+    if (stale) {
+      // The store changed since the cached id was current: find the key by its path (after
+      // this read has ended, so that the lookup sees the change) and read again.
+      if ((rc = plat::reg::Refind(call.store, open)) != ERROR_SUCCESS) return rc;
+      id = open->id;
+      continue;
+    }
+    if (!keyExists) return ERROR_KEY_DELETED;
+    call.store.CacheValue(id, fold, stamp, value);
+    if (!found) return ERROR_FILE_NOT_FOUND;
+    return plat::reg::Deliver(value, lpType, lpData, lpcbData);
+  }
 }
 
 LONG RegSetValueExW(HKEY hKey, LPCWSTR lpValueName, DWORD, DWORD dwType, const BYTE* lpData, DWORD cbData) {
@@ -349,7 +433,7 @@ LONG RegSetValueExW(HKEY hKey, LPCWSTR lpValueName, DWORD, DWORD dwType, const B
   Call call;
   if (call.Status() != ERROR_SUCCESS) return call.Status();
   std::int64_t id = 0;
-  if ((rc = plat::reg::ResolveHandle(call, hKey, &id, nullptr)) != ERROR_SUCCESS) return rc;
+  if ((rc = plat::reg::ResolveHandle(call, hKey, &id)) != ERROR_SUCCESS) return rc;
   const std::string nameUtf8 = plat::WideToUtf8(name);
   const std::string fold = plat::reg::FoldName(name);
   std::string text;
@@ -390,7 +474,7 @@ LONG RegDeleteValueW(HKEY hKey, LPCWSTR lpValueName) {
   Call call;
   if (call.Status() != ERROR_SUCCESS) return call.Status();
   std::int64_t id = 0;
-  if ((rc = plat::reg::ResolveHandle(call, hKey, &id, nullptr)) != ERROR_SUCCESS) return rc;
+  if ((rc = plat::reg::ResolveHandle(call, hKey, &id)) != ERROR_SUCCESS) return rc;
   const std::string fold = plat::reg::FoldName(name);
   return call.store.Write([&]() -> LONG {
     sqlite3_stmt* stmt = call.store.Prepared(Sql::kDeleteValue);
@@ -413,13 +497,11 @@ LONG RegDeleteKeyW(HKEY hKey, LPCWSTR lpSubKey) {
   Call call;
   if (call.Status() != ERROR_SUCCESS) return call.Status();
   std::int64_t base = 0;
-  LONG rc = plat::reg::ResolveHandle(call, hKey, &base, nullptr);
+  LONG rc = plat::reg::ResolveHandle(call, hKey, &base);
   if (rc != ERROR_SUCCESS) return rc;
-  std::vector<std::wstring> parts;
-  if ((rc = plat::reg::SplitSubKey(lpSubKey, &parts)) != ERROR_SUCCESS) return rc;
   rc = call.store.Write([&]() -> LONG {
     std::int64_t id = 0;
-    LONG found = plat::reg::Walk(call.store, base, parts, false, &id, nullptr);
+    LONG found = plat::reg::Walk(call.store, base, lpSubKey, false, &id, nullptr);
     if (found != ERROR_SUCCESS) return found;
     if (id == plat::reg::kCurrentUserId || id == plat::reg::kLocalMachineId) return ERROR_ACCESS_DENIED;
     return plat::reg::DeleteTree(call.store, id);
@@ -435,7 +517,7 @@ LONG RegEnumValueW(HKEY hKey, DWORD dwIndex, LPWSTR lpValueName, LPDWORD lpcchVa
   Call call;
   if (call.Status() != ERROR_SUCCESS) return call.Status();
   std::int64_t id = 0;
-  LONG rc = plat::reg::ResolveHandle(call, hKey, &id, nullptr);
+  LONG rc = plat::reg::ResolveHandle(call, hKey, &id);
   if (rc != ERROR_SUCCESS) return rc;
   std::wstring name;
   plat::reg::Value value;
@@ -464,7 +546,7 @@ LONG RegEnumKeyExW(HKEY hKey, DWORD dwIndex, LPWSTR lpName, LPDWORD lpcchName, L
   Call call;
   if (call.Status() != ERROR_SUCCESS) return call.Status();
   std::int64_t id = 0;
-  LONG rc = plat::reg::ResolveHandle(call, hKey, &id, nullptr);
+  LONG rc = plat::reg::ResolveHandle(call, hKey, &id);
   if (rc != ERROR_SUCCESS) return rc;
   std::wstring name;
   {
@@ -498,7 +580,7 @@ LONG RegQueryInfoKeyW(HKEY hKey, LPWSTR lpClass, LPDWORD lpcchClass, LPDWORD, LP
   Call call;
   if (call.Status() != ERROR_SUCCESS) return call.Status();
   std::int64_t id = 0;
-  LONG rc = plat::reg::ResolveHandle(call, hKey, &id, nullptr);
+  LONG rc = plat::reg::ResolveHandle(call, hKey, &id);
   if (rc != ERROR_SUCCESS) return rc;
   if ((rc = plat::reg::KeyExists(call.store, id)) != ERROR_SUCCESS) return rc;
   std::int64_t subKeys = 0, maxSubKey = 0, values = 0, maxName = 0, maxData = 0;

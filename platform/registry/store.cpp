@@ -1,6 +1,12 @@
 #include "platform/registry/store.h"
 
+#include <fcntl.h>
 #include <pthread.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
 
 #include <chrono>
 #include <cstdarg>
@@ -24,7 +30,11 @@ const char* SqlText(Sql which) {
     case Sql::kFindChild: return "SELECT id FROM keys WHERE parent=?1 AND fold=?2";
     case Sql::kInsertKey: return "INSERT INTO keys(parent,name,fold) VALUES(?1,?2,?3)";
     case Sql::kKeyExists: return "SELECT 1 FROM keys WHERE id=?1";
-    case Sql::kGetValue: return "SELECT type,data FROM vals WHERE key=?1 AND fold=?2";
+    // One row always, so that the read stays open for a data version check in the same
+    // transaction: the value's type and data (NULL when missing) and whether the key exists.
+    case Sql::kGetValue:
+      return "SELECT v.type,v.data,EXISTS(SELECT 1 FROM keys WHERE id=?1) "
+             "FROM (SELECT 1) LEFT JOIN vals v ON v.key=?1 AND v.fold=?2";
     case Sql::kUpsertValue:
       return "INSERT INTO vals(key,name,fold,type,data) VALUES(?1,?2,?3,?4,?5) "
              "ON CONFLICT(key,fold) DO UPDATE SET type=excluded.type,data=excluded.data";
@@ -137,11 +147,15 @@ LONG Store::Ensure() {
     db_ = nullptr;
     stmts_.fill(nullptr);
     outer_ = false;
+    stampBegin_ = 0;  // a write of the parent's is the parent's to end
   }
   if (outer_) return db_ ? ERROR_SUCCESS : ERROR_CANTOPEN;
-  std::filesystem::path path = RegistryStorePath();
-  if (db_ && path == path_) return ERROR_SUCCESS;
-  return Open(path);
+  // This runs at every call: the root is compared as text, the store path built only when it
+  // changed.
+  const std::filesystem::path root = DeviceRoot();
+  if (db_ && root.native() == root_) return ERROR_SUCCESS;
+  root_ = root.native();
+  return Open(root / "registry.db");
 }
 
 void Store::Close() {
@@ -154,6 +168,8 @@ void Store::Close() {
   if (db_) sqlite3_close(db_);
   db_ = nullptr;
   outer_ = false;
+  StampEnd();
+  UnmapStamp();
   keyCache_.clear();
   dataVersion_ = -1;
 }
@@ -182,6 +198,7 @@ LONG Store::Open(const std::filesystem::path& path) {
     Close();
     return ERROR_CANTOPEN;
   }
+  MapStamp();
   return ERROR_SUCCESS;
 }
 
@@ -241,13 +258,18 @@ LONG Store::BeginWrite() {
     if (sqlite3_get_autocommit(db_)) return ERROR_CANTWRITE;
     return Exec(Sql::kSavepoint) ? ERROR_SUCCESS : StepError(sqlite3_errcode(db_), ERROR_CANTWRITE);
   }
-  return Exec(Sql::kBeginImmediate) ? ERROR_SUCCESS : StepError(sqlite3_errcode(db_), ERROR_CANTWRITE);
+  if (!Exec(Sql::kBeginImmediate)) return StepError(sqlite3_errcode(db_), ERROR_CANTWRITE);
+  StampBegin();
+  return ERROR_SUCCESS;
 }
 
 LONG Store::EndWrite(LONG rc) {
   if (rc == ERROR_SUCCESS) {
     if (outer_) return Exec(Sql::kRelease) ? ERROR_SUCCESS : StepError(sqlite3_errcode(db_), ERROR_CANTWRITE);
-    if (Exec(Sql::kCommit)) return ERROR_SUCCESS;
+    if (Exec(Sql::kCommit)) {
+      StampEnd();
+      return ERROR_SUCCESS;
+    }
     rc = StepError(sqlite3_errcode(db_), ERROR_CANTWRITE);
   }
   // Rows created and rolled back may have left ids in the cache that a later key will reuse.
@@ -257,15 +279,17 @@ LONG Store::EndWrite(LONG rc) {
       Exec(Sql::kRollbackTo);
       Exec(Sql::kRelease);
     }
-  } else if (!sqlite3_get_autocommit(db_)) {
-    Exec(Sql::kRollback);
+    return rc;
   }
+  if (!sqlite3_get_autocommit(db_)) Exec(Sql::kRollback);
+  StampEnd();
   return rc;
 }
 
 LONG Store::BeginOuter() {
   if (outer_) return ERROR_NOT_SUPPORTED;
   if (!Exec(Sql::kBeginImmediate)) return StepError(sqlite3_errcode(db_), ERROR_CANTWRITE);
+  StampBegin();
   outer_ = true;
   return ERROR_SUCCESS;
 }
@@ -273,14 +297,15 @@ LONG Store::BeginOuter() {
 LONG Store::CommitOuter() {
   if (!outer_) return ERROR_INVALID_FUNCTION;
   outer_ = false;
+  LONG rc = ERROR_SUCCESS;
   if (sqlite3_get_autocommit(db_)) {
-    keyCache_.clear();
-    return ERROR_CANTWRITE;
+    rc = ERROR_CANTWRITE;
+  } else if (!Exec(Sql::kCommit)) {
+    rc = StepError(sqlite3_errcode(db_), ERROR_CANTWRITE);
+    if (!sqlite3_get_autocommit(db_)) Exec(Sql::kRollback);
   }
-  if (Exec(Sql::kCommit)) return ERROR_SUCCESS;
-  LONG rc = StepError(sqlite3_errcode(db_), ERROR_CANTWRITE);
-  keyCache_.clear();
-  if (!sqlite3_get_autocommit(db_)) Exec(Sql::kRollback);
+  if (rc != ERROR_SUCCESS) keyCache_.clear();
+  StampEnd();
   return rc;
 }
 
@@ -289,39 +314,128 @@ void Store::RollbackOuter() {
   outer_ = false;
   keyCache_.clear();
   if (!sqlite3_get_autocommit(db_)) Exec(Sql::kRollback);
+  StampEnd();
 }
 
-void Store::CheckDataVersion() {
+std::int64_t Store::DataVersionInRead() {
   sqlite3_stmt* stmt = Prepared(Sql::kDataVersion);
-  if (!stmt) {
-    keyCache_.clear();
-    return;
-  }
+  if (!stmt) return -1;
   Statement st(stmt);
-  if (st.Step() != SQLITE_ROW) {
-    keyCache_.clear();
-    dataVersion_ = -1;
-    return;
+  return st.Step() == SQLITE_ROW ? st.Int(0) : -1;
+}
+
+std::int64_t Store::CheckDataVersion() {
+  sqlite3_stmt* stmt = Prepared(Sql::kDataVersion);
+  std::int64_t version = -1;
+  if (stmt) {
+    Statement st(stmt);
+    if (st.Step() == SQLITE_ROW) version = st.Int(0);
   }
-  const std::int64_t version = st.Int(0);
+  NoteDataVersion(version);
+  return version;
+}
+
+void Store::NoteDataVersion(std::int64_t version) {
   if (version != dataVersion_) {
     keyCache_.clear();
     dataVersion_ = version;
   }
 }
 
-bool Store::CachedKey(const std::string& path, std::int64_t* id) {
-  CheckDataVersion();
+bool Store::PeekCachedKey(const std::wstring& path, std::int64_t* id, std::int64_t* version, bool* current) const {
   auto it = keyCache_.find(path);
   if (it == keyCache_.end()) return false;
-  *id = it->second;
+  *id = it->second.id;
+  *version = dataVersion_;
+  *current = it->second.stamp != 0 && it->second.stamp == Stamp();
   return true;
 }
 
-void Store::CacheKey(const std::string& path, std::int64_t id) {
+// The stamp file holds one 64-bit word; a page, so that it maps whole.
+constexpr size_t kStampBytes = 4096;
+
+void Store::MapStamp() {
+  UnmapStamp();
+  const std::string file = path_.native() + "-gen";
+  const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    LogLine("no write stamp file %s: reads are not cached", file.c_str());
+    return;
+  }
+  struct stat info {};
+  // Growing only: a file another process already uses keeps its word.
+  if (fstat(fd, &info) != 0 || (info.st_size < static_cast<off_t>(kStampBytes) && ftruncate(fd, kStampBytes) != 0)) {
+    ::close(fd);
+    LogLine("cannot size the write stamp file %s: reads are not cached", file.c_str());
+    return;
+  }
+  void* mapped = mmap(nullptr, kStampBytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+  ::close(fd);
+  if (mapped == MAP_FAILED) {
+    LogLine("cannot map the write stamp file %s: reads are not cached", file.c_str());
+    return;
+  }
+  stamp_ = static_cast<std::uint64_t*>(mapped);
+}
+
+void Store::UnmapStamp() {
+  if (stamp_) munmap(stamp_, kStampBytes);
+  stamp_ = nullptr;
+  stampBegin_ = 0;
+  valueCache_.clear();
+  valueStamp_ = 0;
+}
+
+std::uint64_t Store::Stamp() const {
+  if (!stamp_ || stampBegin_) return 0;
+  const std::uint64_t value = std::atomic_ref<std::uint64_t>(*stamp_).load();
+  return (value & 1) ? 0 : value + 2;
+}
+
+void Store::StampBegin() {
+  if (!stamp_) return;
+  // Called with the store's write lock held, so no other writer moves the word now. An odd word
+  // left by a writer that died stays odd.
+  std::atomic_ref<std::uint64_t> word(*stamp_);
+  stampBegin_ = (word.load() | 1) + 2;
+  word.store(stampBegin_);
+}
+
+void Store::StampEnd() {
+  if (!stamp_ || !stampBegin_) return;
+  // The write lock is already released: when the next writer has begun, the word is its own and
+  // stays odd until that writer ends.
+  std::uint64_t expected = stampBegin_;
+  std::atomic_ref<std::uint64_t>(*stamp_).compare_exchange_strong(expected, stampBegin_ + 1);
+  stampBegin_ = 0;
+}
+
+bool Store::CachedValue(std::int64_t key, const std::string& fold, StoredValue* out) {
+  const std::uint64_t stamp = Stamp();
+  if (stamp == 0 || stamp != valueStamp_) {
+    valueCache_.clear();
+    valueStamp_ = stamp;
+    return false;
+  }
+  auto it = valueCache_.find(ValueKey{key, fold});
+  if (it == valueCache_.end()) return false;
+  *out = it->second;
+  return true;
+}
+
+void Store::CacheValue(std::int64_t key, const std::string& fold, std::uint64_t stamp, const StoredValue& value) {
+  if (stamp == 0 || stamp != Stamp()) return;
+  if (stamp != valueStamp_ || valueCache_.size() >= 65536) {
+    valueCache_.clear();
+    valueStamp_ = stamp;
+  }
+  valueCache_[ValueKey{key, fold}] = value;
+}
+
+void Store::CacheKey(const std::wstring& path, std::int64_t id, std::uint64_t stamp) {
   // Bounded: a long-running program that opens many distinct keys must not grow without end.
   if (keyCache_.size() >= 4096) keyCache_.clear();
-  keyCache_[path] = id;
+  keyCache_[path] = KeyEntry{id, stamp != 0 && stamp == Stamp() ? stamp : 0};
 }
 
 }  // namespace plat::reg

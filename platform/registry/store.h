@@ -44,6 +44,13 @@ enum class Sql {
   kCount
 };
 
+// A value as the store holds it; type REG_NONE for a value that is not there.
+struct StoredValue {
+  DWORD type = 0;
+  DWORD number = 0;
+  std::wstring text;
+};
+
 // One use of a cached statement; resets it and drops its bindings when it goes.
 class Statement {
  public:
@@ -101,10 +108,33 @@ class Store {
   void RollbackOuter();
   bool InOuter() const { return outer_; }
 
-  // Path-to-id cache. Valid while no other connection has committed and this one deleted no key.
-  bool CachedKey(const std::string& path, std::int64_t* id);
-  void CacheKey(const std::string& path, std::int64_t id);
+  // Path-to-id cache. Its entries hold while no other connection has committed (the store's
+  // data version is unchanged) and this one deleted no key.
+  // Reads the data version (one read transaction) and drops the cache when it moved; returns it,
+  // or -1 when it could not be read.
+  std::int64_t CheckDataVersion();
+  // The data version, read while another statement holds a read open: no transaction of its
+  // own, and the version of what that statement sees. -1 on failure.
+  std::int64_t DataVersionInRead();
+  // The data version a query saw in its own transaction.
+  void NoteDataVersion(std::int64_t version);
+  // A lookup without touching the store: *version is the data version the cache stands for
+  // (-1: unknown, the entry must be confirmed); *current tells that the entry is known to hold
+  // now (see Stamp).
+  bool PeekCachedKey(const std::wstring& path, std::int64_t* id, std::int64_t* version, bool* current) const;
+  // stamp: Stamp() taken before the lookup that found the id.
+  void CacheKey(const std::wstring& path, std::int64_t id, std::uint64_t stamp);
   void DropKeyCache() { keyCache_.clear(); }
+
+  // Write stamp shared by every process of the store, in a small mapped file beside it: odd while
+  // some process holds a write transaction, moved on by every write. What was read while it
+  // stayed at one even value holds for as long as it stays there. 0: caches are not to be used
+  // now (a write under way, or no stamp file).
+  std::uint64_t Stamp() const;
+
+  // Value cache, good for one stamp. stamp: Stamp() taken before the read that gave the value.
+  bool CachedValue(std::int64_t key, const std::string& fold, StoredValue* out);
+  void CacheValue(std::int64_t key, const std::string& fold, std::uint64_t stamp, const StoredValue& value);
 
   void OnForkChild();
 
@@ -115,17 +145,42 @@ class Store {
   LONG BeginWrite();
   LONG EndWrite(LONG rc);
   bool Exec(Sql which);
-  void CheckDataVersion();
+  void MapStamp();
+  void UnmapStamp();
+  void StampBegin();
+  void StampEnd();
 
   std::recursive_mutex mutex_;
   sqlite3* db_ = nullptr;
   std::filesystem::path path_;
+  std::string root_;  // device root that path_ belongs to
   std::uint64_t epoch_ = 0;
   std::array<sqlite3_stmt*, static_cast<size_t>(Sql::kCount)> stmts_{};
   bool outer_ = false;
   bool forked_ = false;
   std::int64_t dataVersion_ = -1;
-  std::unordered_map<std::string, std::int64_t> keyCache_;
+  struct KeyEntry {
+    std::int64_t id;
+    std::uint64_t stamp;
+  };
+  // Folded "<base id>\\<key>\\<key>" to key id.
+  std::unordered_map<std::wstring, KeyEntry> keyCache_;
+
+  std::uint64_t* stamp_ = nullptr;  // in the shared mapping
+  std::uint64_t stampBegin_ = 0;    // the odd word this process wrote at the start of its write
+
+  struct ValueKey {
+    std::int64_t key;
+    std::string fold;
+    bool operator==(const ValueKey& o) const { return key == o.key && fold == o.fold; }
+  };
+  struct ValueKeyHash {
+    size_t operator()(const ValueKey& k) const {
+      return std::hash<std::string>()(k.fold) ^ (std::hash<std::int64_t>()(k.key) * 0x9E3779B97F4A7C15ull);
+    }
+  };
+  std::unordered_map<ValueKey, StoredValue, ValueKeyHash> valueCache_;
+  std::uint64_t valueStamp_ = 0;
 };
 
 // Logs a line of the registry layer to stderr.

@@ -115,4 +115,61 @@ TEST_F(RegistryRootTest, AKeyDeletedByAnotherProcess) {
   RegCloseKey(key);
 }
 
+DWORD ReadDword(const wchar_t* name, LONG* rc) {
+  HKEY key = nullptr;
+  *rc = RegOpenKeyExW(HKEY_CURRENT_USER, L"Cache", 0, KEY_READ, &key);
+  DWORD value = 0, size = sizeof value;
+  if (*rc == ERROR_SUCCESS) *rc = RegQueryValueExW(key, name, nullptr, nullptr, reinterpret_cast<BYTE*>(&value), &size);
+  RegCloseKey(key);
+  return value;
+}
+
+int WriteCacheValues(int value) {
+  HKEY key = nullptr;
+  if (RegCreateKeyExW(HKEY_CURRENT_USER, L"Cache", 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr) != ERROR_SUCCESS) {
+    return 1;
+  }
+  const DWORD v = static_cast<DWORD>(value);
+  LONG rc = RegSetValueExW(key, L"v", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&v), sizeof v);
+  if (rc == ERROR_SUCCESS) rc = RegSetValueExW(key, L"late", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&v), sizeof v);
+  RegCloseKey(key);
+  return rc == ERROR_SUCCESS ? 0 : 2;
+}
+
+// Dies in the middle of a write: nothing of it lands, and other processes must not be left
+// trusting what they read before.
+int DieWhileWriting(int value) {
+  plat::RegistryTransaction transaction;
+  if (WriteCacheValues(value) != 0) return 1;
+  _exit(0);
+}
+
+TEST_F(RegistryRootTest, ReadsSeeEveryWriteOfOtherProcesses) {
+  ASSERT_EQ(WriteCacheValues(1), 0);
+  ASSERT_EQ(RegDeleteKeyW(HKEY_CURRENT_USER, L"Cache\none"), ERROR_FILE_NOT_FOUND);
+  HKEY key = nullptr;
+  ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, L"Cache", 0, KEY_WRITE, &key), ERROR_SUCCESS);
+  ASSERT_EQ(RegDeleteValueW(key, L"late"), ERROR_SUCCESS);
+  RegCloseKey(key);
+  LONG rc = 0;
+  // Read twice, so that this process has the value and the missing one at hand.
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(ReadDword(L"v", &rc), 1u);
+    ReadDword(L"late", &rc);
+    EXPECT_EQ(rc, ERROR_FILE_NOT_FOUND);
+  }
+
+  ASSERT_EQ(ExitStatus(Spawn(WriteCacheValues, 2)), 0);
+  EXPECT_EQ(ReadDword(L"v", &rc), 2u);
+  EXPECT_EQ(ReadDword(L"late", &rc), 2u);
+  EXPECT_EQ(rc, ERROR_SUCCESS);
+
+  ASSERT_EQ(ExitStatus(Spawn(DieWhileWriting, 3)), 0);
+  for (int i = 0; i < 2; ++i) EXPECT_EQ(ReadDword(L"v", &rc), 2u);
+  ASSERT_EQ(ExitStatus(Spawn(WriteCacheValues, 4)), 0);
+  for (int i = 0; i < 2; ++i) EXPECT_EQ(ReadDword(L"v", &rc), 4u);
+  ASSERT_EQ(ExitStatus(Spawn(WriteCacheValues, 5)), 0);
+  EXPECT_EQ(ReadDword(L"v", &rc), 5u);
+}
+
 }  // namespace

@@ -1,0 +1,1 @@
+nb_bench_if(bench_registry LIBS nb_core)
