@@ -299,8 +299,9 @@ void DrawLine(Dc& dc, Font& font, FontCache& fc, std::wstring_view text, double 
     minY = std::min(minY, py);
     maxY = std::max(maxY, py);
   }
-  RECT bounds{static_cast<LONG>(std::floor(minX)), static_cast<LONG>(std::floor(minY)),
-              static_cast<LONG>(std::ceil(maxX)) + 1, static_cast<LONG>(std::ceil(maxY)) + 1};
+  auto tame = [](double v) { return static_cast<LONG>(std::clamp(v, -1073741824.0, 1073741824.0)); };
+  RECT bounds{tame(std::floor(minX)), tame(std::floor(minY)), tame(std::ceil(maxX) + 1),
+              tame(std::ceil(maxY) + 1)};
   if (clip && !IntersectRects(&bounds, bounds, *clip)) return;
   Canvas c(t, bounds);
   if (!c.Ok()) return;
@@ -592,8 +593,8 @@ BOOL ExtTextOutW(HDC hdc, int x, int y, UINT options, const RECT* rect, LPCWSTR 
   else if (align & TA_BOTTOM)
     ay = -LineHeight(fc);
   double a = Angle(font);
-  double ox = x + o.x + ax * std::cos(a) - ay * std::sin(a);
-  double oy = y + o.y + ax * std::sin(a) + ay * std::cos(a);
+  double ox = double(x) + o.x + ax * std::cos(a) - ay * std::sin(a);
+  double oy = double(y) + o.y + ax * std::sin(a) + ay * std::cos(a);
   const RECT* clip = rect && (options & ETO_CLIPPED) ? &devRect : nullptr;
   bool opaque = dc->st.bkMode == OPAQUE && !(rect && (options & ETO_OPAQUE));
   if (!dx) {
@@ -633,7 +634,9 @@ int DrawTextW(HDC hdc, LPCWSTR text, int count, LPRECT rect, UINT format) {
     }
     return lineHeight;
   }
-  int width = rect->right - rect->left;
+  // Rectangles are used in 64-bit so that extreme ones cannot overflow.
+  const std::int64_t left = rect->left, top0 = rect->top, right = rect->right, bottom = rect->bottom;
+  int width = static_cast<int>(std::clamp<std::int64_t>(right - left, -(1 << 30), 1 << 30));
   std::vector<std::wstring> lines;
   if (format & DT_SINGLELINE) {
     for (wchar_t& c : s)
@@ -661,34 +664,37 @@ int DrawTextW(HDC hdc, LPCWSTR text, int count, LPRECT rect, UINT format) {
     widths.push_back(TextWidth(font, fc, l));
     maxWidth = std::max(maxWidth, widths.back());
   }
-  int total = lineHeight * static_cast<int>(lines.size());
+  int total = lineHeight * static_cast<int>(std::min<std::size_t>(lines.size(), 1 << 20));
+  auto tame = [](std::int64_t v) {
+    return static_cast<LONG>(std::clamp<std::int64_t>(v, -(std::int64_t(1) << 30), std::int64_t(1) << 30));
+  };
   if (format & DT_CALCRECT) {
-    rect->right = rect->left + maxWidth;
-    rect->bottom = rect->top + total;
+    rect->right = tame(left + maxWidth);
+    rect->bottom = tame(top0 + total);
     return total;
   }
-  int top = rect->top;
+  std::int64_t top = top0;
   if (format & DT_SINGLELINE) {
     if (format & DT_VCENTER)
-      top = rect->top + (rect->bottom - rect->top - lineHeight) / 2;
+      top = top0 + (bottom - top0 - lineHeight) / 2;
     else if (format & DT_BOTTOM)
-      top = rect->bottom - lineHeight;
+      top = bottom - lineHeight;
   }
   POINT o = dc->Origin();
   RECT clip = ToDevice(*dc, rect->left, rect->top, rect->right, rect->bottom);
   bool opaque = dc->st.bkMode == OPAQUE;
   for (std::size_t i = 0; i < lines.size(); ++i) {
-    int w = widths[i];
-    int x = rect->left;
+    std::int64_t w = widths[i];
+    std::int64_t x = left;
     if (format & DT_CENTER)
-      x = rect->left + (width - w) / 2;
+      x = left + (width - w) / 2;
     else if (format & DT_RIGHT)
-      x = rect->right - w;
-    int y = top + lineHeight * static_cast<int>(i);
+      x = right - w;
+    std::int64_t y = top + std::int64_t(lineHeight) * std::int64_t(i);
     // Turned text leaves its rectangle by design; only level text is cut to it.
     bool clipped = !(format & DT_NOCLIP) && font.lf.lfEscapement % 3600 == 0;
-    DrawLine(*dc, font, fc, lines[i], x + o.x, y + o.y, clipped ? &clip : nullptr, opaque);
+    DrawLine(*dc, font, fc, lines[i], double(x + o.x), double(y + o.y), clipped ? &clip : nullptr, opaque);
   }
-  if ((format & DT_SINGLELINE) && (format & (DT_VCENTER | DT_BOTTOM))) return top - rect->top + total;
+  if ((format & DT_SINGLELINE) && (format & (DT_VCENTER | DT_BOTTOM))) return tame(top - top0 + total);
   return total;
 }

@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "gdi_fixture.h"
 
@@ -122,6 +123,26 @@ TEST(GdiScene, ScreenSavedAsPng) {
   EXPECT_TRUE(plat::SaveBitmapPng(screen.bitmap(), std::filesystem::path(NB_BINARY_DIR) / "gdi_scene2.png"));
   EXPECT_FALSE(plat::SaveBitmapPng(static_cast<HBITMAP>(nullptr), out));
   EXPECT_FALSE(plat::SaveBitmapPng(screen.dc(), "/nonexistent-folder/x.png"));
+}
+
+TEST(GdiScene, ThreadsDrawingAtOnceGetTheSamePictures) {
+  // The data worker and the UI thread may both draw: each gets what it would get alone.
+  Canvas reference(240, 320);
+  DrawScene(reference.dc(), 240, 320);
+  int mismatches[3] = {0, 0, 0};
+  std::vector<std::thread> threads;
+  for (int k = 0; k < 3; ++k) {
+    threads.emplace_back([&, k] {
+      for (int round = 0; round < 5; ++round) {
+        Canvas mine(240, 320);
+        DrawScene(mine.dc(), 240, 320);
+        for (int y = 0; y < 320; y += 3)
+          for (int x = 0; x < 240; x += 3) mismatches[k] += mine.At(x, y) != reference.At(x, y);
+      }
+    });
+  }
+  for (auto& t : threads) t.join();
+  for (int m : mismatches) EXPECT_EQ(m, 0);
 }
 
 TEST(GdiScene, TwentyFourBitSurfaceDrawsLikeThirtyTwo) {

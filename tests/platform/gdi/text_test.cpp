@@ -378,6 +378,18 @@ TEST(GdiText, QualityNonAntialiasedGivesTwoColours) {
   EXPECT_LT(c.Count(RGB(200, 0, 0)) + c.Count(kWhite), 200 * 40);
 }
 
+TEST(GdiText, ExtremeRectanglesAndPositionsAreHarmless) {
+  Canvas c(20, 20);
+  Selected f(c.dc(), MakeFont(-12));
+  RECT r{INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX};
+  EXPECT_GT(DrawTextW(c.dc(), L"Wind", -1, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE), 0);
+  r = RECT{INT32_MAX - 5, 0, INT32_MAX, 10};
+  EXPECT_GT(DrawTextW(c.dc(), L"Wind gusts", -1, &r, DT_CALCRECT), 0);
+  EXPECT_TRUE(TextOutW(c.dc(), INT32_MAX, INT32_MIN, L"Wind", 4));
+  SetViewportOrgEx(c.dc(), INT32_MAX, INT32_MAX, nullptr);
+  EXPECT_TRUE(TextOutW(c.dc(), INT32_MAX, INT32_MAX, L"Wind", 4));
+}
+
 // A copy of an installed TrueType face under a family name that nothing else has.
 std::filesystem::path MakeRenamedFont(const std::filesystem::path& dir, const std::string& family) {
   std::ifstream in("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", std::ios::binary);
