@@ -53,4 +53,9 @@ HDC CreateDcOnPixels(std::uint8_t* pixels, int width, int height, int stride);
 // coordinates; null: the whole surface). SaveDC/RestoreDC and SelectClipRgn leave this alone.
 void SetDcWindowArea(HDC hdc, POINT origin, HRGN visible);
 
+// Test seam for the low-memory paths of the drawing code: the next `dcs` calls of
+// CreateCompatibleDC and the next `bitmaps` calls of CreateCompatibleBitmap fail with
+// ERROR_NOT_ENOUGH_MEMORY. 0, 0 clears it.
+void FailNextCreations(int dcs, int bitmaps);
+
 }  // namespace plat::gdi

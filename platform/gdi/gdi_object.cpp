@@ -26,6 +26,16 @@ Table& TheTable() {
 std::atomic<int> g_screenWidth{240};
 std::atomic<int> g_screenHeight{320};
 std::atomic<int> g_screenDpi{96};
+std::atomic<int> g_failDcs{0};
+std::atomic<int> g_failBitmaps{0};
+
+// Takes one from a failure counter while it is above 0.
+bool TakeFailure(std::atomic<int>& counter) {
+  int n = counter.load();
+  while (n > 0 && !counter.compare_exchange_weak(n, n - 1)) {
+  }
+  return n > 0;
+}
 
 // Bitmaps bigger than this are refused (bytes): far beyond any screen, well within memory.
 constexpr std::int64_t kMaxBitmapBytes = std::int64_t(1) << 30;
@@ -402,6 +412,11 @@ bool DcClipContains(HDC hdc, int x, int y) {
   return cairo_region_contains_point(dc->EffectiveClip().get(), x, y);
 }
 
+void FailNextCreations(int dcs, int bitmaps) {
+  g_failDcs = std::max(dcs, 0);
+  g_failBitmaps = std::max(bitmaps, 0);
+}
+
 void SetDcWindowArea(HDC hdc, POINT origin, HRGN visible) {
   std::lock_guard lock(Lock());
   auto dc = FindDc(hdc);
@@ -465,6 +480,10 @@ using namespace plat::gdi;
 
 HDC CreateCompatibleDC(HDC hdc) {
   std::lock_guard lock(Lock());
+  if (TakeFailure(g_failDcs)) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return nullptr;
+  }
   if (hdc && !FindDc(hdc)) {
     SetLastError(ERROR_INVALID_HANDLE);
     return nullptr;
@@ -556,6 +575,10 @@ int GetDeviceCaps(HDC hdc, int index) {
 
 HBITMAP CreateCompatibleBitmap(HDC hdc, int width, int height) {
   std::lock_guard lock(Lock());
+  if (TakeFailure(g_failBitmaps)) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return nullptr;
+  }
   if (hdc && !FindDc(hdc)) {
     SetLastError(ERROR_INVALID_HANDLE);
     return nullptr;

@@ -356,3 +356,27 @@ TEST(GdiInternal, WindowAreaOffsetsAndBoundsAWindowsPainting) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(GdiInternal, InjectedCreationFailuresRunOutInOrder) {
+  plat::gdi::FailNextCreations(2, 1);
+  SetLastError(0);
+  EXPECT_EQ(CreateCompatibleDC(nullptr), nullptr);
+  EXPECT_EQ(GetLastError(), DWORD(ERROR_NOT_ENOUGH_MEMORY));
+  EXPECT_EQ(CreateCompatibleDC(nullptr), nullptr);
+  HDC dc = CreateCompatibleDC(nullptr);
+  ASSERT_NE(dc, nullptr);
+  EXPECT_EQ(CreateCompatibleBitmap(dc, 4, 4), nullptr);
+  HBITMAP bm = CreateCompatibleBitmap(dc, 4, 4);
+  EXPECT_NE(bm, nullptr);
+  DeleteObject(bm);
+  DeleteDC(dc);
+  plat::gdi::FailNextCreations(5, 5);
+  plat::gdi::FailNextCreations(0, 0);
+  dc = CreateCompatibleDC(nullptr);
+  EXPECT_NE(dc, nullptr);
+  DeleteDC(dc);
+}
+
+}  // namespace
