@@ -41,8 +41,6 @@ DWORD Read(const std::atomic<DWORD (*)()>& accessor, DWORD fallback) {
   return get ? get() : fallback;
 }
 
-bool IsClimate(const SYSTEMTIME& t) { return t.wYear == 0 && t.wDay == 0 && t.wMonth >= 1 && t.wMonth <= 12; }
-
 }  // namespace
 
 void SetRecordOptionSource(const RecordOptionSource& source) {
@@ -124,7 +122,7 @@ void CWeatherRecord::Clear() {
 }
 
 bool CWeatherRecord::IsValid() const {
-  if (IsClimate(time)) return high.IsValid() || low.IsValid();
+  if (IsClimate()) return high.IsValid() || low.IsValid();
   const bool anyValue =
       high.IsValid() || low.IsValid() || temperature.IsValid() || pressure.IsValid() || wind.IsValid();
   return anyValue && time.wYear >= 2001 && time.wYear <= 2999 && time.wMonth < 13 && time.wDay < 32;

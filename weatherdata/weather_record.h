@@ -30,6 +30,8 @@ class CWeatherRecord {
   // A climate record (year 0, day 0, month 1..12) with a valid high or low; or a record with a
   // valid high, low, temperature, pressure or wind dated 2001..2999, month < 13, day < 32.
   bool IsValid() const;
+  // Year 0, day 0 and a month 1..12: a monthly climate record.
+  bool IsClimate() const { return time.wYear == 0 && time.wDay == 0 && time.wMonth >= 1 && time.wMonth <= 12; }
   // Age state 0 or 4 for now: forecasts by ForecastUpdateRate, observations by UpdateRate and
   // ExpireCurrentConditions (RecordOptionSource).
   bool IsExpired(const SYSTEMTIME& now) const;

@@ -8,10 +8,6 @@
 
 namespace {
 
-bool IsClimate(const CWeatherRecord& r) {
-  return r.time.wYear == 0 && r.time.wDay == 0 && r.time.wMonth >= 1 && r.time.wMonth <= 12;
-}
-
 SYSTEMTIME NowUtc() {
   SYSTEMTIME now{};
   GetSystemTime(&now);
@@ -52,10 +48,10 @@ bool CWeatherRecordList::Shrink() {
 
 void CWeatherRecordList::AddOrMerge(const CWeatherRecord& record, const SYSTEMTIME* now, bool historical) {
   if (!historical && now && DaysBetween(&record.time, now) < -2) return;
-  const bool newClimate = IsClimate(record);
+  const bool newClimate = record.IsClimate();
   for (int i = 0; i < count_; ++i) {
     CWeatherRecord& existing = records_[i];
-    if (IsClimate(existing)) {
+    if (existing.IsClimate()) {
       if (newClimate && existing.time.wMonth == record.time.wMonth) {
         existing.CopyFrom(record, true);
         return;
@@ -179,7 +175,7 @@ CWeatherRecord* CWeatherRecordList::FindFirstForDate(const SYSTEMTIME* date) {
   }
   for (int i = 0; i < count_; ++i) {
     const CWeatherRecord& r = records_[i];
-    if (IsClimate(r)) {
+    if (r.IsClimate()) {
       SYSTEMTIME month{};
       month.wYear = 2008;
       month.wMonth = r.time.wMonth;

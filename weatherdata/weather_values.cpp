@@ -249,7 +249,7 @@ bool CWeatherRecord::ReadCurrentRecord(const wchar_t* keyPath, int station, HKEY
 
 std::wstring FormatForecastRecordText(const CWeatherRecord& r) {
   std::wstring text;
-  const bool climate = r.time.wYear == 0 && r.time.wDay == 0;
+  const bool climate = r.IsClimate();
   text = climate ? plat::FormatString(L"0/%d/0", r.time.wMonth) : DateField(r.time, r.hasTime);
   AppendCommonFields(&text, r, true);
   Append(&text, TextField(r.GetForecastText()));

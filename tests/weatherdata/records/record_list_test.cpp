@@ -9,6 +9,8 @@
 using nbtest::At;
 using nbtest::Climate;
 using nbtest::Rec;
+using nbtest::Stamp;
+using nbtest::Stamps;
 
 namespace {
 
@@ -16,18 +18,6 @@ class RecordListTest : public nbtest::RecordsTest {
  protected:
   void Fill(CWeatherRecordList& list, const std::vector<CWeatherRecord>& records, bool historical = true) {
     for (const CWeatherRecord& r : records) list.AddOrMerge(r, nullptr, historical);
-  }
-  // "day.hour" of each record, a day record as day alone.
-  static std::vector<int> Stamps(const CWeatherRecordList& list) {
-    std::vector<int> out;
-    for (int i = 0; i < list.Count(); ++i) {
-      const CWeatherRecord* r = list.At(i);
-      out.push_back(r->time.wDay * 100 + (r->hasTime ? r->time.wHour : 99));
-    }
-    return out;
-  }
-  static int Stamp(const CWeatherRecord* r) {
-    return r ? r->time.wDay * 100 + (r->hasTime ? r->time.wHour : 99) : -1;
   }
 };
 

@@ -54,6 +54,17 @@ inline CWeatherRecord Climate(int month, double high) {
   return r;
 }
 
+// A record as day x 100 + hour, hour 99 for a whole-day record; -1 for none.
+inline int Stamp(const CWeatherRecord* r) {
+  return r ? r->time.wDay * 100 + (r->hasTime ? r->time.wHour : 99) : -1;
+}
+template <class List>
+std::vector<int> Stamps(const List& list) {
+  std::vector<int> out;
+  for (int i = 0; i < list.Count(); ++i) out.push_back(Stamp(list.At(i)));
+  return out;
+}
+
 class RecordsTest : public ::testing::Test {
  protected:
   void SetUp() override {

@@ -13,15 +13,6 @@ namespace {
 
 class WeatherValuesTest : public nbtest::RecordsTest {
  protected:
-  // Day records d/7/2009 of the forecast list, hour 99 for a whole day.
-  static std::vector<int> Days(const CWeatherRecordList& list) {
-    std::vector<int> out;
-    for (int i = 0; i < list.Count(); ++i) {
-      const CWeatherRecord* r = list.At(i);
-      out.push_back(r->time.wDay * 100 + (r->hasTime ? r->time.wHour : 99));
-    }
-    return out;
-  }
   static std::wstring Day(int day, const wchar_t* extra = L"|20|10") {
     return L"2009/7/" + std::to_wstring(day) + extra;
   }
@@ -81,7 +72,7 @@ TEST_F(WeatherValuesTest, ListScanStopsBeyondTenAtTheFirstGap) {
     for (const auto& [name, text] : c.values) Put(name, text.c_str());
     CWeatherRecordList list;
     list.Load(kKey, L"WD", false);
-    EXPECT_EQ(Days(list), c.expected) << c.name;
+    EXPECT_EQ(nbtest::Stamps(list), c.expected) << c.name;
   }
 }
 
@@ -308,7 +299,7 @@ TEST_F(WeatherValuesTest, FixtureLocationLoads) {
   EXPECT_DOUBLE_EQ(primary.high.value, 23.0);
 
   // WD000 is 60 hours old, WD009 is missing, WD011 a week ahead ends the scan.
-  EXPECT_EQ(Days(forecast), (std::vector<int>{1199, 1299, 1206, 1212, 1218, 1399, 1306, 1499, 1599}));
+  EXPECT_EQ(nbtest::Stamps(forecast), (std::vector<int>{1199, 1299, 1206, 1212, 1218, 1399, 1306, 1499, 1599}));
   EXPECT_STREQ(forecast.At(0)->GetForecastText(), L"Sunny spells");
   EXPECT_EQ(forecast.At(2)->rainProbability, 5);
   EXPECT_FALSE(forecast.At(2)->rainfall.IsValid());
