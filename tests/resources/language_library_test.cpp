@@ -1,10 +1,13 @@
 // The built English language library against the named ids and against every id the code uses.
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <cstring>
+#include <cwchar>
+#include <cwctype>
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -35,13 +38,53 @@ std::string ReadAll(const fs::path& path) {
   return out.str();
 }
 
+bool IsWordChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
+
+size_t SkipSpaces(const std::string& s, size_t i) {
+  while (i < s.size() && std::isspace(static_cast<unsigned char>(s[i]))) ++i;
+  return i;
+}
+
+size_t WordEnd(const std::string& s, size_t i, bool allowColons = false) {
+  while (i < s.size() && (IsWordChar(s[i]) || (allowColons && s[i] == ':'))) ++i;
+  return i;
+}
+
+// The decimal number at i (after blanks), or false.
+bool NumberAt(const std::string& s, size_t i, UINT* value) {
+  i = SkipSpaces(s, i);
+  const size_t end = i;
+  size_t j = end;
+  while (j < s.size() && std::isdigit(static_cast<unsigned char>(s[j]))) ++j;
+  if (j == end || j - end > 9 || (j < s.size() && IsWordChar(s[j]))) return false;
+  *value = static_cast<UINT>(std::stoul(s.substr(end, j - end)));
+  return true;
+}
+
+// Start positions of `word` in s as a whole word.
+std::vector<size_t> FindWord(const std::string& s, const std::string& word) {
+  std::vector<size_t> at;
+  for (size_t i = s.find(word); i != std::string::npos; i = s.find(word, i + 1)) {
+    const bool before = i > 0 && IsWordChar(s[i - 1]);
+    const bool after = i + word.size() < s.size() && IsWordChar(s[i + word.size()]);
+    if (!before && !after) at.push_back(i);
+  }
+  return at;
+}
+
+bool IsIdName(const std::string& name) { return name.starts_with("IDS_") || name.starts_with("kIds"); }
+
 // Every "#define IDS_... <number>" of core/string_ids.h.
 std::map<std::string, UINT> NamedIds() {
-  static const std::regex define(R"(#define\s+(IDS_\w+)\s+(\d+))");
   const std::string header = ReadAll(fs::path(NB_SOURCE_DIR) / "core" / "string_ids.h");
   std::map<std::string, UINT> ids;
-  for (std::sregex_iterator it(header.begin(), header.end(), define), end; it != end; ++it) {
-    ids[(*it)[1].str()] = static_cast<UINT>(std::stoul((*it)[2].str()));
+  for (size_t at : FindWord(header, "define")) {
+    const size_t name = SkipSpaces(header, at + 6);
+    const size_t nameEnd = WordEnd(header, name);
+    UINT value = 0;
+    if (header.compare(name, 4, "IDS_") == 0 && NumberAt(header, nameEnd, &value)) {
+      ids[header.substr(name, nameEnd - name)] = value;
+    }
   }
   return ids;
 }
@@ -62,7 +105,6 @@ std::map<UINT, std::wstring> LibraryTexts() {
 
 // The placeholders of a format, in order ("%%" is a literal, not a placeholder).
 std::vector<std::wstring> Placeholders(const std::wstring& text) {
-  static const std::wregex spec(LR"(%[-+ #0]*(\d+|\*)?(\.(\d+|\*))?(hh|h|ll|l|L|I64|z)?[a-zA-Z])");
   std::vector<std::wstring> found;
   for (size_t i = 0; i < text.size(); ++i) {
     if (text[i] != L'%') continue;
@@ -70,11 +112,26 @@ std::vector<std::wstring> Placeholders(const std::wstring& text) {
       ++i;
       continue;
     }
-    std::wsmatch m;
-    const std::wstring rest = text.substr(i);
-    if (std::regex_search(rest, m, spec, std::regex_constants::match_continuous)) {
-      found.push_back(m.str());
-      i += m.length() - 1;
+    size_t j = i + 1;
+    auto digits = [&] {
+      if (j < text.size() && text[j] == L'*') ++j;
+      while (j < text.size() && std::iswdigit(text[j])) ++j;
+    };
+    while (j < text.size() && std::wcschr(L"-+ #0", text[j]) && text[j] != 0) ++j;
+    digits();
+    if (j < text.size() && text[j] == L'.') {
+      ++j;
+      digits();
+    }
+    for (const wchar_t* length : {L"I64", L"hh", L"ll", L"h", L"l", L"L", L"z"}) {
+      if (text.compare(j, std::wcslen(length), length) == 0) {
+        j += std::wcslen(length);
+        break;
+      }
+    }
+    if (j < text.size() && std::iswalpha(text[j])) {
+      found.push_back(text.substr(i, j + 1 - i));
+      i = j;
     } else {
       found.push_back(L"%?");
     }
@@ -155,26 +212,56 @@ struct IdScan {
   std::vector<std::string> conflicts;                             // a constant with two values
 };
 
-void ScanSource(const std::string& source, const std::string& where, IdScan* scan) {
-  static const std::regex call(R"(\b(?:LoadStringRes|LoadStringResToString|AppendMenuString)\s*\(\s*(\d+))");
-  static const std::regex loadString(R"(\bLoadStringW?\s*\([^,;()]*(?:\([^()]*\))?[^,;()]*,\s*(\d+))");
-  static const std::regex define(R"(#define\s+((?:IDS|kIds)\w*)\s+(\d+))");
-  static const std::regex constant(R"(\b(?:constexpr|const)\s+[\w:]+\s+((?:IDS_|kIds)\w*)\s*=\s*(\d+))");
-  for (const std::regex* re : {&call, &loadString}) {
-    for (std::sregex_iterator it(source.begin(), source.end(), *re), end; it != end; ++it) {
-      scan->uses.emplace_back(static_cast<UINT>(std::stoul((*it)[1].str())), where);
+void AddConstant(const std::string& name, UINT value, const std::string& where, IdScan* scan) {
+  auto [at, fresh] = scan->constants.emplace(name, std::make_pair(value, where));
+  if (!fresh && at->second.first != value) {
+    scan->conflicts.push_back(name + " is " + std::to_string(value) + " in " + where + " but " +
+                              std::to_string(at->second.first) + " in " + at->second.second);
+  }
+  scan->uses.emplace_back(value, where + " (" + name + ")");
+}
+
+void ScanSource(const std::string& s, const std::string& where, IdScan* scan) {
+  UINT value = 0;
+  // The id as the first argument.
+  for (const char* call : {"LoadStringRes", "LoadStringResToString", "AppendMenuString"}) {
+    for (size_t at : FindWord(s, call)) {
+      const size_t open = SkipSpaces(s, at + std::strlen(call));
+      if (open < s.size() && s[open] == '(' && NumberAt(s, open + 1, &value))
+        scan->uses.emplace_back(value, where);
     }
   }
-  for (const std::regex* re : {&define, &constant}) {
-    for (std::sregex_iterator it(source.begin(), source.end(), *re), end; it != end; ++it) {
-      const UINT value = static_cast<UINT>(std::stoul((*it)[2].str()));
-      const std::string name = (*it)[1].str();
-      auto [at, fresh] = scan->constants.emplace(name, std::make_pair(value, where));
-      if (!fresh && at->second.first != value) {
-        scan->conflicts.push_back(name + " is " + std::to_string(value) + " in " + where + " but " +
-                                  std::to_string(at->second.first) + " in " + at->second.second);
+  // The id as the second argument, after the module.
+  for (const char* call : {"LoadStringW", "LoadString"}) {
+    for (size_t at : FindWord(s, call)) {
+      size_t i = SkipSpaces(s, at + std::strlen(call));
+      if (i >= s.size() || s[i] != '(') continue;
+      int depth = 0;
+      for (++i; i < s.size() && s[i] != ';' && !(depth == 0 && (s[i] == ',' || s[i] == ')')); ++i) {
+        if (s[i] == '(') ++depth;
+        if (s[i] == ')') --depth;
       }
-      scan->uses.emplace_back(value, where + " (" + name + ")");
+      if (i < s.size() && s[i] == ',' && NumberAt(s, i + 1, &value)) scan->uses.emplace_back(value, where);
+    }
+  }
+  // "#define IDS_X 123" and "const[expr] TYPE IDS_X = 123".
+  for (size_t at : FindWord(s, "define")) {
+    if (at == 0 || s[at - 1] != '#') continue;
+    const size_t name = SkipSpaces(s, at + 6);
+    const size_t nameEnd = WordEnd(s, name);
+    const std::string id = s.substr(name, nameEnd - name);
+    if (IsIdName(id) && NumberAt(s, nameEnd, &value)) AddConstant(id, value, where, scan);
+  }
+  for (const char* keyword : {"constexpr", "const"}) {
+    for (size_t at : FindWord(s, keyword)) {
+      const size_t type = SkipSpaces(s, at + std::strlen(keyword));
+      const size_t name = SkipSpaces(s, WordEnd(s, type, true));
+      const size_t nameEnd = WordEnd(s, name);
+      const std::string id = s.substr(name, nameEnd - name);
+      const size_t equals = SkipSpaces(s, nameEnd);
+      if (IsIdName(id) && equals < s.size() && s[equals] == '=' && NumberAt(s, equals + 1, &value)) {
+        AddConstant(id, value, where, scan);
+      }
     }
   }
 }
