@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "platform/registry/registry.h"
+#include "platform/sys/utf.h"
 
 namespace plat::reg {
 
@@ -46,30 +47,9 @@ wchar_t FoldChar(wchar_t c) {
 }
 
 std::string FoldName(std::wstring_view name) {
-  // Encoded here rather than through a wide copy: this runs for every value read. Code points
-  // that UTF-8 cannot carry become U+FFFD, as in the store's other text.
-  std::string out;
-  out.reserve(name.size() + 8);
-  for (wchar_t c : name) {
-    auto u = static_cast<std::uint32_t>(FoldChar(c));
-    if (u > 0x10FFFF || (u >= 0xD800 && u <= 0xDFFF)) u = 0xFFFD;
-    if (u < 0x80) {
-      out.push_back(static_cast<char>(u));
-    } else if (u < 0x800) {
-      out.push_back(static_cast<char>(0xC0 | (u >> 6)));
-      out.push_back(static_cast<char>(0x80 | (u & 0x3F)));
-    } else if (u < 0x10000) {
-      out.push_back(static_cast<char>(0xE0 | (u >> 12)));
-      out.push_back(static_cast<char>(0x80 | ((u >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (u & 0x3F)));
-    } else {
-      out.push_back(static_cast<char>(0xF0 | (u >> 18)));
-      out.push_back(static_cast<char>(0x80 | ((u >> 12) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | ((u >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (u & 0x3F)));
-    }
-  }
-  return out;
+  std::wstring folded(name);
+  for (wchar_t& c : folded) c = FoldChar(c);
+  return WideToUtf8(folded);
 }
 
 bool SplitKeyPath(std::wstring_view path, std::vector<std::wstring>* parts) {

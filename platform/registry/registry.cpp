@@ -300,51 +300,54 @@ LONG DeleteTree(Store& store, std::int64_t top) {
 }  // namespace
 }  // namespace plat::reg
 
+namespace plat::reg {
+namespace {
+
+LONG OpenOrCreate(HKEY hKey, LPCWSTR lpSubKey, bool create, PHKEY phkResult, LPDWORD lpdwDisposition) {
+  if (!phkResult) return ERROR_INVALID_PARAMETER;
+  *phkResult = nullptr;
+  Call call;
+  if (call.Status() != ERROR_SUCCESS) return call.Status();
+  std::int64_t base = 0;
+  LONG rc = ResolveHandle(call, hKey, &base);
+  if (rc != ERROR_SUCCESS) return rc;
+  OpenKey key{0, 0, base, -1, {}};
+  if (!CacheKeyOf(base, lpSubKey, &key.cacheKey)) return ERROR_INVALID_PARAMETER;
+  if (create) {
+    bool created = false;
+    rc = call.store.Write([&] { return Walk(call.store, base, lpSubKey, true, &key.id, &created); });
+    if (rc != ERROR_SUCCESS) return rc;
+    if (lpdwDisposition) *lpdwDisposition = created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
+  } else {
+    // Settings are read by opening the same few keys again and again: a cached id spares a read
+    // here and is confirmed at the handle's first use.
+    std::int64_t version = -1;
+    bool upToDate = false;
+    if (!call.store.PeekCachedKey(key.cacheKey, &key.id, &version, &upToDate) || version < 0) {
+      rc = Walk(call.store, base, lpSubKey, false, &key.id, nullptr);
+      if (rc != ERROR_SUCCESS) return rc;
+      version = -1;
+    }
+    key.unconfirmed = upToDate ? -1 : version;
+  }
+  *phkResult = NewHandle(call, std::move(key));
+  return ERROR_SUCCESS;
+}
+
+}  // namespace
+}  // namespace plat::reg
+
 using plat::reg::Call;
 using plat::reg::Sql;
 using plat::reg::Statement;
 
 LONG RegOpenKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD, REGSAM, PHKEY phkResult) {
-  if (!phkResult) return ERROR_INVALID_PARAMETER;
-  *phkResult = nullptr;
-  Call call;
-  if (call.Status() != ERROR_SUCCESS) return call.Status();
-  std::int64_t base = 0;
-  LONG rc = plat::reg::ResolveHandle(call, hKey, &base);
-  if (rc != ERROR_SUCCESS) return rc;
-  plat::reg::OpenKey key{0, 0, base, -1, {}};
-  // Settings are read by opening the same few keys again and again: a cached id spares a read
-  // here and is confirmed at the handle's first use.
-  if (!plat::reg::CacheKeyOf(base, lpSubKey, &key.cacheKey)) return ERROR_INVALID_PARAMETER;
-  std::int64_t version = -1;
-  bool upToDate = false;
-  if (!call.store.PeekCachedKey(key.cacheKey, &key.id, &version, &upToDate) || version < 0) {
-    rc = plat::reg::Walk(call.store, base, lpSubKey, false, &key.id, nullptr);
-    if (rc != ERROR_SUCCESS) return rc;
-    version = -1;
-  }
-  key.unconfirmed = upToDate ? -1 : version;
-  *phkResult = plat::reg::NewHandle(call, std::move(key));
-  return ERROR_SUCCESS;
+  return plat::reg::OpenOrCreate(hKey, lpSubKey, false, phkResult, nullptr);
 }
 
 LONG RegCreateKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD, LPWSTR, DWORD, REGSAM, LPSECURITY_ATTRIBUTES,
                      PHKEY phkResult, LPDWORD lpdwDisposition) {
-  if (!phkResult) return ERROR_INVALID_PARAMETER;
-  *phkResult = nullptr;
-  Call call;
-  if (call.Status() != ERROR_SUCCESS) return call.Status();
-  std::int64_t base = 0;
-  LONG rc = plat::reg::ResolveHandle(call, hKey, &base);
-  if (rc != ERROR_SUCCESS) return rc;
-  plat::reg::OpenKey key{0, 0, base, -1, {}};
-  if (!plat::reg::CacheKeyOf(base, lpSubKey, &key.cacheKey)) return ERROR_INVALID_PARAMETER;
-  bool created = false;
-  rc = call.store.Write([&] { return plat::reg::Walk(call.store, base, lpSubKey, true, &key.id, &created); });
-  if (rc != ERROR_SUCCESS) return rc;
-  if (lpdwDisposition) *lpdwDisposition = created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
-  *phkResult = plat::reg::NewHandle(call, std::move(key));
-  return ERROR_SUCCESS;
+  return plat::reg::OpenOrCreate(hKey, lpSubKey, true, phkResult, lpdwDisposition);
 }
 
 LONG RegCloseKey(HKEY hKey) {
@@ -510,32 +513,44 @@ LONG RegDeleteKeyW(HKEY hKey, LPCWSTR lpSubKey) {
   return rc;
 }
 
+namespace plat::reg {
+namespace {
+
+// Row dwIndex of a key's values (kEnumValue: name, type, data) or subkeys (kEnumKey: name), in
+// the order they were first written.
+LONG EnumRow(HKEY hKey, Sql which, DWORD index, std::wstring* name, Value* value) {
+  Call call;
+  if (call.Status() != ERROR_SUCCESS) return call.Status();
+  std::int64_t id = 0;
+  LONG rc = ResolveHandle(call, hKey, &id);
+  if (rc != ERROR_SUCCESS) return rc;
+  sqlite3_stmt* stmt = call.store.Prepared(which);
+  if (!stmt) return ERROR_CANTREAD;
+  Statement st(stmt);
+  st.Bind(1, id);
+  st.Bind(2, static_cast<std::int64_t>(index));
+  const int step = st.Step();
+  if (step == SQLITE_DONE) {
+    rc = KeyExists(call.store, id);
+    return rc == ERROR_SUCCESS ? ERROR_NO_MORE_ITEMS : rc;
+  }
+  if (step != SQLITE_ROW) return call.store.StepError(step, ERROR_CANTREAD);
+  *name = Utf8ToWide(st.Text(0));
+  if (value) *value = ReadValue(st, 1, 2);
+  return ERROR_SUCCESS;
+}
+
+}  // namespace
+}  // namespace plat::reg
+
 LONG RegEnumValueW(HKEY hKey, DWORD dwIndex, LPWSTR lpValueName, LPDWORD lpcchValueName, LPDWORD, LPDWORD lpType,
                    LPBYTE lpData, LPDWORD lpcbData) {
   if (!lpValueName || !lpcchValueName) return ERROR_INVALID_PARAMETER;
   if (lpData && !lpcbData) return ERROR_INVALID_PARAMETER;
-  Call call;
-  if (call.Status() != ERROR_SUCCESS) return call.Status();
-  std::int64_t id = 0;
-  LONG rc = plat::reg::ResolveHandle(call, hKey, &id);
-  if (rc != ERROR_SUCCESS) return rc;
   std::wstring name;
   plat::reg::Value value;
-  {
-    sqlite3_stmt* stmt = call.store.Prepared(Sql::kEnumValue);
-    if (!stmt) return ERROR_CANTREAD;
-    Statement st(stmt);
-    st.Bind(1, id);
-    st.Bind(2, static_cast<std::int64_t>(dwIndex));
-    const int step = st.Step();
-    if (step == SQLITE_DONE) {
-      rc = plat::reg::KeyExists(call.store, id);
-      return rc == ERROR_SUCCESS ? ERROR_NO_MORE_ITEMS : rc;
-    }
-    if (step != SQLITE_ROW) return call.store.StepError(step, ERROR_CANTREAD);
-    name = plat::Utf8ToWide(st.Text(0));
-    value = plat::reg::ReadValue(st, 1, 2);
-  }
+  LONG rc = plat::reg::EnumRow(hKey, Sql::kEnumValue, dwIndex, &name, &value);
+  if (rc != ERROR_SUCCESS) return rc;
   if ((rc = plat::reg::DeliverName(name, lpValueName, lpcchValueName)) != ERROR_SUCCESS) return rc;
   return plat::reg::Deliver(value, lpType, lpData, lpcbData);
 }
@@ -543,26 +558,9 @@ LONG RegEnumValueW(HKEY hKey, DWORD dwIndex, LPWSTR lpValueName, LPDWORD lpcchVa
 LONG RegEnumKeyExW(HKEY hKey, DWORD dwIndex, LPWSTR lpName, LPDWORD lpcchName, LPDWORD, LPWSTR lpClass,
                    LPDWORD lpcchClass, PFILETIME lpftLastWriteTime) {
   if (!lpName || !lpcchName) return ERROR_INVALID_PARAMETER;
-  Call call;
-  if (call.Status() != ERROR_SUCCESS) return call.Status();
-  std::int64_t id = 0;
-  LONG rc = plat::reg::ResolveHandle(call, hKey, &id);
-  if (rc != ERROR_SUCCESS) return rc;
   std::wstring name;
-  {
-    sqlite3_stmt* stmt = call.store.Prepared(Sql::kEnumKey);
-    if (!stmt) return ERROR_CANTREAD;
-    Statement st(stmt);
-    st.Bind(1, id);
-    st.Bind(2, static_cast<std::int64_t>(dwIndex));
-    const int step = st.Step();
-    if (step == SQLITE_DONE) {
-      rc = plat::reg::KeyExists(call.store, id);
-      return rc == ERROR_SUCCESS ? ERROR_NO_MORE_ITEMS : rc;
-    }
-    if (step != SQLITE_ROW) return call.store.StepError(step, ERROR_CANTREAD);
-    name = plat::Utf8ToWide(st.Text(0));
-  }
+  LONG rc = plat::reg::EnumRow(hKey, Sql::kEnumKey, dwIndex, &name, nullptr);
+  if (rc != ERROR_SUCCESS) return rc;
   if ((rc = plat::reg::DeliverName(name, lpName, lpcchName)) != ERROR_SUCCESS) return rc;
   if (lpClass && lpcchClass) {
     if (*lpcchClass == 0) return ERROR_MORE_DATA;

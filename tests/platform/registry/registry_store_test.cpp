@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -41,12 +43,14 @@ std::wstring GetText(HKEY key, const wchar_t* name) {
   return buffer.data();
 }
 
-std::vector<std::wstring> ValueNames(HKEY key) {
+// Names in enumeration order, through RegEnumValueW (values) or RegEnumKeyExW (subkeys).
+std::vector<std::wstring> EnumNames(HKEY key, bool values) {
   std::vector<std::wstring> names;
   for (DWORD i = 0;; ++i) {
     wchar_t name[300];
     DWORD cch = 300;
-    const LONG rc = RegEnumValueW(key, i, name, &cch, nullptr, nullptr, nullptr, nullptr);
+    const LONG rc = values ? RegEnumValueW(key, i, name, &cch, nullptr, nullptr, nullptr, nullptr)
+                           : RegEnumKeyExW(key, i, name, &cch, nullptr, nullptr, nullptr, nullptr);
     if (rc == ERROR_NO_MORE_ITEMS) break;
     EXPECT_EQ(rc, ERROR_SUCCESS);
     if (rc != ERROR_SUCCESS) break;
@@ -54,20 +58,8 @@ std::vector<std::wstring> ValueNames(HKEY key) {
   }
   return names;
 }
-
-std::vector<std::wstring> SubKeyNames(HKEY key) {
-  std::vector<std::wstring> names;
-  for (DWORD i = 0;; ++i) {
-    wchar_t name[300];
-    DWORD cch = 300;
-    const LONG rc = RegEnumKeyExW(key, i, name, &cch, nullptr, nullptr, nullptr, nullptr);
-    if (rc == ERROR_NO_MORE_ITEMS) break;
-    EXPECT_EQ(rc, ERROR_SUCCESS);
-    if (rc != ERROR_SUCCESS) break;
-    names.emplace_back(name, cch);
-  }
-  return names;
-}
+std::vector<std::wstring> ValueNames(HKEY key) { return EnumNames(key, true); }
+std::vector<std::wstring> SubKeyNames(HKEY key) { return EnumNames(key, false); }
 
 using Names = std::vector<std::wstring>;
 
@@ -404,6 +396,42 @@ TEST_F(RegistryRootTest, TransactionAppliesAllOrNothing) {
   ASSERT_EQ(Open(HKEY_CURRENT_USER, L"Tx\\Kept", &probe), ERROR_SUCCESS);
   EXPECT_EQ(ValueNames(probe), Names{L"v"});
   RegCloseKey(probe);
+}
+
+TEST_F(RegistryRootTest, ThreadsShareTheStore) {
+  constexpr int kThreads = 4;
+  constexpr int kEach = 300;
+  std::vector<std::thread> threads;
+  std::atomic<int> failures{0};
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([t, &failures] {
+      const std::wstring path = L"Threads\\T" + std::to_wstring(t);
+      for (int n = 0; n < kEach; ++n) {
+        HKEY key = nullptr;
+        if (RegCreateKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr) !=
+                ERROR_SUCCESS ||
+            SetDword(key, (L"v" + std::to_wstring(n)).c_str(), static_cast<DWORD>(n)) != ERROR_SUCCESS) {
+          ++failures;
+        }
+        RegCloseKey(key);
+        HKEY shared = nullptr;
+        DWORD value = 0, size = sizeof value;
+        if (RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, &shared) != ERROR_SUCCESS ||
+            RegQueryValueExW(shared, (L"V" + std::to_wstring(n)).c_str(), nullptr, nullptr,
+                             reinterpret_cast<BYTE*>(&value), &size) != ERROR_SUCCESS ||
+            value != static_cast<DWORD>(n)) {
+          ++failures;
+        }
+        RegCloseKey(shared);
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(failures.load(), 0);
+  HKEY parent = nullptr;
+  ASSERT_EQ(Open(HKEY_CURRENT_USER, L"Threads", &parent), ERROR_SUCCESS);
+  EXPECT_EQ(SubKeyNames(parent).size(), static_cast<size_t>(kThreads));
+  RegCloseKey(parent);
 }
 
 }  // namespace
