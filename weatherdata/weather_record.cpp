@@ -1,12 +1,12 @@
 #include "weatherdata/weather_record.h"
 
-#include <atomic>
 #include <cwchar>
 
 #include "core/connection_state.h"
 #include "core/language.h"
 #include "core/nimbrel_options.h"
 #include "core/units_options.h"
+#include "core/update_options.h"
 #include "platform/sys/wformat.h"
 #include "weatherdata/derived_weather.h"
 #include "weatherdata/geo_math.h"
@@ -24,36 +24,9 @@ std::unique_ptr<wchar_t[]> CopyText(const wchar_t* text) {
   return copy;
 }
 
-struct OptionAccessors {
-  std::atomic<DWORD (*)()> updateRate{nullptr};
-  std::atomic<DWORD (*)()> forecastUpdateRate{nullptr};
-  std::atomic<DWORD (*)()> expireCurrentConditions{nullptr};
-  std::atomic<DWORD (*)()> updateType{nullptr};
-};
-
-OptionAccessors& Accessors() {
-  static OptionAccessors accessors;
-  return accessors;
-}
-
-DWORD Read(const std::atomic<DWORD (*)()>& accessor, DWORD fallback) {
-  DWORD (*get)() = accessor.load();
-  return get ? get() : fallback;
-}
-
 }  // namespace
 
-void SetRecordOptionSource(const RecordOptionSource& source) {
-  Accessors().updateRate = source.updateRate;
-  Accessors().forecastUpdateRate = source.forecastUpdateRate;
-  Accessors().expireCurrentConditions = source.expireCurrentConditions;
-  Accessors().updateType = source.updateType;
-}
-
-DWORD RecordUpdateRate() { return Read(Accessors().updateRate, 60); }
-DWORD RecordForecastUpdateRate() { return Read(Accessors().forecastUpdateRate, 480); }
-DWORD RecordExpireCurrentConditions() { return Read(Accessors().expireCurrentConditions, 240); }
-DWORD RecordAgeWarningSeconds() { return (Read(Accessors().updateType, 0x1F8303EF) & 0x800) ? 1800 : 600; }
+DWORD RecordAgeWarningSeconds() { return (g_updateOptions.UpdateType.load() & NB_UT_SCHEDULED) ? 1800 : 600; }
 
 CWeatherRecord::CWeatherRecord() {
   rainfall.cap = kDistanceCapMiles;
@@ -131,9 +104,9 @@ bool CWeatherRecord::IsValid() const {
 bool CWeatherRecord::IsExpired(const SYSTEMTIME& now) const {
   int state;
   if (isForecast) {
-    state = GetDataAgeState(now, time, RecordForecastUpdateRate(), 0, RecordAgeWarningSeconds());
+    state = GetDataAgeState(now, time, g_updateOptions.GetForecastUpdateRate(), 0, RecordAgeWarningSeconds());
   } else {
-    state = GetDataAgeState(now, time, RecordUpdateRate(), RecordExpireCurrentConditions(),
+    state = GetDataAgeState(now, time, g_updateOptions.GetUpdateRate(), g_updateOptions.ExpireCurrentConditions.load(),
                             RecordAgeWarningSeconds());
   }
   return state == NB_AGE_NO_RATE || state == NB_AGE_EXPIRED;

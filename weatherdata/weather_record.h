@@ -33,7 +33,7 @@ class CWeatherRecord {
   // Year 0, day 0 and a month 1..12: a monthly climate record.
   bool IsClimate() const { return time.wYear == 0 && time.wDay == 0 && time.wMonth >= 1 && time.wMonth <= 12; }
   // Age state 0 or 4 for now: forecasts by ForecastUpdateRate, observations by UpdateRate and
-  // ExpireCurrentConditions (RecordOptionSource).
+  // ExpireCurrentConditions (g_updateOptions, active group).
   bool IsExpired(const SYSTEMTIME& now) const;
   // Nothing when the source is invalid. onlyValid keeps this record's high, low, temperature,
   // rainfall, rain days and sunshine hours where the source's are not set.
@@ -112,17 +112,5 @@ wchar_t* FormatHumidityWithDewPoint(const CWeatherRecord& record, wchar_t* buffe
 std::wstring FormatForecastRecordText(const CWeatherRecord& record);
 std::wstring FormatCurrentRecordText(const CWeatherRecord& record);
 
-// Where records read the update options they depend on. The update options install accessors at
-// start-up; each missing one gives the option's default (Other group).
-struct RecordOptionSource {
-  DWORD (*updateRate)() = nullptr;               // UpdateRate of the active group, 60
-  DWORD (*forecastUpdateRate)() = nullptr;       // ForecastUpdateRate of the active group, 480
-  DWORD (*expireCurrentConditions)() = nullptr;  // ExpireCurrentConditions (minutes), 240
-  DWORD (*updateType)() = nullptr;               // UpdateType, 0x1F8303EF
-};
-void SetRecordOptionSource(const RecordOptionSource& source);
-DWORD RecordUpdateRate();
-DWORD RecordForecastUpdateRate();
-DWORD RecordExpireCurrentConditions();
-// 1800 s when UpdateType bit 0x800 is set, else 600 s.
+// 1800 s when UpdateType bit 0x800 is set, else 600 s: the warning time of every age state.
 DWORD RecordAgeWarningSeconds();

@@ -7,6 +7,7 @@
 #include "core/date_time.h"
 #include "core/debug_log.h"
 #include "core/registry_access.h"
+#include "core/update_options.h"
 #include "platform/sys/numbers.h"
 #include "platform/sys/system_time.h"
 #include "platform/sys/wformat.h"
@@ -441,7 +442,7 @@ CWeatherRecord* GetWeatherRecordAt(CWeatherRecord* activeCurrent, CWeatherRecord
                                    const SYSTEMTIME& time) {
   // Elapsed time since the observation: an old report must expire.
   if (activeCurrent && activeCurrent->valid &&
-      MinutesBetween(&time, &activeCurrent->time) < static_cast<float>(RecordExpireCurrentConditions())) {
+      MinutesBetween(&time, &activeCurrent->time) < static_cast<float>(g_updateOptions.ExpireCurrentConditions.load())) {
     return activeCurrent;
   }
   return forecast.FindFirstFrom(&time);

@@ -231,8 +231,7 @@ TEST_F(RecordTest, WindAndTemperatureTexts) {
 }
 
 TEST_F(RecordTest, ExpiryByKind) {
-  SetRecordOptionSource(RecordOptionSource{[]() -> DWORD { return 60; }, []() -> DWORD { return 480; },
-                                           []() -> DWORD { return 120; }, []() -> DWORD { return 0; }});
+  SetUpdateOptions(60, 480, 120);
   const SYSTEMTIME now = nbtest::kNow;
   struct Case {
     SYSTEMTIME time;
@@ -252,7 +251,7 @@ TEST_F(RecordTest, ExpiryByKind) {
     r.isForecast = c.forecast;
     EXPECT_EQ(r.IsExpired(now), c.expected) << c.time.wDay << " " << c.time.wHour << ":" << c.time.wMinute;
   }
-  SetRecordOptionSource(RecordOptionSource{[]() -> DWORD { return 0; }, nullptr, nullptr, nullptr});
+  SetUpdateOptions(0, 480, 120);
   EXPECT_TRUE(Rec(2009, 7, 12, 11).IsExpired(now) == false) << "forecasts use their own rate";
   CWeatherRecord observation = Rec(2009, 7, 12, 11);
   observation.isForecast = false;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/registry_access.h"
+#include "core/update_options.h"
 #include "platform/registry/registry.h"
 #include "platform/sys/device_root.h"
 #include "platform/sys/system_time.h"
@@ -82,12 +83,19 @@ class RecordsTest : public ::testing::Test {
     plat::CloseRegistryStore();
     plat::SetClockForTesting(kNow);
     plat::SetTimeZoneForTesting(0);
+    SetUpdateOptions(60, 480, 240);
+  }
+  // The Other group's rates, always in use.
+  static void SetUpdateOptions(DWORD updateRate, DWORD forecastUpdateRate, DWORD expireCurrentConditions) {
+    g_updateOptions.UpdateType = NB_UT_DEFAULT | NB_UT_NEVER_CELLULAR;
+    g_updateOptions.Other.UpdateRate = updateRate;
+    g_updateOptions.Other.ForecastUpdateRate = forecastUpdateRate;
+    g_updateOptions.ExpireCurrentConditions = expireCurrentConditions;
   }
   void TearDown() override {
     plat::CloseRegistryStore();
     plat::ResetClockForTesting();
     plat::ResetTimeZoneForTesting();
-    SetRecordOptionSource(RecordOptionSource{});
     std::error_code ignored;
     std::filesystem::remove_all(root_, ignored);
   }

@@ -211,7 +211,6 @@ TEST_F(WeatherValuesTest, ActiveCurrentRecordBySource) {
 }
 
 TEST_F(WeatherValuesTest, RecordAtATimeExpiresOldObservations) {
-  SetRecordOptionSource(RecordOptionSource{nullptr, nullptr, []() -> DWORD { return 240; }, nullptr});
   CWeatherRecordList forecast;
   forecast.AddOrMerge(nbtest::Rec(2009, 7, 12, 12), nullptr, false);
   forecast.AddOrMerge(nbtest::Rec(2009, 7, 12, 18), nullptr, false);
