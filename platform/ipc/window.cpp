@@ -353,6 +353,7 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
     rec->created = true;
   }
   if (plat::ipc::IsTopLevel(*rec)) plat::ipc::PublishWindows();
+  if (hooks) hooks->OnCreated(hwnd);
   return hwnd;
 }
 

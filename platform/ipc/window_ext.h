@@ -47,6 +47,8 @@ struct WindowHooks {
     (void)hwnd;
     (void)cs;
   }
+  // WM_CREATE succeeded and CreateWindowExW is about to return the window.
+  virtual void OnCreated(HWND hwnd) { (void)hwnd; }
   // Inside DestroyWindow after WM_DESTROY, before WM_NCDESTROY; the window is still valid.
   virtual void OnDestroy(HWND hwnd) { (void)hwnd; }
   // DefWindowProcW for what the ipc layer does not handle itself (WM_PAINT, WM_ERASEBKGND...).
