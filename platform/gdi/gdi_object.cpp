@@ -134,13 +134,9 @@ bool RectEmpty(const RECT& r) { return r.left >= r.right || r.top >= r.bottom; }
 
 RECT ToDevice(const Dc& dc, int left, int top, int right, int bottom) {
   POINT o = dc.Origin();
-  // Far beyond any surface either way: kept there so that sums cannot overflow.
-  auto tame = [](std::int64_t v) {
-    return static_cast<LONG>(std::clamp<std::int64_t>(v, -(std::int64_t(1) << 30), std::int64_t(1) << 30));
-  };
   return RECT{
-      tame(std::int64_t(std::min(left, right)) + o.x), tame(std::int64_t(std::min(top, bottom)) + o.y),
-      tame(std::int64_t(std::max(left, right)) + o.x), tame(std::int64_t(std::max(top, bottom)) + o.y)};
+      Tame(std::int64_t(std::min(left, right)) + o.x), Tame(std::int64_t(std::min(top, bottom)) + o.y),
+      Tame(std::int64_t(std::max(left, right)) + o.x), Tame(std::int64_t(std::max(top, bottom)) + o.y)};
 }
 
 int ScreenWidth() { return g_screenWidth.load(); }

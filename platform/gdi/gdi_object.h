@@ -192,6 +192,12 @@ void FillPixels(const Bitmap& b, const RECT& r, std::uint32_t v);
 // Sets the X byte of 32-bit pixels in r to 0xFF (after Cairo drawing).
 void OpaquePixels(const Bitmap& b, const RECT& r);
 
+// Keeps a coordinate far from overflow: nothing that far out is ever drawn.
+inline LONG Tame(std::int64_t v) {
+  constexpr std::int64_t kFar = std::int64_t(1) << 30;
+  return static_cast<LONG>(v < -kFar ? -kFar : v > kFar ? kFar : v);
+}
+
 bool IntersectRects(RECT* out, const RECT& a, const RECT& b);
 bool RectEmpty(const RECT& r);
 

@@ -63,11 +63,6 @@ struct Source {
   std::shared_ptr<Bitmap> snapshot;  // when the source is the destination itself
 };
 
-// Keeps coordinates far from overflow: nothing that large is ever drawn.
-inline int Tame(std::int64_t v) {
-  return static_cast<int>(std::clamp<std::int64_t>(v, -(std::int64_t(1) << 30), std::int64_t(1) << 30));
-}
-
 // Maps destination offsets first..first+count-1 (of n) to source offsets, -1 where the source
 // lies outside its bitmap. Nearest sample at the centre of each destination pixel.
 std::vector<int> MapAxis(int first, int count, int n, int srcStart, int srcLen, bool flip, int srcLimit) {

@@ -194,11 +194,8 @@ void StrokePolyline(Dc& dc, const Target& t, const POINT* pts, int n) {
 std::vector<POINT> ToDevicePoints(const Dc& dc, const POINT* pts, int n) {
   POINT o = dc.Origin();
   std::vector<POINT> out(static_cast<std::size_t>(n));
-  auto tame = [](std::int64_t v) {
-    return static_cast<LONG>(std::clamp<std::int64_t>(v, -(std::int64_t(1) << 30), std::int64_t(1) << 30));
-  };
   for (int i = 0; i < n; ++i)
-    out[std::size_t(i)] = POINT{tame(std::int64_t(pts[i].x) + o.x), tame(std::int64_t(pts[i].y) + o.y)};
+    out[std::size_t(i)] = POINT{Tame(std::int64_t(pts[i].x) + o.x), Tame(std::int64_t(pts[i].y) + o.y)};
   return out;
 }
 

@@ -299,9 +299,9 @@ void DrawLine(Dc& dc, Font& font, FontCache& fc, std::wstring_view text, double 
     minY = std::min(minY, py);
     maxY = std::max(maxY, py);
   }
-  auto tame = [](double v) { return static_cast<LONG>(std::clamp(v, -1073741824.0, 1073741824.0)); };
-  RECT bounds{tame(std::floor(minX)), tame(std::floor(minY)), tame(std::ceil(maxX) + 1),
-              tame(std::ceil(maxY) + 1)};
+  auto fit = [](double v) { return static_cast<LONG>(std::clamp(v, -1073741824.0, 1073741824.0)); };
+  RECT bounds{fit(std::floor(minX)), fit(std::floor(minY)), fit(std::ceil(maxX) + 1),
+              fit(std::ceil(maxY) + 1)};
   if (clip && !IntersectRects(&bounds, bounds, *clip)) return;
   Canvas c(t, bounds);
   if (!c.Ok()) return;
@@ -665,12 +665,9 @@ int DrawTextW(HDC hdc, LPCWSTR text, int count, LPRECT rect, UINT format) {
     maxWidth = std::max(maxWidth, widths.back());
   }
   int total = lineHeight * static_cast<int>(std::min<std::size_t>(lines.size(), 1 << 20));
-  auto tame = [](std::int64_t v) {
-    return static_cast<LONG>(std::clamp<std::int64_t>(v, -(std::int64_t(1) << 30), std::int64_t(1) << 30));
-  };
   if (format & DT_CALCRECT) {
-    rect->right = tame(left + maxWidth);
-    rect->bottom = tame(top0 + total);
+    rect->right = Tame(left + maxWidth);
+    rect->bottom = Tame(top0 + total);
     return total;
   }
   std::int64_t top = top0;
@@ -695,6 +692,6 @@ int DrawTextW(HDC hdc, LPCWSTR text, int count, LPRECT rect, UINT format) {
     bool clipped = !(format & DT_NOCLIP) && font.lf.lfEscapement % 3600 == 0;
     DrawLine(*dc, font, fc, lines[i], double(x + o.x), double(y + o.y), clipped ? &clip : nullptr, opaque);
   }
-  if ((format & DT_SINGLELINE) && (format & (DT_VCENTER | DT_BOTTOM))) return tame(top - top0 + total);
+  if ((format & DT_SINGLELINE) && (format & (DT_VCENTER | DT_BOTTOM))) return Tame(top - top0 + total);
   return total;
 }
