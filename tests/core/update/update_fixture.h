@@ -1,0 +1,204 @@
+// A temporary device root with its own registry store, a fixed clock and zone, and a readable
+// debug log for each test; a scripted location list.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "core/core_profile.h"
+#include "core/date_time.h"
+#include "core/debug_log.h"
+#include "core/nb_paths.h"
+#include "core/nimbrel_options.h"
+#include "core/update_options.h"
+#include "core/update_policy.h"
+#include "core/window_messages.h"
+#include "platform/ipc/thread.h"
+#include "platform/registry/registry.h"
+#include "platform/sys/device_paths.h"
+#include "platform/sys/device_root.h"
+#include "platform/sys/device_state.h"
+#include "platform/sys/system_time.h"
+#include "platform/sys/utf.h"
+#include "tools/nbreg/reg_file.h"
+
+namespace updtest {
+
+inline SYSTEMTIME Time(int y, int mo, int d, int h = 0, int mi = 0, int s = 0) {
+  SYSTEMTIME t{};
+  t.wYear = static_cast<WORD>(y);
+  t.wMonth = static_cast<WORD>(mo);
+  t.wDay = static_cast<WORD>(d);
+  t.wHour = static_cast<WORD>(h);
+  t.wMinute = static_cast<WORD>(mi);
+  t.wSecond = static_cast<WORD>(s);
+  return t;
+}
+
+inline std::string Text(const SYSTEMTIME& t) {
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d %02d:%02d:%02d", t.wYear, t.wMonth, t.wDay, t.wHour,
+                t.wMinute, t.wSecond);
+  return buffer;
+}
+
+// Registry time text of t shifted by minutes.
+inline std::string RegTime(SYSTEMTIME t, int minutes = 0) {
+  AddToSystemTime(&t, 0, 0, 0, 0, minutes);
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, "%d/%d/%d %d:%d:%d", t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute,
+                t.wSecond);
+  return buffer;
+}
+
+// One scripted location: what the location list would answer for it.
+struct FakeLocation {
+  bool active = true;
+  bool loads = true;
+  SYSTEMTIME next{};
+  bool newer = false;
+  SYSTEMTIME nextAfterLoad{};  // GetNextUpdateTime after a forced load
+  int forcedLoads = 0;
+  int lazyLoads = 0;
+};
+
+class FakeLocations : public CUpdateDataSource {
+ public:
+  std::vector<FakeLocation> locations;
+  int home = -1;
+  SYSTEMTIME earthquakes{};
+
+  int LocationCount() override { return static_cast<int>(locations.size()); }
+  int HomeLocation() override { return home; }
+  bool IsLocationActive(int i) override { return locations[static_cast<size_t>(i)].active; }
+  bool LoadWeatherData(int i, bool onlyIfNotLoaded) override {
+    FakeLocation& l = locations[static_cast<size_t>(i)];
+    if (onlyIfNotLoaded) {
+      ++l.lazyLoads;
+      return l.loads;
+    }
+    ++l.forcedLoads;
+    l.newer = false;
+    l.next = l.nextAfterLoad;
+    return true;
+  }
+  SYSTEMTIME GetNextUpdateTime(int i) override { return locations[static_cast<size_t>(i)].next; }
+  bool HasNewerDataNotLoaded(int i) override { return locations[static_cast<size_t>(i)].newer; }
+  SYSTEMTIME GetEarthquakeDownloadTimeStamp() override { return earthquakes; }
+};
+
+class UpdateTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    root_ = std::filesystem::temp_directory_path() /
+            ("nb_core_update_" + std::to_string(GetCurrentProcessId()) + "_" + info->test_suite_name() + "_" +
+             info->name());
+    std::filesystem::remove_all(root_);
+    std::filesystem::create_directories(root_);
+    plat::SetDeviceRoot(root_);
+    setenv("NIMBREL_ROOT", root_.c_str(), 1);  // for the programs the tests start
+    plat::CloseRegistryStore();
+    SetCoreProfile(CoreProgram::Brevix);
+    g_options.Debug = true;
+    g_debugLog.SetPath(L"\\");
+    plat::SetClockForTesting(Time(2009, 7, 14, 12, 0, 0));
+    plat::SetTimeZoneForTesting(0);
+    plat::SetIpv4AddressesForTesting(std::vector<std::uint32_t>{});
+    SYSTEM_POWER_STATUS_EX2 mains{};
+    mains.ACLineStatus = AC_LINE_ONLINE;
+    plat::SetPowerStatusForTesting(mains);
+    ResetUpdatePolicyForTest();
+    ResetNimbrelMessagesForTest();
+    SetUpdateDataSource(&data_);
+    g_paths.Load();
+  }
+  void TearDown() override {
+    SetUpdateDataSource(nullptr);
+    g_debugLog.Flush(5000);
+    g_options.Debug = false;
+    plat::ResetClockForTesting();
+    plat::ResetTimeZoneForTesting();
+    plat::ResetDeviceStateForTesting();
+    ResetUpdatePolicyForTest();
+    plat::CloseRegistryStore();
+    std::error_code ignored;
+    std::filesystem::remove_all(root_, ignored);
+  }
+
+  void ApplyReg(const std::string& body) const {
+    const std::string text = "Windows Registry Editor Version 5.00\n\n" + body;
+    nbreg::ParsedRegFile parsed = nbreg::ParseRegFile(std::vector<std::uint8_t>(text.begin(), text.end()));
+    ASSERT_TRUE(parsed.ok) << parsed.error << " at line " << parsed.errorLine;
+    std::string error;
+    ASSERT_TRUE(nbreg::ApplyRegChanges(parsed.changes, &error)) << error;
+  }
+
+  void ApplyRegFixture(const std::string& name) const {
+    std::ifstream in(std::filesystem::path(NB_TEST_FIXTURES) / "update" / name, std::ios::binary);
+    ASSERT_TRUE(in.good()) << name;
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    nbreg::ParsedRegFile parsed = nbreg::ParseRegFile(std::vector<std::uint8_t>(text.begin(), text.end()));
+    ASSERT_TRUE(parsed.ok) << parsed.error << " at line " << parsed.errorLine;
+    std::string error;
+    ASSERT_TRUE(nbreg::ApplyRegChanges(parsed.changes, &error)) << error;
+  }
+
+  // The log lines written so far (their text after the time stamp), and a fresh start.
+  std::vector<std::string> TakeLog() {
+    g_debugLog.Flush(5000);
+    std::vector<std::string> lines;
+    const std::filesystem::path path = plat::DevicePathToHost(L"\\NB_BX.txt");
+    std::ifstream in(path, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::u16string text;
+    for (size_t i = 0; i + 1 < bytes.size(); i += 2)
+      text.push_back(static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
+                                           (static_cast<unsigned char>(bytes[i + 1]) << 8)));
+    std::string line;
+    for (char16_t c : text) {
+      if (c == 0xFEFF) continue;
+      if (c == u'\n') {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        const size_t stamp = line.find(": ");
+        lines.push_back(stamp == std::string::npos ? line : line.substr(stamp + 2));
+        line.clear();
+      } else {
+        line.push_back(c < 0x80 ? static_cast<char>(c) : '?');
+      }
+    }
+    std::error_code ignored;
+    std::filesystem::remove(path, ignored);
+    return lines;
+  }
+
+  static bool Has(const std::vector<std::string>& lines, const std::string& text) {
+    for (const std::string& l : lines)
+      if (l == text) return true;
+    return false;
+  }
+  static bool HasPrefix(const std::vector<std::string>& lines, const std::string& text) {
+    for (const std::string& l : lines)
+      if (l.rfind(text, 0) == 0) return true;
+    return false;
+  }
+
+  // Installs the stand-in updater as InstallPath\nbupdater.exe; returns its arguments file.
+  std::filesystem::path InstallFakeUpdater() const {
+    const std::filesystem::path folder = plat::DevicePathToHost(NB_DEFAULT_INSTALL_PATH);
+    std::filesystem::create_directories(folder);
+    std::filesystem::copy_file(NB_FAKE_UPDATER, folder / "nbupdater.exe",
+                               std::filesystem::copy_options::overwrite_existing);
+    return folder / "nbupdater-args.txt";
+  }
+
+  FakeLocations data_;
+  std::filesystem::path root_;
+};
+
+}  // namespace updtest
