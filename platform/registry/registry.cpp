@@ -1,7 +1,6 @@
 #include "platform/registry/registry.h"
 
 #include <cstring>
-#include <deque>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -134,7 +133,10 @@ LONG Walk(Store& store, std::int64_t base, const wchar_t* subKey, bool create, s
   const std::uint64_t stamp = store.Stamp();
   std::int64_t version = store.CheckDataVersion();
   bool upToDate = false;
-  if (version >= 0 && store.PeekCachedKey(cacheKey, id, &version, &upToDate)) return ERROR_SUCCESS;
+  if (version >= 0 && store.PeekCachedKey(cacheKey, id, &version, &upToDate)) {
+    if (!upToDate) store.CacheKey(cacheKey, *id, stamp);
+    return ERROR_SUCCESS;
+  }
 
   std::vector<std::wstring> parts;
   LONG rc = SplitSubKey(subKey, &parts);

@@ -11,7 +11,9 @@
 //
 // Access rights are accepted and not enforced (as on the phone, where samDesired is ignored).
 // RegDeleteKeyW deletes the key with all its subkeys and values.
-// Every call is one short transaction; several processes may use one store at once.
+// Every call is one short transaction; several processes may use one store at once. Reads may
+// be answered from this process's caches, which every write by any process of the store makes
+// void (a word in "<store>-gen" beside the store).
 // Results are returned as LONG (ERROR_SUCCESS, ERROR_FILE_NOT_FOUND, ERROR_MORE_DATA,
 // ERROR_NO_MORE_ITEMS, ERROR_KEY_DELETED, ERROR_INVALID_HANDLE, ERROR_INVALID_PARAMETER,
 // ERROR_NOT_SUPPORTED, ERROR_ACCESS_DENIED, ERROR_CANTOPEN, ERROR_CANTREAD, ERROR_CANTWRITE).
@@ -112,8 +114,9 @@ namespace plat {
 // The store file of the current device root.
 std::filesystem::path RegistryStorePath();
 
-// Closes this process's connection to the store (the next call reopens it). For tests and tools
-// that change the device root; a change of plat::DeviceRoot() is also noticed on its own.
+// Closes this process's connection to the store (the next call reopens it). A change of
+// plat::DeviceRoot() is noticed on its own; a store file deleted and made again under the same
+// root (tests that empty their folder) needs this call.
 void CloseRegistryStore();
 
 // Groups the registry calls made by this thread into one transaction: either all of them are
