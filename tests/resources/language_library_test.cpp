@@ -26,6 +26,7 @@
 #include "platform/sys/locale.h"
 #include "platform/sys/utf.h"
 #include "platform/sys/wformat.h"
+#include "weatherdata/metar_codes.h"
 
 namespace {
 
@@ -309,6 +310,21 @@ TEST_F(LanguageLibraryTest, EveryIdInCodeHasText) {
   for (const std::string& conflict : scan.conflicts) ADD_FAILURE() << conflict;
   for (const auto& [id, where] : scan.uses) {
     EXPECT_FALSE(Text(id).empty()) << "string id " << id << " used in " << where << " has no text";
+  }
+}
+
+// The report code tables hold their condition text ids as data, out of reach of the scan.
+TEST_F(LanguageLibraryTest, ReportCodeTablesHaveTexts) {
+  for (const MetarCodeRow* table : {g_metarSkyCodes, g_metarObscurationCodes, g_metarPrecipitationCodes}) {
+    for (const MetarCodeRow* row = table; row->code; ++row) {
+      for (int form : {kMetarNormal, kMetarLight, kMetarHeavy, kMetarAlternative}) {
+        const int id = row->textId[form];
+        EXPECT_GT(id, 0) << plat::WideToUtf8(row->code) << " form " << form;
+        if (id > 0) {
+          EXPECT_FALSE(Text(static_cast<UINT>(id)).empty()) << plat::WideToUtf8(row->code) << " " << id;
+        }
+      }
+    }
   }
 }
 
