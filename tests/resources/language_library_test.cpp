@@ -27,6 +27,11 @@
 #include "platform/sys/utf.h"
 #include "platform/sys/wformat.h"
 #include "weatherdata/metar_codes.h"
+// Headers that name some of the ids themselves: they must agree with core/string_ids.h.
+#include "core/processes.h"
+#include "weatherdata/moon_phase.h"
+#include "weatherdata/units.h"
+#include "weatherdata/weather_record.h"
 
 namespace {
 
