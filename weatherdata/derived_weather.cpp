@@ -5,6 +5,7 @@
 
 #include "weatherdata/speed.h"
 #include "weatherdata/temperature.h"
+#include "weatherdata/weather_record.h"
 
 namespace {
 
@@ -94,4 +95,8 @@ COLORREF TemperatureToColour(const CMeasurement& temperature) {
   }
   const int c = 255 - static_cast<int>((t - 15) * 10.2);
   return Rgb(255, c, c);
+}
+
+CMeasurement GetFeelsLike(const CWeatherRecord& record) {
+  return CalculateFeelsLike(record.temperature, record.wind, record.GetHumidity());
 }

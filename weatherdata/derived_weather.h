@@ -19,6 +19,9 @@ double CalculateHumidity(const CMeasurement& temperature, const CMeasurement& de
 // Fahrenheit; otherwise the temperature in Celsius. Invalid for an invalid temperature.
 CMeasurement CalculateFeelsLike(const CMeasurement& temperature, const CMeasurement& wind,
                                 double relativeHumidityPercent);
+class CWeatherRecord;
+// The feels-like temperature of a record, from its temperature, wind and humidity.
+CMeasurement GetFeelsLike(const CWeatherRecord& record);
 // Elevations in metres, -1000 (anything not above -990) unknown. The temperature in Celsius
 // carried by 0.00978 per metre (0.005 from 99 % humidity) when both are known and differ.
 CMeasurement AdjustTemperatureForElevation(const CMeasurement& temperature, double locationElevation,

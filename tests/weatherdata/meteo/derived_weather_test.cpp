@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "weatherdata/measurement.h"
+#include "weatherdata/weather_record.h"
 
 namespace {
 
@@ -86,6 +87,18 @@ TEST(FeelsLike, WindChillHeatIndexOrTheTemperature) {
   const CMeasurement invalid = CalculateFeelsLike(InvalidC(), CMeasurement(20, kMph), 50);
   EXPECT_FALSE(invalid.IsValid());
   EXPECT_EQ(invalid.value, kInvalidTemperature);
+}
+
+TEST(FeelsLike, RecordUsesItsHumidityEvenWhenOnlyTheDewPointIsStored) {
+  CWeatherRecord record;
+  record.temperature = CMeasurement(90, kFahrenheit);
+  record.wind = CMeasurement(5, kMph);
+  record.dewPoint = CMeasurement(69.5, kFahrenheit);  // about 50 %
+  const CMeasurement r = GetFeelsLike(record);
+  EXPECT_EQ(r.unit, kFahrenheit);  // heat index applies, so the humidity was found
+  EXPECT_NEAR(r.value, 94.6, 0.6);
+  record.dewPoint.SetInvalid(0, kCelsius);
+  EXPECT_EQ(GetFeelsLike(record).unit, kCelsius);  // unknown humidity: plain temperature
 }
 
 TEST(ElevationAdjustment, LapseRateByHumidity) {
