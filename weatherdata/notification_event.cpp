@@ -1,0 +1,268 @@
+#include "weatherdata/notification_event.h"
+
+#include <atomic>
+#include <cwchar>
+#include <tuple>
+
+#include "core/date_time.h"
+#include "core/debug_log.h"
+#include "core/registry_access.h"
+#include "core/window_messages.h"
+#include "platform/registry/registry.h"
+#include "platform/sys/numbers.h"
+#include "platform/sys/system_time.h"
+#include "platform/sys/wformat.h"
+
+CNotificationSlots g_events;
+DWORD g_NotificationOptions = kDefaultNotificationOptions;
+
+// {2168A8A2-2BA4-4560-9ACC-39C3AF5B9EE3}
+const CLSID kNimbrelNotificationClsid = {0x2168A8A2, 0x2BA4, 0x4560, {0x9A, 0xCC, 0x39, 0xC3, 0xAF, 0x5B, 0x9E, 0xE3}};
+
+namespace {
+
+constexpr DWORD kDeleteSettleMs = 100;
+constexpr DWORD kEnumNameChars = 260;
+
+std::atomic<ShellNotificationRemover> g_shellRemover{nullptr};
+
+// Field order gives time order for the normalised times the notices carry.
+auto Key(const SYSTEMTIME& t) {
+  return std::make_tuple(t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond, t.wMilliseconds);
+}
+bool IsBefore(const SYSTEMTIME& a, const SYSTEMTIME& b) { return Key(a) < Key(b); }
+
+void SetTime(SYSTEMTIME* t, const int f[6]) {
+  *t = SYSTEMTIME{};
+  t->wYear = static_cast<WORD>(f[0]);
+  t->wMonth = static_cast<WORD>(f[1]);
+  t->wDay = static_cast<WORD>(f[2]);
+  t->wHour = static_cast<WORD>(f[3]);
+  t->wMinute = static_cast<WORD>(f[4]);
+  t->wSecond = static_cast<WORD>(f[5]);
+}
+
+void WriteOptions(DWORD value) {
+  if (!RegWriteDword(kNotificationsKey, L"Options", value)) RegCreateWriteDword(kNotificationsKey, L"Options", value);
+}
+
+bool IsExpired(const CNotificationEvent& event, const SYSTEMTIME& now) {
+  return event.expiryTime.wYear != 0 && IsBefore(event.expiryTime, now);
+}
+
+void CopyEvent(const CNotificationEvent& from, CNotificationEvent* to) { *to = from; }
+
+}  // namespace
+
+void SetShellNotificationRemover(ShellNotificationRemover remover) { g_shellRemover.store(remover); }
+
+bool CNotificationEvent::Parse(int newId) {
+  title = L"";
+  text = L"";
+  eventTime = SYSTEMTIME{};
+  expiryTime = SYSTEMTIME{};
+  a = 0;
+  b = c = d = -1;
+  kind = -1;
+  id = newId;
+
+  wchar_t name[16];
+  plat::Format(name, std::size(name), L"%d", newId);
+  wchar_t* value = nullptr;
+  if (!RegReadString(HKEY_CURRENT_USER, kNotificationEventsKey, name, &value)) return false;
+
+  int ev[6] = {}, ex[6] = {};
+  int n[5] = {0, -1, -1, -1, -1};
+  bool fits = false;
+  if (plat::ScanW(value, L"%04d%02d%02d%02d%02d%02d:%04d%02d%02d%02d%02d%02d:%d:%d:%d:%d:%d", &ev[0], &ev[1], &ev[2],
+                  &ev[3], &ev[4], &ev[5], &ex[0], &ex[1], &ex[2], &ex[3], &ex[4], &ex[5], &n[0], &n[1], &n[2], &n[3],
+                  &n[4]) == 17) {
+    kind = n[0];
+    a = n[1];
+    b = n[2];
+    c = n[3];
+    d = n[4];
+    fits = true;
+  } else if (plat::ScanW(value, L"%04d%02d%02d%02d%02d%02d:%04d%02d%02d%02d%02d%02d:%d:%d:%d:%d", &ev[0], &ev[1],
+                         &ev[2], &ev[3], &ev[4], &ev[5], &ex[0], &ex[1], &ex[2], &ex[3], &ex[4], &ex[5], &n[1], &n[2],
+                         &n[3], &n[4]) == 16) {
+    kind = -1;
+    a = n[1];
+    b = n[2];
+    c = n[3];
+    d = n[4];
+    fits = true;
+  }
+  if (fits) {
+    SetTime(&eventTime, ev);
+    SetTime(&expiryTime, ex);
+    // The title and text follow the seventh ':' (the last one when there are fewer).
+    const wchar_t* rest = nullptr;
+    int colons = 0;
+    for (const wchar_t* p = value; *p && colons < 7; ++p) {
+      if (*p == L':') {
+        rest = p + 1;
+        ++colons;
+      }
+    }
+    if (rest) {
+      const wchar_t* bar = std::wcschr(rest, L'|');
+      if (bar) {
+        title = CSharedString(rest, static_cast<int>(bar - rest));
+        text = bar + 1;
+      } else {
+        text = rest;
+      }
+    }
+  }
+  delete[] value;
+  return !text.IsEmpty();
+}
+
+void CNotificationEvent::Delete(CNotificationEvent* event) { delete event; }
+
+void LoadNotificationOptions() {
+  DWORD value = 0;
+  if (!RegReadDword(HKEY_CURRENT_USER, kNotificationsKey, L"Options", &value)) {
+    value = kDefaultNotificationOptions;
+    WriteOptions(value);
+  }
+  if (value & kNotificationShellBit) {
+    value &= ~kNotificationShellBit;
+    WriteOptions(value);
+  }
+  g_NotificationOptions = value;
+}
+
+void LoadNotificationEvents() {
+  CNotificationEventsLock lock;
+  for (auto& slot : g_events.slots) slot.reset();
+
+  HKEY key = nullptr;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, kNotificationEventsKey, 0, KEY_READ, &key) != ERROR_SUCCESS) return;
+  size_t next = 0;
+  for (DWORD index = 0;; ++index) {
+    wchar_t name[kEnumNameChars];
+    DWORD nameChars = kEnumNameChars;
+    if (RegEnumValueW(key, index, name, &nameChars, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+    const int id = static_cast<int>(plat::ParseLong(name));
+    if (id == 0) continue;
+    // Further notices have no slot: they stay in the registry for a later load.
+    if (next >= g_events.slots.size()) break;
+    auto event = std::make_unique<CNotificationEvent>();
+    if (!event->Parse(id)) break;
+    g_events.slots[next++] = std::move(event);
+  }
+  RegCloseKey(key);
+  ExpireEvents();
+}
+
+void ExpireEvents() {
+  CNotificationEventsLock lock;
+  SYSTEMTIME now{};
+  GetSystemTime(&now);
+  bool deleted = false;
+  for (int i = 0; i < kMaxNotificationEvents; ++i) {
+    const auto& slot = g_events.slots[static_cast<size_t>(i)];
+    if (!slot || !IsExpired(*slot, now)) continue;
+    Log(L"ExpireEvents - deleting %d", i);
+    deleted |= DeleteEventByIndex(g_events, i);
+  }
+  if (deleted) BroadcastNimbrelMessage(m_NB_Msg_NotifyAlertsHaveBeenUpdated, 0, 0);
+}
+
+CNotificationEvent* GetEventToShow() {
+  CNotificationEventsLock lock;
+  SYSTEMTIME now{};
+  GetSystemTime(&now);
+  CNotificationEvent* candidate = nullptr;
+  for (int i = 0; i < kMaxNotificationEvents; ++i) {
+    CNotificationEvent* event = g_events.slots[static_cast<size_t>(i)].get();
+    if (!event || event->expiryTime.wYear == 0) continue;
+    if (IsExpired(*event, now)) {
+      DeleteEventByIndex(g_events, i);
+      continue;
+    }
+    if (!candidate || IsBefore(candidate->expiryTime, event->expiryTime)) candidate = event;
+  }
+  if (candidate) return candidate;
+  for (const auto& slot : g_events.slots) {
+    CNotificationEvent* event = slot.get();
+    if (!event || event->eventTime.wYear == 0 || !IsBefore(event->eventTime, now)) continue;
+    if (!candidate || IsBefore(candidate->eventTime, event->eventTime)) candidate = event;
+  }
+  return candidate;
+}
+
+bool CopyEventToShow(CNotificationEvent* out) {
+  CNotificationEventsLock lock;
+  const CNotificationEvent* event = GetEventToShow();
+  if (!event || !out) return false;
+  CopyEvent(*event, out);
+  return true;
+}
+
+bool CopyEventById(int id, CNotificationEvent* out) {
+  CNotificationEventsLock lock;
+  for (const auto& slot : g_events.slots) {
+    if (slot && slot->id == id && out) {
+      CopyEvent(*slot, out);
+      return true;
+    }
+  }
+  return false;
+}
+
+bool DeleteEventByIndex(CNotificationSlots& slots, int index) {
+  CNotificationEventsLock lock(slots);
+  if (index < 0 || index >= kMaxNotificationEvents) return false;
+  std::unique_ptr<CNotificationEvent> event = std::move(slots.slots[static_cast<size_t>(index)]);
+  if (!event) return false;
+
+  const SYSTEMTIME& t = event->eventTime;
+  const SYSTEMTIME& x = event->expiryTime;
+  Log(L"DeleteEventByIndex - Event Time %04d/%02d/%02d %02d:%02d - Expire Time %04d/%02d/%02d %02d:%02d - %s - %s",
+      t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, x.wYear, x.wMonth, x.wDay, x.wHour, x.wMinute,
+      event->title.GetBuffer(), event->text.GetBuffer());
+  Sleep(kDeleteSettleMs);
+
+  if (g_NotificationOptions & kNotificationShellBit) {
+    if (ShellNotificationRemover remover = g_shellRemover.load())
+      remover(&kNimbrelNotificationClsid, static_cast<DWORD>(event->id));
+    Log(L"DeleteEventByIndex - called SHNotificationRemove");
+    Sleep(kDeleteSettleMs);
+  }
+  if (event->id != 0) {
+    wchar_t name[16];
+    plat::Format(name, std::size(name), L"%d", event->id);
+    RegDeleteValueHKCU(kNotificationEventsKey, name);
+  }
+  CNotificationEvent::Delete(event.release());
+  return true;
+}
+
+bool DeleteEventById(int id) {
+  CNotificationEventsLock lock;
+  for (int i = 0; i < kMaxNotificationEvents; ++i) {
+    const auto& slot = g_events.slots[static_cast<size_t>(i)];
+    if (slot && slot->id == id) return DeleteEventByIndex(g_events, i);
+  }
+  return false;
+}
+
+CSharedString GetEventCaption(const CNotificationEvent* event) {
+  if (!event) return CSharedString();
+  if (event->eventTime.wYear >= 2008 && event->kind != 7 && event->kind != 8) {
+    wchar_t when[128] = {};
+    FormatUtcDateTime(&event->eventTime, when, static_cast<int>(std::size(when)), 9);
+    CSharedString caption;
+    caption.Format(L"%s: %s", when, event->title.GetBuffer());
+    return caption;
+  }
+  return event->title;
+}
+
+void DestroyNotifications() {
+  CNotificationEventsLock lock;
+  for (auto& slot : g_events.slots) slot.reset();
+}
