@@ -20,7 +20,7 @@
 #include "platform/sys/device_root.h"
 #include "platform/sys/system_time.h"
 #include "platform/sys/utf.h"
-#include "tools/nbreg/reg_file.h"
+#include "tests/core/update/test_support.h"
 
 namespace {
 
@@ -98,13 +98,7 @@ class WakeProcessTest : public ::testing::Test {
     setenv("TZ", zone, 1);
   }
 
-  void ApplyReg(const std::string& body) const {
-    const std::string text = "Windows Registry Editor Version 5.00\n\n" + body;
-    nbreg::ParsedRegFile parsed = nbreg::ParseRegFile(std::vector<std::uint8_t>(text.begin(), text.end()));
-    ASSERT_TRUE(parsed.ok) << parsed.error << " at line " << parsed.errorLine;
-    std::string error;
-    ASSERT_TRUE(nbreg::ApplyRegChanges(parsed.changes, &error)) << error;
-  }
+  void ApplyReg(const std::string& body) const { updtest::ApplyRegText(body); }
 
   // LastNetworkAccess minutes before now (UTC); returns the "%04d/%02d/%0d %02d:%02d" of it.
   std::string SetLastNetworkAccess(int minutesAgo) const {
@@ -169,25 +163,7 @@ class WakeProcessTest : public ::testing::Test {
     return false;
   }
 
-  // The log lines of NB_nbwake.txt, without their stamps.
-  std::vector<std::string> Log() const {
-    std::ifstream in(root_ / "NB_nbwake.txt", std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::vector<std::string> lines;
-    std::string line;
-    for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
-      const unsigned c = static_cast<unsigned char>(bytes[i]) | (static_cast<unsigned char>(bytes[i + 1]) << 8);
-      if (c == 0xFEFF || c == '\r') continue;
-      if (c == '\n') {
-        const size_t stamp = line.find(": ");
-        lines.push_back(stamp == std::string::npos ? line : line.substr(stamp + 2));
-        line.clear();
-      } else {
-        line.push_back(c < 0x80 ? static_cast<char>(c) : '?');
-      }
-    }
-    return lines;
-  }
+  std::vector<std::string> Log() const { return updtest::ReadLogLines(root_ / "NB_nbwake.txt"); }
   bool Logged(const std::string& text) const {
     for (const std::string& l : Log())
       if (l == text) return true;

@@ -11,13 +11,8 @@ using updtest::Text;
 using updtest::Time;
 using updtest::UpdateTest;
 
-const SYSTEMTIME kNow = Time(2009, 7, 14, 12, 0, 0);
-
-SYSTEMTIME Minutes(int minutes) {
-  SYSTEMTIME t = kNow;
-  AddToSystemTime(&t, 0, 0, 0, 0, minutes);
-  return t;
-}
+using updtest::kNow;
+using updtest::Minutes;
 
 const char kOnNetwork[] =
     "[HKEY_LOCAL_MACHINE\\System\\State\\Connections\\Network]\n\"Count\"=dword:1\n";

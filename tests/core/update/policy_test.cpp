@@ -18,14 +18,8 @@ using updtest::RegTime;
 using updtest::Time;
 using updtest::UpdateTest;
 
-// The clock of every test: 2009-07-14 12:00:00 UTC, local time = UTC.
-const SYSTEMTIME kNow = Time(2009, 7, 14, 12, 0, 0);
-
-SYSTEMTIME Minutes(int minutes) {
-  SYSTEMTIME t = kNow;
-  AddToSystemTime(&t, 0, 0, 0, 0, minutes);
-  return t;
-}
+using updtest::kNow;
+using updtest::Minutes;
 
 // A location list whose next update lies an hour ahead, and recent earthquakes: nothing is due
 // by the data.

@@ -25,7 +25,7 @@
 #include "platform/sys/device_state.h"
 #include "platform/sys/system_time.h"
 #include "platform/sys/utf.h"
-#include "tools/nbreg/reg_file.h"
+#include "tests/core/update/test_support.h"
 
 namespace updtest {
 
@@ -45,6 +45,16 @@ inline std::string Text(const SYSTEMTIME& t) {
   std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d %02d:%02d:%02d", t.wYear, t.wMonth, t.wDay, t.wHour,
                 t.wMinute, t.wSecond);
   return buffer;
+}
+
+// The clock of the tests: 2009-07-14 12:00:00 UTC.
+inline const SYSTEMTIME kNow = Time(2009, 7, 14, 12, 0, 0);
+
+// kNow shifted by minutes.
+inline SYSTEMTIME Minutes(int minutes) {
+  SYSTEMTIME t = kNow;
+  AddToSystemTime(&t, 0, 0, 0, 0, minutes);
+  return t;
 }
 
 // Registry time text of t shifted by minutes.
@@ -107,7 +117,7 @@ class UpdateTest : public ::testing::Test {
     SetCoreProfile(CoreProgram::Brevix);
     g_options.Debug = true;
     g_debugLog.SetPath(L"\\");
-    plat::SetClockForTesting(Time(2009, 7, 14, 12, 0, 0));
+    plat::SetClockForTesting(kNow);
     plat::SetTimeZoneForTesting(0);
     plat::SetIpv4AddressesForTesting(std::vector<std::uint32_t>{});
     SYSTEM_POWER_STATUS_EX2 mains{};
@@ -131,13 +141,7 @@ class UpdateTest : public ::testing::Test {
     std::filesystem::remove_all(root_, ignored);
   }
 
-  void ApplyReg(const std::string& body) const {
-    const std::string text = "Windows Registry Editor Version 5.00\n\n" + body;
-    nbreg::ParsedRegFile parsed = nbreg::ParseRegFile(std::vector<std::uint8_t>(text.begin(), text.end()));
-    ASSERT_TRUE(parsed.ok) << parsed.error << " at line " << parsed.errorLine;
-    std::string error;
-    ASSERT_TRUE(nbreg::ApplyRegChanges(parsed.changes, &error)) << error;
-  }
+  void ApplyReg(const std::string& body) const { ApplyRegText(body); }
 
   void ApplyRegFixture(const std::string& name) const {
     std::ifstream in(std::filesystem::path(NB_TEST_FIXTURES) / "update" / name, std::ios::binary);
@@ -152,26 +156,8 @@ class UpdateTest : public ::testing::Test {
   // The log lines written so far (their text after the time stamp), and a fresh start.
   std::vector<std::string> TakeLog() {
     g_debugLog.Flush(5000);
-    std::vector<std::string> lines;
     const std::filesystem::path path = plat::DevicePathToHost(L"\\NB_BX.txt");
-    std::ifstream in(path, std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::u16string text;
-    for (size_t i = 0; i + 1 < bytes.size(); i += 2)
-      text.push_back(static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
-                                           (static_cast<unsigned char>(bytes[i + 1]) << 8)));
-    std::string line;
-    for (char16_t c : text) {
-      if (c == 0xFEFF) continue;
-      if (c == u'\n') {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        const size_t stamp = line.find(": ");
-        lines.push_back(stamp == std::string::npos ? line : line.substr(stamp + 2));
-        line.clear();
-      } else {
-        line.push_back(c < 0x80 ? static_cast<char>(c) : '?');
-      }
-    }
+    std::vector<std::string> lines = ReadLogLines(path);
     std::error_code ignored;
     std::filesystem::remove(path, ignored);
     return lines;

@@ -1,0 +1,45 @@
+// Helpers shared by the update and wake-up tests: registry texts into the store, and the lines
+// of a debug log file.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "tools/nbreg/reg_file.h"
+
+namespace updtest {
+
+// Applies the body of a .reg text (sections and values) to the registry store.
+inline void ApplyRegText(const std::string& body) {
+  const std::string text = "Windows Registry Editor Version 5.00\n\n" + body;
+  nbreg::ParsedRegFile parsed = nbreg::ParseRegFile(std::vector<std::uint8_t>(text.begin(), text.end()));
+  ASSERT_TRUE(parsed.ok) << parsed.error << " at line " << parsed.errorLine;
+  std::string error;
+  ASSERT_TRUE(nbreg::ApplyRegChanges(parsed.changes, &error)) << error;
+}
+
+// The lines of a UTF-16LE log file, each without its thread ids and time stamp.
+inline std::vector<std::string> ReadLogLines(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<std::string> lines;
+  std::string line;
+  for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
+    const unsigned c = static_cast<unsigned char>(bytes[i]) | (static_cast<unsigned char>(bytes[i + 1]) << 8);
+    if (c == 0xFEFF || c == '\r') continue;
+    if (c == '\n') {
+      const size_t stamp = line.find(": ");
+      lines.push_back(stamp == std::string::npos ? line : line.substr(stamp + 2));
+      line.clear();
+    } else {
+      line.push_back(c < 0x80 ? static_cast<char>(c) : '?');
+    }
+  }
+  return lines;
+}
+
+}  // namespace updtest
