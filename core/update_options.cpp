@@ -71,7 +71,8 @@ struct GroupKey {
 constexpr GroupKey kCellularKey{NB_REG_UPDATE_CELLULAR_KEY, 120, 240, 1440, 1440, 86400, 7, 22};
 constexpr GroupKey kOtherKey{NB_REG_UPDATE_OTHER_KEY, 60, 60, 480, 60, 86400, 6, 23};
 
-void LoadWindowTime(const GroupKey& key, const wchar_t* valueName, WORD defaultHour, std::atomic<DWORD>& field) {
+void LoadWindowTime(const GroupKey& key, const wchar_t* valueName, WORD defaultHour,
+                    std::atomic<DWORD>& field) {
   if (std::optional<std::wstring> text = ReadOptionString(valueName, key.key)) {
     SYSTEMTIME t{};
     if (ParseWindowTime(text->c_str(), &t)) field.store(PackTime(t));
@@ -143,11 +144,13 @@ bool CNBUpdateOptions::Load() {
   UpdateType.store(type);
 
   LoadGroup(kCellularKey, Cellular);
-  IfRequiredConnectUsingThisConnection.store(LoadText(L"IfRequiredConnectUsingThisConnection", kCellularKey.key));
+  IfRequiredConnectUsingThisConnection.store(
+      LoadText(L"IfRequiredConnectUsingThisConnection", kCellularKey.key));
   OnlyConnectUsingThisProvider.store(LoadText(L"OnlyConnectUsingThisProvider", kCellularKey.key));
   LoadGroup(kOtherKey, Other);
 
-  SystemClockCheckUpdateRate.store(ReadOptionDword(L"SystemClockCheckUpdateRate", NB_REG_UPDATE_KEY).value_or(10080));
+  SystemClockCheckUpdateRate.store(
+      ReadOptionDword(L"SystemClockCheckUpdateRate", NB_REG_UPDATE_KEY).value_or(10080));
   FailedUpdateWaitTime.store(ReadOptionDword(L"FailedUpdateWaitTime", NB_REG_UPDATE_KEY).value_or(5));
   DWORD expire = 240;
   if (std::optional<DWORD> stored = ReadOptionDword(L"ExpireCurrentConditions", NB_REG_UPDATE_KEY)) {
@@ -393,7 +396,8 @@ bool CanWeUpdateUsingCurrentCellularProvider(bool log) {
   const wchar_t* provider = g_updateOptions.OnlyConnectUsingThisProvider.load();
   if (provider == nullptr || *provider == L'\0') return true;
   wchar_t* raw = nullptr;
-  if (!RegReadString(HKEY_LOCAL_MACHINE, L"System\\State\\Phone", L"Current Operator Name", &raw)) return false;
+  if (!RegReadString(HKEY_LOCAL_MACHINE, L"System\\State\\Phone", L"Current Operator Name", &raw))
+    return false;
   std::wstring name(raw ? raw : L"");
   delete[] raw;
   if (name.size() > kOperatorNameChars) name.resize(kOperatorNameChars);

@@ -139,7 +139,8 @@ void AbortLongRunningDownload() {
       Log(L"Download process last ran for %f hours - process terminated", static_cast<double>(hours));
       LogAndBroadcastAbort();
     }
-    if (ReadOptionDword(NB_PROCID_UPDATER_DOWNLOAD) == pid) RegDeleteValueHKCU(NB_REG_KEY, NB_PROCID_UPDATER_DOWNLOAD);
+    if (ReadOptionDword(NB_PROCID_UPDATER_DOWNLOAD) == pid)
+      RegDeleteValueHKCU(NB_REG_KEY, NB_PROCID_UPDATER_DOWNLOAD);
   }
   g_updateRunning = false;
 }
@@ -151,8 +152,8 @@ bool DownloadWeatherData(bool cradleTrigger, bool* started) {
     Log(L"Update utility already running");
     return false;
   }
-  const bool launched =
-      StartUpdater(cradleTrigger ? NB_SW_AUTOMATICACTIVESYNCDOWNLOAD : NB_SW_AUTOMATICDOWNLOAD, nullptr, true);
+  const bool launched = StartUpdater(
+      cradleTrigger ? NB_SW_AUTOMATICACTIVESYNCDOWNLOAD : NB_SW_AUTOMATICDOWNLOAD, nullptr, true);
   if (started) *started = launched;
   // A start that failed marks nothing running: no "Update Finished" would ever clear it.
   if (launched) {

@@ -74,7 +74,8 @@ const wchar_t* UpdaterProcessIdValue(const wchar_t* switchText) {
 }
 
 void BroadcastUpdaterReload(int locationOrReason) {
-  BroadcastNimbrelMessage(m_NB_Msg_ReloadWeatherData, static_cast<WPARAM>(static_cast<LPARAM>(locationOrReason)), 0);
+  BroadcastNimbrelMessage(m_NB_Msg_ReloadWeatherData,
+                          static_cast<WPARAM>(static_cast<LPARAM>(locationOrReason)), 0);
 }
 
 void BroadcastUpdaterFinished() { BroadcastNimbrelMessage(m_NB_Msg_Update_Finished, 0, 0); }

@@ -41,7 +41,8 @@ void KeepAwakeAndSettle() {
 
 // The figures are 32-bit on the device; a larger host figure shows as the largest one.
 DWORD Figure(SIZE_T bytes) {
-  return bytes > std::numeric_limits<DWORD>::max() ? std::numeric_limits<DWORD>::max() : static_cast<DWORD>(bytes);
+  return bytes > std::numeric_limits<DWORD>::max() ? std::numeric_limits<DWORD>::max()
+                                                   : static_cast<DWORD>(bytes);
 }
 
 void LogHeader(const wchar_t* commandLine) {
@@ -49,7 +50,8 @@ void LogHeader(const wchar_t* commandLine) {
   wchar_t date[kStampChars] = {};
   GetTimeFormatW(LOCALE_USER_DEFAULT, 0, &kBuildStamp, nullptr, time, kStampChars);
   GetDateFormatW(LOCALE_USER_DEFAULT, 0, &kBuildStamp, nullptr, date, kStampChars);
-  StubLog(L"Nimbrel V%d.%d.%d (%d) %s %s", kVersionMajor, kVersionMinor, kVersionPatch, kVersionBuild, time, date);
+  StubLog(L"Nimbrel V%d.%d.%d (%d) %s %s", kVersionMajor, kVersionMinor, kVersionPatch, kVersionBuild, time,
+          date);
 
   MEMORYSTATUS memory{};
   memory.dwLength = sizeof memory;
@@ -131,10 +133,12 @@ int NetworkPath() {
       const DWORD wait = g_updateOptions.FailedUpdateWaitTime.load();
       if (minutes > kSuspectClockMinutes) {
         if (minutes < static_cast<float>(wait)) {
-          StubLog(L"Update/Setup utility ran too recently (%3.2f minutes ago) - last ran %04d/%02d/%0d %02d:%02d UTC - "
-                  L"needs to wait %d minutes between runs",
-                  static_cast<double>(minutes), last.wYear, last.wMonth, last.wDay, last.wHour, last.wMinute,
-                  static_cast<int>(wait));
+          StubLog(
+              L"Update/Setup utility ran too recently (%3.2f minutes ago) - last ran %04d/%02d/%0d %02d:%02d "
+              L"UTC - "
+              L"needs to wait %d minutes between runs",
+              static_cast<double>(minutes), last.wYear, last.wMonth, last.wDay, last.wHour, last.wMinute,
+              static_cast<int>(wait));
           Sleep(kExitPauseMs);
           return NBWAKE_EXIT_TOO_RECENT;
         }
@@ -147,8 +151,8 @@ int NetworkPath() {
   SYSTEMTIME local{};
   GetLocalTime(&local);
   if (g_updateOptions.MoveIntoUpdateWindow(&local)) {
-    StubLog(L"Update requested, but outside refresh window.  Next run time at %04d/%02d/%0d %02d:%02d", local.wYear,
-            local.wMonth, local.wDay, local.wHour, local.wMinute);
+    StubLog(L"Update requested, but outside refresh window.  Next run time at %04d/%02d/%0d %02d:%02d",
+            local.wYear, local.wMonth, local.wDay, local.wHour, local.wMinute);
     return NBWAKE_EXIT_NOTHING_DONE;
   }
 
@@ -183,6 +187,7 @@ int StubWinMain(HINSTANCE, HINSTANCE, LPWSTR commandLine, int) {
   g_debugLog.SetPath(folder.c_str());
   LogHeader(commandLine);
   KeepAwake();
-  if (commandLine != nullptr && std::wcsstr(commandLine, L"AppRunAfterWakeup") != nullptr) return WakeupPath();
+  if (commandLine != nullptr && std::wcsstr(commandLine, L"AppRunAfterWakeup") != nullptr)
+    return WakeupPath();
   return NetworkPath();
 }

@@ -1,4 +1,6 @@
 // The wake-up program's quick paths run in this process, where the device state can be faked.
+#include "wake/stub.h"
+
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -21,7 +23,6 @@
 #include "platform/sys/system_time.h"
 #include "platform/sys/utf.h"
 #include "tests/core/update/test_support.h"
-#include "wake/stub.h"
 
 namespace {
 

@@ -94,7 +94,8 @@ class WakeProcessTest : public ::testing::Test {
     const int posix = -east;  // POSIX offsets count west
     const int a = posix < 0 ? -posix : posix;
     char zone[64];
-    std::snprintf(zone, sizeof zone, "NBT%c%02d:%02d:%02d", posix < 0 ? '-' : '+', a / 3600, a / 60 % 60, a % 60);
+    std::snprintf(zone, sizeof zone, "NBT%c%02d:%02d:%02d", posix < 0 ? '-' : '+', a / 3600, a / 60 % 60,
+                  a % 60);
     setenv("TZ", zone, 1);
   }
 
@@ -111,10 +112,13 @@ class WakeProcessTest : public ::testing::Test {
     ft.dwHighDateTime = static_cast<DWORD>(ticks >> 32);
     FileTimeToSystemTime(&ft, &t);
     char text[64];
-    std::snprintf(text, sizeof text, "%d/%d/%d %d:%d:%d", t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond);
-    ApplyReg(std::string("[HKEY_CURRENT_USER\\SOFTWARE\\QORV\\Nimbrel]\n\"LastNetworkAccess\"=\"") + text + "\"\n");
+    std::snprintf(text, sizeof text, "%d/%d/%d %d:%d:%d", t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute,
+                  t.wSecond);
+    ApplyReg(std::string("[HKEY_CURRENT_USER\\SOFTWARE\\QORV\\Nimbrel]\n\"LastNetworkAccess\"=\"") + text +
+             "\"\n");
     char shown[64];
-    std::snprintf(shown, sizeof shown, "%04d/%02d/%d %02d:%02d", t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute);
+    std::snprintf(shown, sizeof shown, "%04d/%02d/%d %02d:%02d", t.wYear, t.wMonth, t.wDay, t.wHour,
+                  t.wMinute);
     return shown;
   }
 
@@ -123,7 +127,8 @@ class WakeProcessTest : public ::testing::Test {
     wc.lpfnWndProc = &ListenerProc;
     wc.lpszClassName = L"NbWakeListener";
     RegisterClassW(&wc);
-    listener_ = CreateWindowW(L"NbWakeListener", L"Brevix", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+    listener_ =
+        CreateWindowW(L"NbWakeListener", L"Brevix", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
     ASSERT_NE(listener_, nullptr);
   }
 
@@ -132,8 +137,8 @@ class WakeProcessTest : public ::testing::Test {
     std::wstring line = arguments;
     const std::wstring program = plat::Utf8ToWide(NBWAKE_PROGRAM);
     run.started = Clock::now();
-    EXPECT_TRUE(CreateProcessW(program.c_str(), arguments.empty() ? nullptr : line.data(), nullptr, nullptr, FALSE, 0,
-                               nullptr, nullptr, nullptr, &run.pi));
+    EXPECT_TRUE(CreateProcessW(program.c_str(), arguments.empty() ? nullptr : line.data(), nullptr, nullptr,
+                               FALSE, 0, nullptr, nullptr, nullptr, &run.pi));
     runs_.push_back(run);
     return runs_.back();
   }
@@ -278,8 +283,8 @@ TEST_F(WakeProcessTest, OutsideTheRefreshWindowNamesItsStartOnTheSameDate) {
   GetLocalTime(&local);
   char expected[128];
   std::snprintf(expected, sizeof expected,
-                "Update requested, but outside refresh window.  Next run time at %04d/%02d/%d 06:00", local.wYear,
-                local.wMonth, local.wDay);
+                "Update requested, but outside refresh window.  Next run time at %04d/%02d/%d 06:00",
+                local.wYear, local.wMonth, local.wDay);
   EXPECT_EQ(RunToEnd(L""), -4);
   EXPECT_TRUE(Logged(expected)) << expected;
   const std::string command = std::string("'") + NBWAKE_PROGRAM + "' >/dev/null 2>&1";

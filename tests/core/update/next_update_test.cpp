@@ -14,8 +14,7 @@ using updtest::UpdateTest;
 using updtest::kNow;
 using updtest::Minutes;
 
-const char kOnNetwork[] =
-    "[HKEY_LOCAL_MACHINE\\System\\State\\Connections\\Network]\n\"Count\"=dword:1\n";
+const char kOnNetwork[] = "[HKEY_LOCAL_MACHINE\\System\\State\\Connections\\Network]\n\"Count\"=dword:1\n";
 
 struct NextCase {
   const char* name;
@@ -41,10 +40,12 @@ class NextUpdateTimeTest : public UpdateTest {};
 TEST_F(NextUpdateTimeTest, Cases) {
   const std::string scheduledMode =
       "[HKEY_CURRENT_USER\\Software\\QORV\\Nimbrel\\Update]\n\"UpdateType\"=dword:1F830BEF\n";
-  const std::string homeOnly = "[HKEY_CURRENT_USER\\Software\\QORV\\Nimbrel\\Update]\n\"UpdateType\"=dword:9F8303EF\n";
+  const std::string homeOnly =
+      "[HKEY_CURRENT_USER\\Software\\QORV\\Nimbrel\\Update]\n\"UpdateType\"=dword:9F8303EF\n";
   auto schedule = [](const char* text) {
-    return std::string("[HKEY_CURRENT_USER\\Software\\QORV\\Nimbrel\\Update]\n\"NextScheduledUpdateTime\"=\"") + text +
-           "\"\n";
+    return std::string(
+               "[HKEY_CURRENT_USER\\Software\\QORV\\Nimbrel\\Update]\n\"NextScheduledUpdateTime\"=\"") +
+           text + "\"\n";
   };
   const NextCase cases[] = {
       {"earliest active location", kOnNetwork,
@@ -72,14 +73,18 @@ TEST_F(NextUpdateTimeTest, Cases) {
        },
        true, "2009-07-14 13:15:00", false, false},
       {"no download ever is due now", kOnNetwork,
-       [](updtest::FakeLocations& d) { d.earthquakes = SYSTEMTIME{}; }, true, "2009-07-14 12:00:00", true, false},
+       [](updtest::FakeLocations& d) { d.earthquakes = SYSTEMTIME{}; }, true, "2009-07-14 12:00:00", true,
+       false},
       {"a past time is now and due", kOnNetwork,
        [](updtest::FakeLocations& d) {
          d.locations = {At(Minutes(-200))};
          d.earthquakes = Minutes(100);
        },
        true, "2009-07-14 12:00:00", true, false},
-      {"nothing to update: never", kOnNetwork + std::string("[HKEY_CURRENT_USER\\Software\\QORV\\Nimbrel\\Update]\n\"ExpireEarthquakes\"=dword:0\n"),
+      {"nothing to update: never",
+       kOnNetwork +
+           std::string(
+               "[HKEY_CURRENT_USER\\Software\\QORV\\Nimbrel\\Update]\n\"ExpireEarthquakes\"=dword:0\n"),
        [](updtest::FakeLocations&) {}, true, "5000-01-01 06:00:00", false, false},
       {"home location only", kOnNetwork + homeOnly,
        [](updtest::FakeLocations& d) {
@@ -95,12 +100,14 @@ TEST_F(NextUpdateTimeTest, Cases) {
          d.earthquakes = Minutes(100);
        },
        true, "2009-07-14 14:40:00", false, false},
-      {"scheduled ahead wins over every location", kOnNetwork + scheduledMode + schedule("2009/7/14 13:00:00"),
-       [](updtest::FakeLocations& d) { d.locations = {At(Minutes(-300))}; }, true, "2009-07-14 13:00:00", false,
-       false},
+      {"scheduled ahead wins over every location",
+       kOnNetwork + scheduledMode + schedule("2009/7/14 13:00:00"),
+       [](updtest::FakeLocations& d) { d.locations = {At(Minutes(-300))}; }, true, "2009-07-14 13:00:00",
+       false, false},
       {"scheduled time in local time", kOnNetwork + scheduledMode + schedule("2009/7/14 15:00:00"),
        [](updtest::FakeLocations&) {}, true, "2009-07-14 13:00:00", false, false, 120},
-      {"scheduled time passed: due and scheduled", kOnNetwork + scheduledMode + schedule("2009/7/14 11:00:00"),
+      {"scheduled time passed: due and scheduled",
+       kOnNetwork + scheduledMode + schedule("2009/7/14 11:00:00"),
        [](updtest::FakeLocations& d) {
          d.locations = {At(Minutes(60))};
          d.earthquakes = Minutes(100);
@@ -182,7 +189,8 @@ TEST_F(NextUpdateTimeTest, LoadsOnlyWhenNotIncludingAll) {
 TEST_F(NextUpdateTimeTest, BuiltInSourceReadsTheEarthquakeStamp) {
   SetUpdateDataSource(nullptr);
   ApplyReg(std::string(kOnNetwork) +
-           "[HKEY_CURRENT_USER\\SOFTWARE\\QORV\\Nimbrel\\Earthquakes]\n\"EarthquakeDownloadTimeStamp\"=\"2009/7/14 11:45:00\"\n");
+           "[HKEY_CURRENT_USER\\SOFTWARE\\QORV\\Nimbrel\\Earthquakes]\n\"EarthquakeDownloadTimeStamp\"="
+           "\"2009/7/14 11:45:00\"\n");
   g_updateOptions.Load();
   bool due = true, scheduled = true;
   EXPECT_EQ(Text(g_updateOptions.GetNextUpdateTime(&due, &scheduled, true)), "2009-07-14 12:45:00");

@@ -86,7 +86,8 @@ TEST_F(UpdateOptionsTest, LoadRules) {
     std::function<void(const CNBUpdateOptions&)> check;
   };
   const Case cases[] = {
-      {"UpdateType 0 is the default", "[HKEY_CURRENT_USER\\Software\\QORV\\Nimbrel\\Update]\n\"UpdateType\"=dword:0\n",
+      {"UpdateType 0 is the default",
+       "[HKEY_CURRENT_USER\\Software\\QORV\\Nimbrel\\Update]\n\"UpdateType\"=dword:0\n",
        [](const CNBUpdateOptions& o) { EXPECT_EQ(o.UpdateType.load(), 0x1F8303EFu); }},
       {"one updater bit keeps the others clear",
        "[HKEY_CURRENT_USER\\Software\\QORV\\Nimbrel\\Update]\n\"UpdateType\"=dword:01000004\n",
@@ -97,7 +98,8 @@ TEST_F(UpdateOptionsTest, LoadRules) {
          EXPECT_FALSE(o.ConnectionManagerEnabled.load());
          EXPECT_FALSE(o.ConnectIfRequired(true));
        }},
-      {"expiry 15 stays minutes", "[HKEY_CURRENT_USER\\Software\\QORV\\Nimbrel\\Update]\n\"ExpireCurrentConditions\"=dword:0000000f\n",
+      {"expiry 15 stays minutes",
+       "[HKEY_CURRENT_USER\\Software\\QORV\\Nimbrel\\Update]\n\"ExpireCurrentConditions\"=dword:0000000f\n",
        [](const CNBUpdateOptions& o) { EXPECT_EQ(o.ExpireCurrentConditions.load(), 15u); }},
       {"a text of neither form keeps the time",
        "[HKEY_CURRENT_USER\\Software\\QORV\\Nimbrel\\Update\\Other]\n\"StartUpdate\"=\"soon\"\n",
@@ -155,7 +157,8 @@ TEST_F(UpdateOptionsTest, CategoryGettersAndSetters) {
   const Category categories[] = {
       {"current", &CNBUpdateOptions::UpdateCurrentConditions, &CNBUpdateOptions::SetUpdateCurrentConditions,
        0x10000, 0x1000000},
-      {"forecast", &CNBUpdateOptions::UpdateForecast, &CNBUpdateOptions::SetUpdateForecast, 0x20000, 0x2000000},
+      {"forecast", &CNBUpdateOptions::UpdateForecast, &CNBUpdateOptions::SetUpdateForecast, 0x20000,
+       0x2000000},
       {"historical", &CNBUpdateOptions::UpdateHistorical, &CNBUpdateOptions::SetUpdateHistorical, 0x1, 0x2},
       {"images", &CNBUpdateOptions::UpdateImages, &CNBUpdateOptions::SetUpdateImages, 0x40000, 0x4000000},
       {"earthquakes", &CNBUpdateOptions::UpdateEarthquakes, &CNBUpdateOptions::SetUpdateEarthquakes, 0x80000,
@@ -219,7 +222,8 @@ TEST_F(UpdateOptionsTest, ActiveGroupFollowsTheConnection) {
   };
   const Case cases[] = {
       {"no connection at all", "", 0, true},
-      {"cellular only", "[HKEY_LOCAL_MACHINE\\System\\State\\Connections\\Cellular]\n\"Count\"=dword:1\n", 0, true},
+      {"cellular only", "[HKEY_LOCAL_MACHINE\\System\\State\\Connections\\Cellular]\n\"Count\"=dword:1\n", 0,
+       true},
       {"network", kOnNetwork, 0, false},
       {"cradled", "[HKEY_LOCAL_MACHINE\\System\\State\\Hardware]\n\"Cradled\"=dword:1\n", 0, false},
       {"never cellular", "", 0x400, false},
@@ -229,13 +233,15 @@ TEST_F(UpdateOptionsTest, ActiveGroupFollowsTheConnection) {
     plat::CloseRegistryStore();
     std::filesystem::remove(root_ / "registry.db");
     ApplyReg(c.reg);
-    ApplyReg("[HKEY_CURRENT_USER\\Software\\QORV\\Nimbrel\\Update\\Cellular]\n\"UpdateRate\"=dword:00000011\n");
+    ApplyReg(
+        "[HKEY_CURRENT_USER\\Software\\QORV\\Nimbrel\\Update\\Cellular]\n\"UpdateRate\"=dword:00000011\n");
     CNBUpdateOptions o;
     o.Load();
     o.UpdateType = o.UpdateType | c.extraType;
     EXPECT_EQ(o.IsCellularGroupActive(), c.cellular);
     EXPECT_EQ(o.GetUpdateRate(), c.cellular ? 17u : 60u);
-    EXPECT_EQ(updtest::Text(o.GetStartUpdateTime()), c.cellular ? "2009-07-14 07:00:00" : "2009-07-14 06:00:00");
+    EXPECT_EQ(updtest::Text(o.GetStartUpdateTime()),
+              c.cellular ? "2009-07-14 07:00:00" : "2009-07-14 06:00:00");
   }
 }
 
@@ -304,12 +310,13 @@ TEST_F(UpdateOptionsTest, CanWeUpdateUsingCurrentCellularProvider) {
     plat::CloseRegistryStore();
     std::filesystem::remove(root_ / "registry.db");
     if (c.operatorReg)
-      ApplyReg(std::string("[HKEY_LOCAL_MACHINE\\System\\State\\Phone]\n\"Current Operator Name\"=") + c.operatorReg +
-               "\n");
+      ApplyReg(std::string("[HKEY_LOCAL_MACHINE\\System\\State\\Phone]\n\"Current Operator Name\"=") +
+               c.operatorReg + "\n");
     g_updateOptions.OnlyConnectUsingThisProvider = c.provider;
     TakeLog();
     EXPECT_EQ(CanWeUpdateUsingCurrentCellularProvider(true), c.allowed);
-    EXPECT_EQ(HasPrefix(TakeLog(), "CanWeUpdateUsingCurrentCellularProvider - connection mis-match - "), c.logged);
+    EXPECT_EQ(HasPrefix(TakeLog(), "CanWeUpdateUsingCurrentCellularProvider - connection mis-match - "),
+              c.logged);
   }
   g_updateOptions.OnlyConnectUsingThisProvider = L"Acme";
   ApplyReg("[HKEY_LOCAL_MACHINE\\System\\State\\Phone]\n\"Current Operator Name\"=\"Other\"\n");

@@ -30,8 +30,10 @@ void NothingDue(updtest::FakeLocations& data) {
   data.earthquakes = Minutes(-10);
 }
 
-const char kNetworkTrigger[] = "[HKEY_CURRENT_USER\\Software\\QORV\\Nimbrel\\Update]\n\"UpdateType\"=dword:1F8303EF\n";
-const char kNoTriggers[] = "[HKEY_CURRENT_USER\\Software\\QORV\\Nimbrel\\Update]\n\"UpdateType\"=dword:1F8302EF\n";
+const char kNetworkTrigger[] =
+    "[HKEY_CURRENT_USER\\Software\\QORV\\Nimbrel\\Update]\n\"UpdateType\"=dword:1F8303EF\n";
+const char kNoTriggers[] =
+    "[HKEY_CURRENT_USER\\Software\\QORV\\Nimbrel\\Update]\n\"UpdateType\"=dword:1F8302EF\n";
 const char kOnNetwork[] =
     "[HKEY_LOCAL_MACHINE\\System\\State\\Connections]\n\"Count\"=dword:1\n"
     "[HKEY_LOCAL_MACHINE\\System\\State\\Connections\\Network]\n\"Count\"=dword:1\n";
@@ -68,9 +70,9 @@ struct PolicyCase {
   const char* name;
   std::string reg;
   std::function<void(updtest::FakeLocations&)> data;
-  std::function<void()> before;  // update state, clock, power, addresses
-  std::vector<std::string> logs;   // lines that must be there
-  std::vector<std::string> absent; // lines that must not be there
+  std::function<void()> before;     // update state, clock, power, addresses
+  std::vector<std::string> logs;    // lines that must be there
+  std::vector<std::string> absent;  // lines that must not be there
   bool attempt;
   int counterAfter;
 };
@@ -91,14 +93,16 @@ TEST_F(PolicyTest, Steps) {
     g_LastUpdateAttempt = Minutes(-minutesAgo);
   };
   const std::string window = [](int start, int end) {
-    return "[HKEY_CURRENT_USER\\Software\\QORV\\Nimbrel\\Update\\Other]\n\"StartUpdate\"=\"" + std::to_string(start) +
-           ":00:00\"\n\"EndUpdate\"=\"" + std::to_string(end) + ":00:00\"\n";
+    return "[HKEY_CURRENT_USER\\Software\\QORV\\Nimbrel\\Update\\Other]\n\"StartUpdate\"=\"" +
+           std::to_string(start) + ":00:00\"\n\"EndUpdate\"=\"" + std::to_string(end) + ":00:00\"\n";
   }(7, 22);
   auto windowText = [](const char* start, const char* end) {
-    return std::string("[HKEY_CURRENT_USER\\Software\\QORV\\Nimbrel\\Update\\Other]\n\"StartUpdate\"=\"") + start +
-           "\"\n\"EndUpdate\"=\"" + end + "\"\n";
+    return std::string("[HKEY_CURRENT_USER\\Software\\QORV\\Nimbrel\\Update\\Other]\n\"StartUpdate\"=\"") +
+           start + "\"\n\"EndUpdate\"=\"" + end + "\"\n";
   };
-  auto clockAt = [](int h, int m, int s) { return [=] { plat::SetClockForTesting(Time(2009, 7, 14, h, m, s)); }; };
+  auto clockAt = [](int h, int m, int s) {
+    return [=] { plat::SetClockForTesting(Time(2009, 7, 14, h, m, s)); };
+  };
   auto due = [](updtest::FakeLocations& d) {
     NothingDue(d);
     d.locations[0].next = Minutes(-30);
@@ -115,123 +119,277 @@ TEST_F(PolicyTest, Steps) {
       "[HKEY_CURRENT_USER\\Software\\QORV\\Nimbrel\\Update]\n\"UpdateType\"=dword:3F8302EF\n";
   const std::string quiet = std::string(kNoTriggers) + kOnNetwork;
   const std::string provider =
-      "[HKEY_CURRENT_USER\\Software\\QORV\\Nimbrel\\Update\\Cellular]\n\"OnlyConnectUsingThisProvider\"=\"Acme\"\n";
+      "[HKEY_CURRENT_USER\\Software\\QORV\\Nimbrel\\Update\\Cellular]\n\"OnlyConnectUsingThisProvider\"="
+      "\"Acme\"\n";
 
   const PolicyCase cases[] = {
       {"nothing due, nothing required", quiet, NothingDue, [] {}, {}, {}, false, 0},
-      {"triggers off: a new address and a new connection require nothing", quiet, NothingDue, [&] { addresses(2); },
+      {"triggers off: a new address and a new connection require nothing",
+       quiet,
+       NothingDue,
+       [&] { addresses(2); },
        {},
-       {"Update required - Network has changed", "Update required - now connected - was not previously connected"},
-       false, 0},
-      {"a new address requires an update and skips the retry wait", connected, NothingDue,
+       {"Update required - Network has changed",
+        "Update required - now connected - was not previously connected"},
+       false,
+       0},
+      {"a new address requires an update and skips the retry wait",
+       connected,
+       NothingDue,
        [&] {
          addresses(2);
          g_lastConnected = true;
          checkedBefore(1);
        },
-       {"Update required - Network has changed"}, {}, true, 1},
-      {"a shrinking address table triggers nothing", connected, NothingDue,
+       {"Update required - Network has changed"},
+       {},
+       true,
+       1},
+      {"a shrinking address table triggers nothing",
+       connected,
+       NothingDue,
        [&] {
          addresses(1);
          g_lastIpAddressCount = 3;
          g_lastConnected = true;
        },
-       {}, {"Update required - Network has changed"}, false, 0},
-      {"a new connection requires an update", connected, NothingDue, [] {},
-       {"Update required - now connected - was not previously connected"}, {}, true, 1},
-      {"an update running ends the run", connected, due, [] { g_updateRunning = true; },
-       {"There Is An Update Process Running"}, {"DownloadWeatherData start"}, false, 0},
+       {},
+       {"Update required - Network has changed"},
+       false,
+       0},
+      {"a new connection requires an update",
+       connected,
+       NothingDue,
+       [] {},
+       {"Update required - now connected - was not previously connected"},
+       {},
+       true,
+       1},
+      {"an update running ends the run",
+       connected,
+       due,
+       [] { g_updateRunning = true; },
+       {"There Is An Update Process Running"},
+       {"DownloadWeatherData start"},
+       false,
+       0},
       {"due data starts a download", quiet, due, [] {}, {}, {}, true, 1},
-      {"newer data waiting is loaded instead", quiet,
+      {"newer data waiting is loaded instead",
+       quiet,
        [&](updtest::FakeLocations& d) {
          due(d);
          d.locations[0].newer = true;
          d.locations[0].nextAfterLoad = Minutes(90);
        },
-       [] {}, {}, {}, false, 0},
+       [] {},
+       {},
+       {},
+       false,
+       0},
       {"no earthquake download ever makes the update due", quiet, never, [] {}, {}, {}, true, 1},
-      {"window end itself is inside", connected + window, NothingDue, clockAt(22, 0, 0), {},
-       {"Update required, but outside refresh window of 07:00 and 22:00"}, true, 1},
-      {"after the window end", connected + window, NothingDue, clockAt(22, 0, 1),
-       {"Update required, but outside refresh window of 07:00 and 22:00"}, {"DownloadWeatherData start"}, false, 0},
-      {"before the window start", connected + window, NothingDue, clockAt(6, 59, 0),
-       {"Update required, but outside refresh window of 07:00 and 22:00"}, {"DownloadWeatherData start"}, false, 0},
-      {"window over midnight, outside: end named first", connected + windowText("22:00:00", "6:00:00"), NothingDue,
-       clockAt(10, 0, 0), {"Update required, but outside refresh window of 06:00 and 22:00"}, {}, false, 0},
-      {"window over midnight, inside late", connected + windowText("22:00:00", "6:00:00"), NothingDue,
-       clockAt(23, 0, 0), {}, {}, true, 1},
-      {"window over midnight, inside early", connected + windowText("22:00:00", "6:00:00"), NothingDue,
-       clockAt(3, 0, 0), {}, {}, true, 1},
-      {"empty window is open", connected + windowText("0:00:00", "0:00:00"), NothingDue, clockAt(3, 0, 0),
-       {"Update required, and update window is NULL - so assuming fully open"}, {}, true, 1},
-      {"updates disabled", disabled + kOnNetwork, due, [] {}, {"Update required, but disabled currently"},
-       {"DownloadWeatherData start"}, false, 0},
-      {"cradle skips window and disabled switch", disabled + kOnNetwork + windowText("13:00:00", "22:00:00") + cradled,
-       NothingDue, [] {}, {"Update required - ActiveSync connection detected"},
-       {"Update required, but disabled currently", "Update required, but outside refresh window of 13:00 and 22:00"},
-       true, 1},
-      {"cradle already seen", quiet + cradled, NothingDue, [] { g_lastCradled = true; }, {},
-       {"Update required - ActiveSync connection detected"}, false, 0},
-      {"cradle does not skip the retry wait", quiet + cradled, NothingDue, [&] { checkedBefore(2); },
-       {"Need to update, but tried too recently (tried 2.0 minutes ago)"}, {"DownloadWeatherData start"}, false, 1},
-      {"tried too recently", quiet, never, [&] { checkedBefore(3); },
-       {"Need to update, but tried too recently (tried 3.0 minutes ago)"}, {"DownloadWeatherData start"}, false, 1},
-      {"tried recently, first run goes on", quiet, never, [] { g_LastUpdateAttempt = Minutes(-3); },
-       {"Need to update - have tried recently, but appear to be connected now"}, {}, true, 1},
+      {"window end itself is inside",
+       connected + window,
+       NothingDue,
+       clockAt(22, 0, 0),
+       {},
+       {"Update required, but outside refresh window of 07:00 and 22:00"},
+       true,
+       1},
+      {"after the window end",
+       connected + window,
+       NothingDue,
+       clockAt(22, 0, 1),
+       {"Update required, but outside refresh window of 07:00 and 22:00"},
+       {"DownloadWeatherData start"},
+       false,
+       0},
+      {"before the window start",
+       connected + window,
+       NothingDue,
+       clockAt(6, 59, 0),
+       {"Update required, but outside refresh window of 07:00 and 22:00"},
+       {"DownloadWeatherData start"},
+       false,
+       0},
+      {"window over midnight, outside: end named first",
+       connected + windowText("22:00:00", "6:00:00"),
+       NothingDue,
+       clockAt(10, 0, 0),
+       {"Update required, but outside refresh window of 06:00 and 22:00"},
+       {},
+       false,
+       0},
+      {"window over midnight, inside late",
+       connected + windowText("22:00:00", "6:00:00"),
+       NothingDue,
+       clockAt(23, 0, 0),
+       {},
+       {},
+       true,
+       1},
+      {"window over midnight, inside early",
+       connected + windowText("22:00:00", "6:00:00"),
+       NothingDue,
+       clockAt(3, 0, 0),
+       {},
+       {},
+       true,
+       1},
+      {"empty window is open",
+       connected + windowText("0:00:00", "0:00:00"),
+       NothingDue,
+       clockAt(3, 0, 0),
+       {"Update required, and update window is NULL - so assuming fully open"},
+       {},
+       true,
+       1},
+      {"updates disabled",
+       disabled + kOnNetwork,
+       due,
+       [] {},
+       {"Update required, but disabled currently"},
+       {"DownloadWeatherData start"},
+       false,
+       0},
+      {"cradle skips window and disabled switch",
+       disabled + kOnNetwork + windowText("13:00:00", "22:00:00") + cradled,
+       NothingDue,
+       [] {},
+       {"Update required - ActiveSync connection detected"},
+       {"Update required, but disabled currently",
+        "Update required, but outside refresh window of 13:00 and 22:00"},
+       true,
+       1},
+      {"cradle already seen",
+       quiet + cradled,
+       NothingDue,
+       [] { g_lastCradled = true; },
+       {},
+       {"Update required - ActiveSync connection detected"},
+       false,
+       0},
+      {"cradle does not skip the retry wait",
+       quiet + cradled,
+       NothingDue,
+       [&] { checkedBefore(2); },
+       {"Need to update, but tried too recently (tried 2.0 minutes ago)"},
+       {"DownloadWeatherData start"},
+       false,
+       1},
+      {"tried too recently",
+       quiet,
+       never,
+       [&] { checkedBefore(3); },
+       {"Need to update, but tried too recently (tried 3.0 minutes ago)"},
+       {"DownloadWeatherData start"},
+       false,
+       1},
+      {"tried recently, first run goes on",
+       quiet,
+       never,
+       [] { g_LastUpdateAttempt = Minutes(-3); },
+       {"Need to update - have tried recently, but appear to be connected now"},
+       {},
+       true,
+       1},
       {"waited long enough", quiet, due, [&] { checkedBefore(5); }, {}, {}, true, 1},
-      {"clock set back: this run waits", quiet, never, [&] { checkedBefore(-60); },
-       {"Need to update, but tried too recently (tried 0.0 minutes ago)"}, {}, false, 1},
-      {"battery, fifth try too soon", quiet, due,
+      {"clock set back: this run waits",
+       quiet,
+       never,
+       [&] { checkedBefore(-60); },
+       {"Need to update, but tried too recently (tried 0.0 minutes ago)"},
+       {},
+       false,
+       1},
+      {"battery, fifth try too soon",
+       quiet,
+       due,
        [&] {
          battery();
          checkedBefore(0);
          g_LastUpdateAttempt = Time(2009, 7, 14, 11, 54, 30);
          g_updateTryCounter = 4;
        },
-       {"Need to update, but tried too recently (5.5 minutes ago - need to wait 6 minutes) and on batteries..."},
-       {"DownloadWeatherData start"}, false, 5},
-      {"battery, fifth try after 6 minutes resets the counter", quiet, due,
+       {"Need to update, but tried too recently (5.5 minutes ago - need to wait 6 minutes) and on "
+        "batteries..."},
+       {"DownloadWeatherData start"},
+       false,
+       5},
+      {"battery, fifth try after 6 minutes resets the counter",
+       quiet,
+       due,
        [&] {
          battery();
          checkedBefore(6);
          g_updateTryCounter = 4;
        },
-       {"Resetting the update counter"}, {}, true, 0},
-      {"battery, fourth try keeps the ordinary wait", quiet, due,
+       {"Resetting the update counter"},
+       {},
+       true,
+       0},
+      {"battery, fourth try keeps the ordinary wait",
+       quiet,
+       due,
        [&] {
          battery();
          checkedBefore(5);
          g_updateTryCounter = 3;
        },
-       {}, {"Resetting the update counter"}, true, 4},
-      {"mains, many tries", quiet, due,
+       {},
+       {"Resetting the update counter"},
+       true,
+       4},
+      {"mains, many tries",
+       quiet,
+       due,
        [&] {
          checkedBefore(5);
          g_updateTryCounter = 9;
        },
-       {}, {}, true, 10},
-      {"an unreadable power status skips the battery rule", quiet, due,
+       {},
+       {},
+       true,
+       10},
+      {"an unreadable power status skips the battery rule",
+       quiet,
+       due,
        [&] {
          plat::SetPowerStatusForTesting(std::nullopt, false);
          checkedBefore(5);
          g_updateTryCounter = 9;
        },
-       {}, {"Resetting the update counter"}, true, 10},
+       {},
+       {"Resetting the update counter"},
+       true,
+       10},
       {"wrong operator on cellular",
        std::string(kNoTriggers) + provider +
            "[HKEY_LOCAL_MACHINE\\System\\State\\Phone]\n\"Current Operator Name\"=\"Other\"\n"
            "[HKEY_LOCAL_MACHINE\\System\\State\\Connections\\Cellular]\n\"Count\"=dword:1\n",
-       due, [] {},
+       due,
+       [] {},
        {"CanWeUpdateUsingCurrentCellularProvider - connection mis-match - \"Other\" != \"Acme\"",
         "Need to update, but not allowed to update using current carrier "},
-       {"DownloadWeatherData start"}, false, 1},
+       {"DownloadWeatherData start"},
+       false,
+       1},
       {"operator checked on cellular even with the Cellular group off",
-       "[HKEY_CURRENT_USER\\Software\\QORV\\Nimbrel\\Update]\n\"UpdateType\"=dword:1F8306EF\n" + provider, due,
-       [] {}, {"Need to update, but not allowed to update using current carrier "}, {}, false, 1},
+       "[HKEY_CURRENT_USER\\Software\\QORV\\Nimbrel\\Update]\n\"UpdateType\"=dword:1F8306EF\n" + provider,
+       due,
+       [] {},
+       {"Need to update, but not allowed to update using current carrier "},
+       {},
+       false,
+       1},
       {"the right operator",
        std::string(kNoTriggers) + provider +
            "[HKEY_LOCAL_MACHINE\\System\\State\\Phone]\n\"Current Operator Name\"=\"Acme\"\n",
-       due, [] {}, {}, {}, true, 1},
+       due,
+       [] {},
+       {},
+       {},
+       true,
+       1},
   };
 
   for (const PolicyCase& c : cases) {
@@ -259,7 +417,8 @@ TEST_F(PolicyTest, Steps) {
     if (c.attempt) {
       EXPECT_EQ(updtest::Text(g_LastUpdateAttempt), updtest::Text(now));
     } else if (MinutesBetween(&now, &attemptBefore) >= 0.0f) {
-      EXPECT_EQ(updtest::Text(g_LastUpdateAttempt), updtest::Text(attemptBefore)) << "recorded only for an attempt";
+      EXPECT_EQ(updtest::Text(g_LastUpdateAttempt), updtest::Text(attemptBefore))
+          << "recorded only for an attempt";
     }
     EXPECT_EQ(g_updateTryCounter, c.counterAfter);
     EXPECT_TRUE(g_updatePolicyChecked);
@@ -324,7 +483,8 @@ TEST_F(DownloadTest, MissingUpdaterNeitherMarksRunningNorBroadcasts) {
   wc.lpfnWndProc = DefWindowProcW;
   wc.lpszClassName = L"NbUpdateListener";
   RegisterClassW(&wc);
-  HWND listener = CreateWindowW(L"NbUpdateListener", L"listener", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+  HWND listener =
+      CreateWindowW(L"NbUpdateListener", L"listener", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
   ASSERT_NE(listener, nullptr);
   const UINT started = RegisterWindowMessageW(L"Nimbrel Update Process Has Been Started");
 
@@ -360,7 +520,8 @@ TEST_F(DownloadTest, StartsTheUpdaterWithTheSwitchOfItsTrigger) {
   wc.lpfnWndProc = DefWindowProcW;
   wc.lpszClassName = L"NbUpdateListener2";
   RegisterClassW(&wc);
-  HWND listener = CreateWindowW(L"NbUpdateListener2", L"listener", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+  HWND listener =
+      CreateWindowW(L"NbUpdateListener2", L"listener", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
   const UINT startedId = RegisterWindowMessageW(L"Nimbrel Update Process Has Been Started");
 
   for (bool cradle : {false, true}) {
@@ -397,8 +558,8 @@ class AbortTest : public PolicyTest {
     setenv("NB_FAKE_UPDATER_HOLD_MS", "60000", 1);
     PROCESS_INFORMATION pi{};
     std::wstring line = NB_SW_AUTOMATICDOWNLOAD;
-    EXPECT_TRUE(CreateProcessW(GetUpdaterPath().c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                               nullptr, &pi));
+    EXPECT_TRUE(CreateProcessW(GetUpdaterPath().c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                               nullptr, nullptr, &pi));
     unsetenv("NB_FAKE_UPDATER_HOLD_MS");
     for (int i = 0; i < 500 && ReadOptionDword(NB_PROCID_UPDATER_DOWNLOAD) != pi.dwProcessId; ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -415,8 +576,8 @@ class AbortTest : public PolicyTest {
 
 TEST_F(AbortTest, DownloadOlderThan30HoursIsAborted) {
   PROCESS_INFORMATION pi = StartHangingUpdater();
-  ApplyReg("[HKEY_CURRENT_USER\\SOFTWARE\\QORV\\Nimbrel]\n\"LastDownloadTimeStamp\"=\"" + RegTime(kNow, -31 * 60) +
-           "\"\n");
+  ApplyReg("[HKEY_CURRENT_USER\\SOFTWARE\\QORV\\Nimbrel]\n\"LastDownloadTimeStamp\"=\"" +
+           RegTime(kNow, -31 * 60) + "\"\n");
   g_updateRunning = true;
   TakeLog();
   AbortLongRunningDownload();
@@ -459,10 +620,10 @@ TEST_F(AbortTest, AnIdOfAnotherProgramIsNotTerminated) {
   PROCESS_INFORMATION other{};
   // /bin/sleep stands for an unrelated process that reused the id.
   std::wstring sleepLine = L"30";
-  ASSERT_TRUE(CreateProcessW(L"/bin/sleep", sleepLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, nullptr,
-                             &other));
-  ApplyReg("[HKEY_CURRENT_USER\\SOFTWARE\\QORV\\Nimbrel]\n\"LastDownloadTimeStamp\"=\"" + RegTime(kNow, -31 * 60) +
-           "\"\n");
+  ASSERT_TRUE(CreateProcessW(L"/bin/sleep", sleepLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                             nullptr, &other));
+  ApplyReg("[HKEY_CURRENT_USER\\SOFTWARE\\QORV\\Nimbrel]\n\"LastDownloadTimeStamp\"=\"" +
+           RegTime(kNow, -31 * 60) + "\"\n");
   WriteOptionDword(NB_REG_KEY, NB_PROCID_UPDATER_DOWNLOAD, other.dwProcessId);
   TakeLog();
   AbortLongRunningDownload();
@@ -477,7 +638,8 @@ TEST_F(AbortTest, AnIdOfAnotherProgramIsNotTerminated) {
 }
 
 TEST_F(AbortTest, PolicyAbortsFirst) {
-  ApplyReg(std::string(kNoTriggers) + kOnNetwork + "[HKEY_CURRENT_USER\\SOFTWARE\\QORV\\Nimbrel]\n\"LastDownloadTimeStamp\"=\"" +
+  ApplyReg(std::string(kNoTriggers) + kOnNetwork +
+           "[HKEY_CURRENT_USER\\SOFTWARE\\QORV\\Nimbrel]\n\"LastDownloadTimeStamp\"=\"" +
            RegTime(kNow, -40 * 60) + "\"\n");
   NothingDue(data_);
   data_.locations[0].next = Minutes(-30);

@@ -106,9 +106,9 @@ class UpdateTest : public ::testing::Test {
  protected:
   void SetUp() override {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    root_ = std::filesystem::temp_directory_path() /
-            ("nb_core_update_" + std::to_string(GetCurrentProcessId()) + "_" + info->test_suite_name() + "_" +
-             info->name());
+    root_ =
+        std::filesystem::temp_directory_path() / ("nb_core_update_" + std::to_string(GetCurrentProcessId()) +
+                                                  "_" + info->test_suite_name() + "_" + info->name());
     std::filesystem::remove_all(root_);
     std::filesystem::create_directories(root_);
     plat::SetDeviceRoot(root_);
