@@ -9,6 +9,7 @@
 #include "core/registry_access.h"
 #include "core/window_messages.h"
 #include "platform/registry/registry.h"
+#include "platform/win/shell.h"
 #include "platform/sys/numbers.h"
 #include "platform/sys/system_time.h"
 #include "platform/sys/wformat.h"
@@ -24,7 +25,7 @@ namespace {
 constexpr DWORD kDeleteSettleMs = 100;
 constexpr DWORD kEnumNameChars = 260;
 
-std::atomic<ShellNotificationRemover> g_shellRemover{nullptr};
+std::atomic<ShellNotificationRemover> g_shellRemover{&SHNotificationRemove};
 
 // Field order gives time order for the normalised times the notices carry.
 auto Key(const SYSTEMTIME& t) {
@@ -54,7 +55,9 @@ void CopyEvent(const CNotificationEvent& from, CNotificationEvent* to) { *to = f
 
 }  // namespace
 
-void SetShellNotificationRemover(ShellNotificationRemover remover) { g_shellRemover.store(remover); }
+void SetShellNotificationRemover(ShellNotificationRemover remover) {
+  g_shellRemover.store(remover ? remover : &SHNotificationRemove);
+}
 
 bool CNotificationEvent::Parse(int newId) {
   title = L"";
@@ -227,8 +230,7 @@ bool DeleteEventByIndex(CNotificationSlots& slots, int index) {
   Sleep(kDeleteSettleMs);
 
   if (g_NotificationOptions & kNotificationShellBit) {
-    if (ShellNotificationRemover remover = g_shellRemover.load())
-      remover(&kNimbrelNotificationClsid, static_cast<DWORD>(event->id));
+    g_shellRemover.load()(&kNimbrelNotificationClsid, static_cast<DWORD>(event->id));
     Log(L"DeleteEventByIndex - called SHNotificationRemove");
     Sleep(kDeleteSettleMs);
   }

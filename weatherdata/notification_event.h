@@ -87,8 +87,8 @@ CSharedString GetEventCaption(const CNotificationEvent* event);
 // Frees every event of the slots (no registry change).
 void DestroyNotifications();
 
-// The shell's notification removal, replaceable (tests; the shell installs the platform's call).
-// Without one nothing is removed.
+// The shell's notification removal: the platform's SHNotificationRemove unless replaced (tests);
+// null puts the platform's call back.
 using ShellNotificationRemover = HRESULT (*)(const CLSID* clsid, DWORD id);
 void SetShellNotificationRemover(ShellNotificationRemover remover);
 // Class id of the notifications of this system.
