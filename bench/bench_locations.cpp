@@ -32,10 +32,12 @@ class Store {
     plat::SetDeviceRoot(root_);
     std::ifstream in(std::filesystem::path(NB_FIXTURES) / "locations" / "one.reg", std::ios::binary);
     const std::string fixture((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    nbreg::ParsedRegFile parsed = nbreg::ParseRegFile(std::vector<std::uint8_t>(fixture.begin(), fixture.end()));
+    nbreg::ParsedRegFile parsed =
+        nbreg::ParseRegFile(std::vector<std::uint8_t>(fixture.begin(), fixture.end()));
     std::vector<nbreg::RegChange> all;
     for (const nbreg::RegChange& change : parsed.changes) {
-      if (change.keyPath.find(L"ABCD") == std::wstring::npos && change.name != L"CityCode1") all.push_back(change);
+      if (change.keyPath.find(L"ABCD") == std::wstring::npos && change.name != L"CityCode1")
+        all.push_back(change);
     }
     // Values go to the key of the last key line: the main key's lines come first.
     for (int i = 0; i < kLocations; ++i) {
@@ -76,8 +78,11 @@ Store& TheStore() {
 }
 
 void Check(benchmark::State& state) {
-  if (g_NumCities != kLocations || g_NumAutoUpdateCities != kLocations || g_Cities[kLocations - 1]->stationCount != 4)
-    state.SkipWithError(("load incomplete: " + std::to_string(g_NumCities) + " " + std::to_string(g_NumAutoUpdateCities)).c_str());
+  if (g_NumCities != kLocations || g_NumAutoUpdateCities != kLocations ||
+      g_Cities[kLocations - 1]->stationCount != 4)
+    state.SkipWithError(
+        ("load incomplete: " + std::to_string(g_NumCities) + " " + std::to_string(g_NumAutoUpdateCities))
+            .c_str());
 }
 
 // A changed number of codes: every object is made anew.
@@ -91,7 +96,8 @@ void BM_LoadCityIDs200New(benchmark::State& state) {
     LoadCityIDs();
   }
   Check(state);
-  state.counters["locations/s"] = benchmark::Counter(kLocations, benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["locations/s"] =
+      benchmark::Counter(kLocations, benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_LoadCityIDs200New)->Unit(benchmark::kMillisecond);
 
@@ -104,7 +110,8 @@ void BM_LoadCityIDs200InPlace(benchmark::State& state) {
   LoadCityIDs();
   for (auto _ : state) LoadCityIDs();
   Check(state);
-  state.counters["locations/s"] = benchmark::Counter(kLocations, benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["locations/s"] =
+      benchmark::Counter(kLocations, benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_LoadCityIDs200InPlace)->Unit(benchmark::kMillisecond);
 

@@ -59,8 +59,8 @@ bool CICAOStation::Parse(const wchar_t* line) {
   float elev = elevation;
   int items = 0;
   if (line[4] == L':' && line[10] == L'|') {
-    items = plat::ScanW(line, L"%c%c%c%c:%c%c%c%c%c|%f|%f|%f|%c", &c[0], &c[1], &c[2], &c[3], &alt[0], &alt[1],
-                        &alt[2], &alt[3], &alt[4], &lon, &lat, &elev, &first);
+    items = plat::ScanW(line, L"%c%c%c%c:%c%c%c%c%c|%f|%f|%f|%c", &c[0], &c[1], &c[2], &c[3], &alt[0],
+                        &alt[1], &alt[2], &alt[3], &alt[4], &lon, &lat, &elev, &first);
     // The alternative id does not count as read items.
     items = items > 4 ? (items >= 9 ? items - 5 : 4) : items;
   } else {

@@ -7,6 +7,8 @@
 #include "core/debug_log.h"
 #include "core/registry_access.h"
 #include "core/updater_contract.h"
+#include "weatherdata/earthquake_list.h"
+#include "weatherdata/notification_event.h"
 #include "platform/sys/system_time.h"
 #include "platform/sys/wformat.h"
 
@@ -24,6 +26,7 @@ constexpr int kEmptyCodeCandidates = 200;
 
 bool StartUpdaterChecked(const wchar_t* switchText) { return StartUpdater(switchText, nullptr, true); }
 void SleepMs(DWORD ms) { Sleep(ms); }
+void LoadTheEarthquakes() { LoadEarthquakes(g_earthquakes); }
 
 LocationListServices g_services;
 
@@ -64,7 +67,8 @@ struct InitLocationLock {
 
 void ShutdownLocationList() {
   // The program normally empties the list itself; only a list still held is torn down here.
-  if (g_Cities != nullptr) ShutdownLocations();
+  // The notification events free themselves at exit (they may be gone already).
+  if (g_Cities != nullptr) ClearLocationData();
   DeleteCriticalSection(&g_csLocations);
 }
 
@@ -80,7 +84,8 @@ void LoadCityIDs() {
   CAutoLock lock(g_csLocations);
   int count = CountCityCodes();
   if (count < 1) {
-    (g_services.startUpdater ? g_services.startUpdater : &StartUpdaterChecked)(NB_SW_CONFIGUREDEFAULTLOCATIONS);
+    (g_services.startUpdater ? g_services.startUpdater
+                             : &StartUpdaterChecked)(NB_SW_CONFIGUREDEFAULTLOCATIONS);
     (g_services.sleep ? g_services.sleep : &SleepMs)(kConfigureWaitMs);
     count = CountCityCodes();
     if (count < 1) count = 1;
@@ -121,7 +126,7 @@ void LoadCityIDs() {
       g_Cities[0]->Load(true);
       ++g_NumAutoUpdateCities;
     }
-    if (g_services.loadEarthquakes) g_services.loadEarthquakes();
+    (g_services.loadEarthquakes ? g_services.loadEarthquakes : &LoadTheEarthquakes)();
   } else {
     ClearLocationData();
   }
@@ -144,7 +149,8 @@ void ClearLocationData() {
 
 int GetSelectedCity(bool force) {
   CAutoLock lock(g_csLocations);
-  if (!force && g_CurrentSelectedCity >= 0 && g_CurrentSelectedCity < g_NumCities) return g_CurrentSelectedCity;
+  if (!force && g_CurrentSelectedCity >= 0 && g_CurrentSelectedCity < g_NumCities)
+    return g_CurrentSelectedCity;
   Log(L"GetSelectedCity called");
   if (g_CurrentSelectedCity < 0) LoadCityIDs();
   const int home = GetHomeCityIndex();
@@ -223,5 +229,5 @@ int GetHomeCityIndex() {
 void ShutdownLocations() {
   ClearLocationData();
   CAutoLock lock(g_csLocations);
-  if (g_services.freeNotificationEvents) g_services.freeNotificationEvents();
+  (g_services.freeNotificationEvents ? g_services.freeNotificationEvents : &DestroyNotifications)();
 }

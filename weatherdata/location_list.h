@@ -28,13 +28,13 @@ bool GetNextCity(bool backward);
 int GetHomeCityIndex();
 void ShutdownLocations();
 
-// What the list calls outside itself. Each null member gives the built-in behaviour: the
-// updater started with StartUpdater and its missing-file check, Sleep, and nothing for the
-// two lists that are not loaded here yet.
+// What the list calls outside itself, replaceable for tests. Each null member gives the
+// built-in call: StartUpdater with its missing-file check, Sleep, LoadEarthquakes and
+// DestroyNotifications.
 struct LocationListServices {
   bool (*startUpdater)(const wchar_t* switchText) = nullptr;
   void (*sleep)(DWORD milliseconds) = nullptr;
-  void (*loadEarthquakes)() = nullptr;           // LoadEarthquakes
-  void (*freeNotificationEvents)() = nullptr;    // empties the 20 notification event slots
+  void (*loadEarthquakes)() = nullptr;         // LoadEarthquakes
+  void (*freeNotificationEvents)() = nullptr;  // empties the 20 notification event slots
 };
 void SetLocationListServices(const LocationListServices& services);

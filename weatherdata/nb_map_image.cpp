@@ -225,7 +225,8 @@ POINT CNBMapImage::LatLongToPixel(double latitude, double longitude, const RECT*
   if (!IsCalibrated()) return none;
   const CNBMapCalibrationPoint& a = Cal[0];
   const CNBMapCalibrationPoint& b = Cal[1];
-  const double x = a.X + static_cast<double>(b.X - a.X) * (longitude - a.Longitude) / (b.Longitude - a.Longitude);
+  const double x =
+      a.X + static_cast<double>(b.X - a.X) * (longitude - a.Longitude) / (b.Longitude - a.Longitude);
   const double y = a.Y + static_cast<double>(b.Y - a.Y) * (latitude - a.Latitude) / (b.Latitude - a.Latitude);
   POINT p{};
   if (!ToPixel(x, &p.x) || !ToPixel(y, &p.y)) return none;

@@ -229,7 +229,8 @@ bool CWeatherForecast::Load(bool autoUpdateOnly) {
   ReadStations(key.c_str(), stationLines);
   DWORD active = 0;
   if (RegReadDword(HKEY_CURRENT_USER, key.c_str(), L"ActiveICAOStation", &active))
-    ActiveICAOStation = active > static_cast<DWORD>(stationCount) ? stationCount - 1 : static_cast<int>(active);
+    ActiveICAOStation =
+        active > static_cast<DWORD>(stationCount) ? stationCount - 1 : static_cast<int>(active);
   ReadMaps(key.c_str());
   return true;
 }
@@ -237,7 +238,8 @@ bool CWeatherForecast::Load(bool autoUpdateOnly) {
 void CWeatherForecast::ReadSources(const wchar_t* key) {
   DWORD value = 0;
   if (RegReadDword(HKEY_CURRENT_USER, key, currentConditionsSourceValue.GetName(), &value)) {
-    CurrentConditionsSource = value > static_cast<DWORD>(kHighestSource) ? kHighestSource : static_cast<int>(value);
+    CurrentConditionsSource =
+        value > static_cast<DWORD>(kHighestSource) ? kHighestSource : static_cast<int>(value);
   } else {
     CurrentConditionsSource = 1;
     DWORD useMetar = 0;
@@ -337,7 +339,8 @@ void CWeatherForecast::AddICAOStation(const CICAOStation& station) {
   CAutoLock lock(dataLock);
   const size_t codeLength = std::wcslen(station.code);
   for (int i = 0; i < stationCount; ++i) {
-    if (std::wcslen(stations[i].code) == codeLength && std::wcsncmp(stations[i].code, station.code, codeLength) == 0)
+    if (std::wcslen(stations[i].code) == codeLength &&
+        std::wcsncmp(stations[i].code, station.code, codeLength) == 0)
       return;
   }
   if (stationCount >= kMaxStationCount) return;
@@ -472,8 +475,8 @@ bool CWeatherForecast::SortWeatherData() {
 }
 
 CWeatherRecord* CWeatherForecast::GetActiveCurrentRecord() {
-  return ::GetActiveCurrentRecord(CurrentConditionsSource, &ActiveICAOStation, stationRecords.get(), stationCount,
-                                  &primaryRecord);
+  return ::GetActiveCurrentRecord(CurrentConditionsSource, &ActiveICAOStation, stationRecords.get(),
+                                  stationCount, &primaryRecord);
 }
 
 CICAOStation* CWeatherForecast::GetActiveStation() { return GetStation(ActiveICAOStation); }

@@ -1,9 +1,9 @@
+#include "weatherdata/icao_station.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
-
-#include "weatherdata/icao_station.h"
 
 namespace {
 

@@ -1,14 +1,15 @@
+#include "weatherdata/location_list.h"
+
 #include <string>
 #include <vector>
 
 #include "locations_test_support.h"
-#include "weatherdata/location_list.h"
 
 namespace nbtest {
 namespace {
 
 struct Spot {
-  const wchar_t* code;  // "" for an empty code
+  const wchar_t* code;        // "" for an empty code
   const wchar_t* autoUpdate;  // null: missing (active)
 };
 
@@ -147,13 +148,33 @@ TEST_F(LocationListTest, FindNextActiveCity) {
     bool backward;
     int expected;
   } cases[] = {
-      {"forward wraps to the first active", {{L"L0", L"0"}, {L"L1", L"1"}, {L"L2", L"0"}, {L"L3", L"1"}, {L"L4", L"0"}}, 1, 3, false, 1},
-      {"backward wraps to the last active", {{L"L0", L"0"}, {L"L1", L"1"}, {L"L2", L"0"}, {L"L3", L"1"}, {L"L4", L"0"}}, 1, 1, true, 3},
-      {"forward to the next", {{L"L0", L"0"}, {L"L1", L"1"}, {L"L2", L"0"}, {L"L3", L"1"}, {L"L4", L"0"}}, 1, 1, false, 3},
+      {"forward wraps to the first active",
+       {{L"L0", L"0"}, {L"L1", L"1"}, {L"L2", L"0"}, {L"L3", L"1"}, {L"L4", L"0"}},
+       1,
+       3,
+       false,
+       1},
+      {"backward wraps to the last active",
+       {{L"L0", L"0"}, {L"L1", L"1"}, {L"L2", L"0"}, {L"L3", L"1"}, {L"L4", L"0"}},
+       1,
+       1,
+       true,
+       3},
+      {"forward to the next",
+       {{L"L0", L"0"}, {L"L1", L"1"}, {L"L2", L"0"}, {L"L3", L"1"}, {L"L4", L"0"}},
+       1,
+       1,
+       false,
+       3},
       {"no other active: the start", {{L"L0", L"0"}, {L"L1", L"1"}, {L"L2", L"0"}}, 1, 1, false, 1},
       {"the start is not examined", {{L"L0", L"0"}, {L"L1", L"0"}, {L"L2", L"0"}}, 0, 2, false, 0},
       {"empty codes are passed over", {{L"L0", L"1"}, {L"", nullptr}, {L"L2", L"1"}}, 0, 0, false, 2},
-      {"start outside: home with empty code after 200", {{L"L0", L"0"}, {L"", nullptr}, {L"L2", L"0"}}, 1, 5, false, 1},
+      {"start outside: home with empty code after 200",
+       {{L"L0", L"0"}, {L"", nullptr}, {L"L2", L"0"}},
+       1,
+       5,
+       false,
+       1},
       {"start outside, backward", {{L"L0", L"0"}, {L"", nullptr}, {L"L2", L"1"}}, 1, 7, true, 2},
       {"one entry examines itself", {{L"L0", L"0"}}, 0, 0, false, 0},
   };
@@ -211,13 +232,16 @@ TEST_F(LocationListTest, StepsThroughActiveLocations) {
 
 TEST_F(LocationListTest, TwoHundredLocationsFromATemplate) {
   std::string reg = "REGEDIT4\n\n[HKEY_CURRENT_USER\\SOFTWARE\\QORV\\Nimbrel]\n\"HomeCity\"=dword:00000007\n";
-  for (int i = 1; i <= 201; ++i) reg += "\"CityCode" + std::to_string(i) + "\"=\"C" + std::to_string(i) + "\"\n";
+  for (int i = 1; i <= 201; ++i)
+    reg += "\"CityCode" + std::to_string(i) + "\"=\"C" + std::to_string(i) + "\"\n";
   for (int i = 1; i <= 200; ++i) {
     const std::string n = std::to_string(i);
-    reg += "\n[HKEY_CURRENT_USER\\SOFTWARE\\QORV\\Nimbrel\\C" + n + "]\n\"AutoUpdate\"=\"" + (i % 2 ? "1" : "0") +
-           "\"\n\"CityName\"=\"Town " + n + "\"\n\"Latitude\"=\"" + std::to_string(i % 80) +
-           ".5\"\n\"ICAOStation\"=\"K" + (n + "XXX").substr(0, 3) + "|1|2|3|Station " + n + "\"\n\"NumberOfMaps\"=\"1\"\n";
-    reg += "\n[HKEY_CURRENT_USER\\SOFTWARE\\QORV\\Nimbrel\\C" + n + "\\Map0]\n\"RadarImageURL\"=\"http://radar.example.invalid/" + n + ".jpg\"\n";
+    reg += "\n[HKEY_CURRENT_USER\\SOFTWARE\\QORV\\Nimbrel\\C" + n + "]\n\"AutoUpdate\"=\"" +
+           (i % 2 ? "1" : "0") + "\"\n\"CityName\"=\"Town " + n + "\"\n\"Latitude\"=\"" +
+           std::to_string(i % 80) + ".5\"\n\"ICAOStation\"=\"K" + (n + "XXX").substr(0, 3) +
+           "|1|2|3|Station " + n + "\"\n\"NumberOfMaps\"=\"1\"\n";
+    reg += "\n[HKEY_CURRENT_USER\\SOFTWARE\\QORV\\Nimbrel\\C" + n +
+           "\\Map0]\n\"RadarImageURL\"=\"http://radar.example.invalid/" + n + ".jpg\"\n";
   }
   ApplyReg(reg);
   LoadCityIDs();

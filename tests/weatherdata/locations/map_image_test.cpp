@@ -40,7 +40,8 @@ void WriteBmp(const std::filesystem::path& path, int width, int height, Colour c
       b[at + 2] = static_cast<std::uint8_t>(c >> 16);
     }
   }
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), static_cast<long>(b.size()));
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(b.data()), static_cast<long>(b.size()));
 }
 
 class MapImageTest : public LocationsTest {
@@ -183,13 +184,13 @@ TEST_F(MapImageTest, DegenerateCalibrationsAreNotCalibrated) {
   struct Case {
     CNBMapCalibrationPoint a, b;
   } cases[] = {
-      {{0, 0, 0, 0}, {0, 0, 0, 0}},            // nothing stored
-      {{10, 10, 5, 5}, {10, 10, 5, 5}},        // the two points coincide
-      {{0, 0, 10, 20}, {100, 200, 10, 10}},    // same latitude
-      {{0, 0, 10, 20}, {100, 200, 20, 20}},    // same longitude
-      {{0, 5, 10, 20}, {100, 5, 20, 10}},      // same y
-      {{7, 0, 10, 20}, {7, 200, 20, 10}},      // same x
-      {{0, 0, inf, 20}, {100, 200, 20, 10}},   // not finite
+      {{0, 0, 0, 0}, {0, 0, 0, 0}},           // nothing stored
+      {{10, 10, 5, 5}, {10, 10, 5, 5}},       // the two points coincide
+      {{0, 0, 10, 20}, {100, 200, 10, 10}},   // same latitude
+      {{0, 0, 10, 20}, {100, 200, 20, 20}},   // same longitude
+      {{0, 5, 10, 20}, {100, 5, 20, 10}},     // same y
+      {{7, 0, 10, 20}, {7, 200, 20, 10}},     // same x
+      {{0, 0, inf, 20}, {100, 200, 20, 10}},  // not finite
       {{0, 0, 10, nan}, {100, 200, 20, 10}},
   };
   for (const Case& c : cases) {
@@ -224,7 +225,8 @@ TEST_F(MapImageTest, DisplaySettingsLoadWithDefaultsAndRoundTrip) {
   struct Zoom {
     const wchar_t* text;
     double zoom;
-  } zooms[] = {{L"2.5", 2.5}, {L"abc", 1.0}, {L"0", 1.0}, {L"-3", 1.0}, {L"inf", 1.0}, {L"nan", 1.0}, {L"1e999", 1.0}};
+  } zooms[] = {{L"2.5", 2.5}, {L"abc", 1.0}, {L"0", 1.0},    {L"-3", 1.0},
+               {L"inf", 1.0}, {L"nan", 1.0}, {L"1e999", 1.0}};
   for (const Zoom& z : zooms) {
     Put(m.GetKeyPath(), L"DisplayZoom", z.text);
     m.DisplayZoom = 7.0;

@@ -1,8 +1,9 @@
+#include "weatherdata/weather_forecast.h"
+
 #include <cmath>
 #include <string>
 
 #include "locations_test_support.h"
-#include "weatherdata/weather_forecast.h"
 
 namespace nbtest {
 namespace {
@@ -209,8 +210,11 @@ TEST_F(ForecastTest, UnparsableNumbersKeepTheirValueMissingOnesTakeDefaults) {
 
 TEST_F(ForecastTest, HostileCityCodesNameNoOtherKeyAndNoOutsideFile) {
   // Values that a load of such a key would delete if it reached them.
-  const std::wstring targets[] = {L"SOFTWARE\\QORV\\Nimbrel\\..\\..\\Update", L"SOFTWARE\\QORV\\Update", L"SOFTWARE\\Update",
-                                  L"SOFTWARE\\QORV\\Nimbrel\\Update", L"SOFTWARE\\QORV\\Nimbrel\\a\\b",
+  const std::wstring targets[] = {L"SOFTWARE\\QORV\\Nimbrel\\..\\..\\Update",
+                                  L"SOFTWARE\\QORV\\Update",
+                                  L"SOFTWARE\\Update",
+                                  L"SOFTWARE\\QORV\\Nimbrel\\Update",
+                                  L"SOFTWARE\\QORV\\Nimbrel\\a\\b",
                                   L"SOFTWARE\\QORV\\Nimbrel\\a"};
   for (const std::wstring& t : targets) {
     PutDword(t, L"UseMETAR", 0);
@@ -235,8 +239,9 @@ TEST_F(ForecastTest, HostileCityCodesNameNoOtherKeyAndNoOutsideFile) {
     EXPECT_STREQ(map.GetKeyPath(), L"SOFTWARE\\QORV\\Nimbrel\\Dummy\\Map0");
     map.DisplayZoom = 2.0;
     ASSERT_TRUE(map.SaveDisplaySettings());
-    for (const CSharedString& name : {map.GetFileName(nullptr, nullptr, L"jpg", 3), map.GetThumbnailFileName(nullptr),
-                                      c.GetThumbnailFileName(g_paths.CachePath)}) {
+    for (const CSharedString& name :
+         {map.GetFileName(nullptr, nullptr, L"jpg", 3), map.GetThumbnailFileName(nullptr),
+          c.GetThumbnailFileName(g_paths.CachePath)}) {
       const std::filesystem::path host = plat::DevicePathToHost(name.GetBuffer());
       EXPECT_EQ(host.parent_path(), plat::DevicePathToHost(g_paths.CachePath)) << name.GetBuffer();
     }
@@ -342,10 +347,9 @@ TEST_F(ForecastTest, DayAndNight) {
     SYSTEMTIME utc;
     bool day;
   } cases[] = {
-      {At(2009, 7, 12, 12, 0), true},
-      {At(2009, 7, 12, 2, 0), false},   // 03:00 local
-      {At(2009, 7, 12, 21, 0), false},  // 22:00 local
-      {At(2009, 7, 15, 12, 0), true},   // three days ahead: today's sun times, time of day only
+      {At(2009, 7, 12, 12, 0), true},  {At(2009, 7, 12, 2, 0), false},  // 03:00 local
+      {At(2009, 7, 12, 21, 0), false},                                  // 22:00 local
+      {At(2009, 7, 15, 12, 0), true},  // three days ahead: today's sun times, time of day only
       {At(2009, 7, 15, 22, 0), false},
   };
   for (const Case& k : cases) EXPECT_EQ(c.IsDaytime(&k.utc), k.day) << k.utc.wDay << " " << k.utc.wHour;
