@@ -171,10 +171,11 @@ TEST_F(NotificationTest, ExpiredEventsAreDeletedWithTheirValuesAndTheChangeIsBro
   RegisterClassW(&wc);
   HWND window = CreateWindowExW(0, L"NbEventsTest", L"events", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
   ASSERT_NE(window, nullptr);
-  auto drain = [] {
+  // Only this window's messages: the platform's own windows are not painted here.
+  auto drain = [&window] {
     g_received.clear();
     MSG msg{};
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+    while (window && PeekMessageW(&msg, window, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
   };
   auto alertUpdates = [] {
     int n = 0;
@@ -213,7 +214,6 @@ TEST_F(NotificationTest, ExpiredEventsAreDeletedWithTheirValuesAndTheChangeIsBro
   drain();
   EXPECT_EQ(alertUpdates(), 1);
   DestroyWindow(window);
-  drain();
 }
 
 TEST_F(NotificationTest, EventToShowPrefersTheLatestExpiryThenTheLatestPastEvent) {
