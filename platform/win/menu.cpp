@@ -305,7 +305,7 @@ void Finish(UINT chosen) {
   g_tracking->done = true;
 }
 
-void OpenLevel(HMENU menu, int x, int y, UINT flags, int indexInParent) {
+void OpenLevel(HMENU menu, int x, int y, UINT flags, int indexInParent, const RECT* parent = nullptr) {
   Tracking* t = g_tracking;
   if (!(t->flags & TPM_NONOTIFY))
     SendMessageW(t->owner, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(menu), MAKELPARAM(indexInParent, FALSE));
@@ -319,6 +319,7 @@ void OpenLevel(HMENU menu, int x, int y, UINT flags, int indexInParent) {
     sw = S().width;
     sh = S().height;
   }
+  if (parent && x + size.cx > sw) x = parent->left + Scale(4) - size.cx;  // no room: open to the left
   if (flags & TPM_RIGHTALIGN) x -= size.cx;
   else if (flags & TPM_CENTERALIGN) x -= size.cx / 2;
   if (flags & TPM_BOTTOMALIGN) y -= size.cy;
@@ -367,7 +368,7 @@ void OpenSelectedSub() {
   GetWindowRect(l.hwnd, &r);
   int top = r.top + Scale(1);
   for (int i = 0; i < l.selected; ++i) top += ItemHeight(items[static_cast<size_t>(i)]);
-  OpenLevel(it.sub, r.right - Scale(4), top, TPM_LEFTALIGN | TPM_TOPALIGN, l.selected);
+  OpenLevel(it.sub, r.right - Scale(4), top, TPM_LEFTALIGN | TPM_TOPALIGN, l.selected, &r);
 }
 
 void Activate(int levelIndex) {
