@@ -1,8 +1,11 @@
 #include "weatherdata/location_list.h"
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "core/auto_lock.h"
 #include "locations_test_support.h"
 
 namespace nbtest {
@@ -292,6 +295,40 @@ TEST_F(LocationListTest, WorldMapFileOfTheFirstActiveLocation) {
   PutDword(Key(L"W1") + L"\\Map1", L"Enable", 0);
   LoadCityIDs();
   EXPECT_FALSE(FindWorldMapImageFile(&name, &location, &map));
+}
+
+}  // namespace
+}  // namespace nbtest
+
+namespace nbtest {
+namespace {
+
+TEST_F(LocationListTest, ReloadWhileAnotherThreadSelects) {
+  FiveWithTwoActive();
+  LoadCityIDs();
+  std::atomic<bool> stop{false};
+  std::thread worker([&stop] {
+    for (int i = 0; i < 30; ++i) {
+      const std::wstring name = L"CityCode" + std::to_wstring(6 + i % 2);  // the count changes
+      if (i % 2)
+        RegDeleteValueHKCU(kRoot, L"CityCode6");
+      else
+        RegCreateWriteString(kRoot, name.c_str(), L"L5");
+      LoadCityIDs();
+    }
+    stop = true;
+  });
+  int steps = 0;
+  while (!stop) {
+    GetNextCity(steps % 2 == 0);
+    SelectCity(steps % 6);
+    IsCityActive(steps % 7);
+    CAutoLock lock(g_csLocations);
+    for (int i = 0; g_Cities && i < g_NumCities; ++i) EXPECT_EQ(g_Cities[i]->listIndex, i);
+    ++steps;
+  }
+  worker.join();
+  EXPECT_GE(GetSelectedCity(false), 0);
 }
 
 }  // namespace
