@@ -27,8 +27,8 @@ CSharedString Field(const wchar_t* from, const wchar_t** next) {
 bool CEarthquake::IsSame(const CArrayElement& other) const {
   const auto* quake = dynamic_cast<const CEarthquake*>(&other);
   if (!quake) return false;
-  return std::fabs(MinutesBetween(&time, &quake->time)) < 1.0f && std::fabs(latitude - quake->latitude) < 1.0f &&
-         std::fabs(longitude - quake->longitude) < 1.0f;
+  return std::fabs(MinutesBetween(&time, &quake->time)) < 1.0f &&
+         std::fabs(latitude - quake->latitude) < 1.0f && std::fabs(longitude - quake->longitude) < 1.0f;
 }
 
 void CEarthquake::Assign(const CArrayElement& other) {
@@ -57,7 +57,8 @@ void CEarthquake::Clear() {
 }
 
 bool CEarthquake::IsInvalid() const {
-  if (!std::isfinite(latitude) || !std::isfinite(longitude) || !std::isfinite(depth) || !std::isfinite(magnitude))
+  if (!std::isfinite(latitude) || !std::isfinite(longitude) || !std::isfinite(depth) ||
+      !std::isfinite(magnitude))
     return true;
   return time.wYear == 0 || region.IsEmpty() || magnitude < 0.1f;
 }
@@ -70,9 +71,9 @@ int CEarthquake::Parse(const wchar_t* text) {
   wchar_t scannedRegion[kMaxEarthquakeRegionChars + 1] = {};
   int scannedDistance = 0;
   // The width keeps the region inside its buffer; "%lg" keeps the float narrowing in our hands.
-  const int items = plat::ScanW(text, L"%04d%02d%02d%02d%02d%02d:%lg:%lg:%lg:%lg:%1023[A-Z ,.-a-z]|%d", &date[0],
-                                &date[1], &date[2], &date[3], &date[4], &date[5], &numbers[0], &numbers[1],
-                                &numbers[2], &numbers[3], scannedRegion, &scannedDistance);
+  const int items = plat::ScanW(text, L"%04d%02d%02d%02d%02d%02d:%lg:%lg:%lg:%lg:%1023[A-Z ,.-a-z]|%d",
+                                &date[0], &date[1], &date[2], &date[3], &date[4], &date[5], &numbers[0],
+                                &numbers[1], &numbers[2], &numbers[3], scannedRegion, &scannedDistance);
   if (items <= 0) return 0;
   time.wYear = static_cast<WORD>(date[0]);
   time.wMonth = static_cast<WORD>(date[1]);

@@ -88,7 +88,8 @@ int CEarthquakeList::GetCapacity() const {
   return m_capacity;
 }
 
-CEarthquakeListReader::CEarthquakeListReader(const CEarthquakeList& list) : m_list(list), m_lock(list.GetLock()) {}
+CEarthquakeListReader::CEarthquakeListReader(const CEarthquakeList& list)
+    : m_list(list), m_lock(list.GetLock()) {}
 
 void DestroyEarthquakeList() { g_earthquakes.Clear(); }
 

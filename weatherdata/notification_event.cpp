@@ -9,16 +9,17 @@
 #include "core/registry_access.h"
 #include "core/window_messages.h"
 #include "platform/registry/registry.h"
-#include "platform/win/shell.h"
 #include "platform/sys/numbers.h"
 #include "platform/sys/system_time.h"
 #include "platform/sys/wformat.h"
+#include "platform/win/shell.h"
 
 CNotificationSlots g_events;
 DWORD g_NotificationOptions = kDefaultNotificationOptions;
 
 // {2168A8A2-2BA4-4560-9ACC-39C3AF5B9EE3}
-const CLSID kNimbrelNotificationClsid = {0x2168A8A2, 0x2BA4, 0x4560, {0x9A, 0xCC, 0x39, 0xC3, 0xAF, 0x5B, 0x9E, 0xE3}};
+const CLSID kNimbrelNotificationClsid = {
+    0x2168A8A2, 0x2BA4, 0x4560, {0x9A, 0xCC, 0x39, 0xC3, 0xAF, 0x5B, 0x9E, 0xE3}};
 
 namespace {
 
@@ -44,7 +45,8 @@ void SetTime(SYSTEMTIME* t, const int f[6]) {
 }
 
 void WriteOptions(DWORD value) {
-  if (!RegWriteDword(kNotificationsKey, L"Options", value)) RegCreateWriteDword(kNotificationsKey, L"Options", value);
+  if (!RegWriteDword(kNotificationsKey, L"Options", value))
+    RegCreateWriteDword(kNotificationsKey, L"Options", value);
 }
 
 bool IsExpired(const CNotificationEvent& event, const SYSTEMTIME& now) {
@@ -77,18 +79,18 @@ bool CNotificationEvent::Parse(int newId) {
   int ev[6] = {}, ex[6] = {};
   int n[5] = {0, -1, -1, -1, -1};
   bool fits = false;
-  if (plat::ScanW(value, L"%04d%02d%02d%02d%02d%02d:%04d%02d%02d%02d%02d%02d:%d:%d:%d:%d:%d", &ev[0], &ev[1], &ev[2],
-                  &ev[3], &ev[4], &ev[5], &ex[0], &ex[1], &ex[2], &ex[3], &ex[4], &ex[5], &n[0], &n[1], &n[2], &n[3],
-                  &n[4]) == 17) {
+  if (plat::ScanW(value, L"%04d%02d%02d%02d%02d%02d:%04d%02d%02d%02d%02d%02d:%d:%d:%d:%d:%d", &ev[0], &ev[1],
+                  &ev[2], &ev[3], &ev[4], &ev[5], &ex[0], &ex[1], &ex[2], &ex[3], &ex[4], &ex[5], &n[0],
+                  &n[1], &n[2], &n[3], &n[4]) == 17) {
     kind = n[0];
     a = n[1];
     b = n[2];
     c = n[3];
     d = n[4];
     fits = true;
-  } else if (plat::ScanW(value, L"%04d%02d%02d%02d%02d%02d:%04d%02d%02d%02d%02d%02d:%d:%d:%d:%d", &ev[0], &ev[1],
-                         &ev[2], &ev[3], &ev[4], &ev[5], &ex[0], &ex[1], &ex[2], &ex[3], &ex[4], &ex[5], &n[1], &n[2],
-                         &n[3], &n[4]) == 16) {
+  } else if (plat::ScanW(value, L"%04d%02d%02d%02d%02d%02d:%04d%02d%02d%02d%02d%02d:%d:%d:%d:%d", &ev[0],
+                         &ev[1], &ev[2], &ev[3], &ev[4], &ev[5], &ex[0], &ex[1], &ex[2], &ex[3], &ex[4],
+                         &ex[5], &n[1], &n[2], &n[3], &n[4]) == 16) {
     kind = -1;
     a = n[1];
     b = n[2];
@@ -147,7 +149,8 @@ void LoadNotificationEvents() {
   for (DWORD index = 0;; ++index) {
     wchar_t name[kEnumNameChars];
     DWORD nameChars = kEnumNameChars;
-    if (RegEnumValueW(key, index, name, &nameChars, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+    if (RegEnumValueW(key, index, name, &nameChars, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
+      break;
     const int id = static_cast<int>(plat::ParseLong(name));
     if (id == 0) continue;
     // Further notices have no slot: they stay in the registry for a later load.
@@ -224,7 +227,8 @@ bool DeleteEventByIndex(CNotificationSlots& slots, int index) {
 
   const SYSTEMTIME& t = event->eventTime;
   const SYSTEMTIME& x = event->expiryTime;
-  Log(L"DeleteEventByIndex - Event Time %04d/%02d/%02d %02d:%02d - Expire Time %04d/%02d/%02d %02d:%02d - %s - %s",
+  Log(L"DeleteEventByIndex - Event Time %04d/%02d/%02d %02d:%02d - Expire Time %04d/%02d/%02d %02d:%02d - %s "
+      L"- %s",
       t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, x.wYear, x.wMonth, x.wDay, x.wHour, x.wMinute,
       event->title.GetBuffer(), event->text.GetBuffer());
   Sleep(kDeleteSettleMs);

@@ -15,11 +15,12 @@ namespace {
 using nbtest::At;
 using nbtest::SameTime;
 
-const std::wstring kHonshu = L"20090710183012:35.5:-139.2:10:5.3:NEAR EAST COAST OF HONSHU, JAPAN|25|Tokyo|Japan|TYO";
+const std::wstring kHonshu =
+    L"20090710183012:35.5:-139.2:10:5.3:NEAR EAST COAST OF HONSHU, JAPAN|25|Tokyo|Japan|TYO";
 
 // A quake value text.
-std::wstring QuakeText(const SYSTEMTIME& t, double lat, double lon, double magnitude, const std::wstring& region,
-                       const std::wstring& tail = L"|10|Place|Country|PC") {
+std::wstring QuakeText(const SYSTEMTIME& t, double lat, double lon, double magnitude,
+                       const std::wstring& region, const std::wstring& tail = L"|10|Place|Country|PC") {
   return plat::FormatString(L"%04d%02d%02d%02d%02d%02d:%g:%g:%g:%g:%s%s", t.wYear, t.wMonth, t.wDay, t.wHour,
                             t.wMinute, t.wSecond, lat, lon, 10.0, magnitude, region.c_str(), tail.c_str());
 }
@@ -64,11 +65,11 @@ TEST_F(EarthquakeTest, ParsesTheValueText) {
   const std::wstring head = L"20090710183012:35.5:-139.2:10:5.3:";
   const Case cases[] = {
       {"complete", kHonshu, 12, L"NEAR EAST COAST OF HONSHU, JAPAN", 25, L"Tokyo", L"Japan", L"TYO"},
-      {"hyphen in region", head + L"MID-ATLANTIC RIDGE|3|Ponta Delgada|Azores|PDL", 12, L"MID-ATLANTIC RIDGE", 3,
-       L"Ponta Delgada", L"Azores", L"PDL"},
+      {"hyphen in region", head + L"MID-ATLANTIC RIDGE|3|Ponta Delgada|Azores|PDL", 12, L"MID-ATLANTIC RIDGE",
+       3, L"Ponta Delgada", L"Azores", L"PDL"},
       // The small e is outside the set: the region ends there and the distance is not read.
-      {"small letters end the region", head + L"Near coast|25|Tokyo|Japan|TYO", 11, L"N", 0, L"Tokyo", L"Japan",
-       L"TYO"},
+      {"small letters end the region", head + L"Near coast|25|Tokyo|Japan|TYO", 11, L"N", 0, L"Tokyo",
+       L"Japan", L"TYO"},
       {"a parenthesis ends the region", head + L"SOUTH (OFFSHORE)|7|Lima|Peru|LIM", 11, L"SOUTH ", 0, L"Lima",
        L"Peru", L"LIM"},
       {"'.' to 'a', '-' and 'z' are in the set", head + L"09/:;<=>?@[\\]^_`a-z.,b|1|P|R|C", 11,
@@ -314,7 +315,7 @@ TEST_F(EarthquakeTest, ThreeHundredQuakesKeepTheirOrder) {
 }
 
 TEST_F(EarthquakeTest, FixtureStoreLoads) {
-  ApplyRegFixture("earthquakes.reg");
+  ApplyEventsFixture("earthquakes.reg");
   EXPECT_TRUE(LoadEarthquakes());
   CEarthquakeListReader reader(g_earthquakes);
   // 0002 repeats 0000 and merges into it; 0004 is missing, so 0005 is not read.

@@ -1,3 +1,5 @@
+#include "weatherdata/notification_event.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,7 +13,6 @@
 #include "core/window_messages.h"
 #include "events_test_support.h"
 #include "platform/ipc/ipc.h"
-#include "weatherdata/notification_event.h"
 
 namespace {
 
@@ -22,10 +23,10 @@ using nbtest::Stamp14;
 const wchar_t* const kEvents = kNotificationEventsKey;
 
 // A notice in the form with kind.
-std::wstring Notice(const SYSTEMTIME& event, const SYSTEMTIME& expiry, int kind, const std::wstring& titleText,
-                    int a = 3, int b = 4, int c = 5, int d = 6) {
-  return Stamp14(event) + L":" + Stamp14(expiry) + L":" + std::to_wstring(kind) + L":" + std::to_wstring(a) + L":" +
-         std::to_wstring(b) + L":" + std::to_wstring(c) + L":" + std::to_wstring(d) + L":" + titleText;
+std::wstring Notice(const SYSTEMTIME& event, const SYSTEMTIME& expiry, int kind,
+                    const std::wstring& titleText, int a = 3, int b = 4, int c = 5, int d = 6) {
+  return Stamp14(event) + L":" + Stamp14(expiry) + L":" + std::to_wstring(kind) + L":" + std::to_wstring(a) +
+         L":" + std::to_wstring(b) + L":" + std::to_wstring(c) + L":" + std::to_wstring(d) + L":" + titleText;
 }
 
 const SYSTEMTIME kNoExpiry{};
@@ -89,13 +90,16 @@ TEST_F(NotificationTest, ParsesBothFormsAndSplitsTitleFromText) {
   };
   const std::wstring times = L"20090710183012:20090713000000:";
   const Case cases[] = {
-      {"with kind", times + L"2:10:11:12:13:Storm|Gale warning", true, L"Storm", L"Gale warning", 2, 10, 11, 12, 13},
-      {"without kind", times + L"10:11:12:13:Storm|Gale warning", true, L"Storm", L"Gale warning", -1, 10, 11, 12, 13},
+      {"with kind", times + L"2:10:11:12:13:Storm|Gale warning", true, L"Storm", L"Gale warning", 2, 10, 11,
+       12, 13},
+      {"without kind", times + L"10:11:12:13:Storm|Gale warning", true, L"Storm", L"Gale warning", -1, 10, 11,
+       12, 13},
       {"no bar", times + L"2:10:11:12:13:Gale warning", true, L"", L"Gale warning", 2, 10, 11, 12, 13},
       {"colons after the seventh stay", times + L"2:1:-1:-1:-1:At 10:30|Wind: 80 km/h", true, L"At 10:30",
        L"Wind: 80 km/h", 2, 1, -1, -1, -1},
       // Without kind the seventh ':' is the first one of the title.
-      {"without kind, colon in title", times + L"1:2:3:4:Re: gale|text", true, L" gale", L"text", -1, 1, 2, 3, 4},
+      {"without kind, colon in title", times + L"1:2:3:4:Re: gale|text", true, L" gale", L"text", -1, 1, 2, 3,
+       4},
       {"only a title", times + L"2:1:2:3:4:Storm|", false, L"Storm", L"", 2, 1, 2, 3, 4},
       {"too few numbers", times + L"1:2:3:Storm|Gale", false, L"", L"", -1, 0, -1, -1, -1},
       {"garbage", L"Storm warning", false, L"", L"", -1, 0, -1, -1, -1},
@@ -145,7 +149,8 @@ TEST_F(NotificationTest, LoadSkipsNamesThatAreNotNumbersAndStopsAtANoticeThatDoe
 }
 
 TEST_F(NotificationTest, LoadKeepsAtMostTwentyAndLeavesTheRestInTheRegistry) {
-  for (int id = 1; id <= 25; ++id) Put(kEvents, std::to_wstring(id), Notice(FromNow(-id), kNoExpiry, 1, L"T|x"));
+  for (int id = 1; id <= 25; ++id)
+    Put(kEvents, std::to_wstring(id), Notice(FromNow(-id), kNoExpiry, 1, L"T|x"));
   LoadNotificationEvents();
   std::vector<int> expected;
   for (int id = 1; id <= kMaxNotificationEvents; ++id) expected.push_back(id);
@@ -169,7 +174,8 @@ TEST_F(NotificationTest, ExpiredEventsAreDeletedWithTheirValuesAndTheChangeIsBro
   wc.lpfnWndProc = &RecordingProc;
   wc.lpszClassName = L"NbEventsTest";
   RegisterClassW(&wc);
-  HWND window = CreateWindowExW(0, L"NbEventsTest", L"events", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  HWND window =
+      CreateWindowExW(0, L"NbEventsTest", L"events", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
   ASSERT_NE(window, nullptr);
   // Only this window's messages: the platform's own windows are not painted here.
   auto drain = [&window] {
@@ -278,7 +284,8 @@ TEST_F(NotificationTest, DeleteEmptiesTheSlotAndRemovesTheValue) {
   LoadNotificationEvents();
   ASSERT_EQ(Ids(), (std::vector<int>{31, 32}));
 
-  for (int bad : {-1, 2, kMaxNotificationEvents, 1000}) EXPECT_FALSE(DeleteEventByIndex(g_events, bad)) << bad;
+  for (int bad : {-1, 2, kMaxNotificationEvents, 1000})
+    EXPECT_FALSE(DeleteEventByIndex(g_events, bad)) << bad;
   EXPECT_TRUE(DeleteEventByIndex(g_events, 0));
   EXPECT_FALSE(DeleteEventByIndex(g_events, 0));
   EXPECT_EQ(Ids(), (std::vector<int>{-1, 32}));
@@ -319,8 +326,8 @@ TEST_F(NotificationTest, CaptionCarriesTheDateOnlyForDatedKinds) {
     int year;
     bool dated;
   };
-  const Case cases[] = {{1, 2009, true}, {-1, 2008, true}, {7, 2009, false}, {8, 2009, false}, {1, 2007, false},
-                        {1, 0, false}};
+  const Case cases[] = {{1, 2009, true},  {-1, 2008, true}, {7, 2009, false},
+                        {8, 2009, false}, {1, 2007, false}, {1, 0, false}};
   for (const Case& c : cases) {
     event.kind = c.kind;
     event.eventTime.wYear = static_cast<WORD>(c.year);
@@ -359,7 +366,7 @@ TEST_F(NotificationTest, OptionsDefaultIsWrittenAndTheShellBitIsClearedInMemoryA
 }
 
 TEST_F(NotificationTest, FixtureStoreLoads) {
-  ApplyRegFixture("notifications.reg");
+  ApplyEventsFixture("notifications.reg");
   LoadNotificationOptions();
   EXPECT_EQ(g_NotificationOptions, 0x1000Eu);
   LoadNotificationEvents();
@@ -379,7 +386,8 @@ TEST_F(NotificationTest, FixtureStoreLoads) {
 
 // The data worker reloads while the UI thread picks and reads: every access goes through the lock.
 TEST_F(NotificationTest, ReloadingWhileReading) {
-  for (int id = 1; id <= 8; ++id) Put(kEvents, std::to_wstring(id), Notice(FromNow(-id), FromNow(id * 10), 1, L"T|x"));
+  for (int id = 1; id <= 8; ++id)
+    Put(kEvents, std::to_wstring(id), Notice(FromNow(-id), FromNow(id * 10), 1, L"T|x"));
   LoadNotificationEvents();
   std::atomic<bool> stop{false};
   std::thread worker([&] {
