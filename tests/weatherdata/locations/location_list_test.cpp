@@ -47,7 +47,7 @@ class LocationListTest : public LocationsTest {
 };
 
 TEST_F(LocationListTest, LoadsUpToTheFirstGapWithTheHomeRule) {
-  ApplyRegFixture("several.reg");
+  ApplyLocationFixture("several.reg");
   LoadCityIDs();
   ASSERT_EQ(g_NumCities, 5);
   ASSERT_NE(g_Cities, nullptr);
@@ -77,7 +77,7 @@ TEST_F(LocationListTest, LoadsUpToTheFirstGapWithTheHomeRule) {
 }
 
 TEST_F(LocationListTest, HomeIndexRules) {
-  ApplyRegFixture("several.reg");
+  ApplyLocationFixture("several.reg");
   struct Case {
     DWORD stored;  // 99: missing
     int home;
@@ -93,7 +93,7 @@ TEST_F(LocationListTest, HomeIndexRules) {
 }
 
 TEST_F(LocationListTest, InactiveHomeLocationCountsButKeepsOnlyItsCode) {
-  ApplyRegFixture("several.reg");
+  ApplyLocationFixture("several.reg");
   PutDword(kRoot, L"HomeCity", 3);
   LoadCityIDs();
   EXPECT_EQ(g_NumAutoUpdateCities, 5);

@@ -1,14 +1,12 @@
-// A temporary device root and registry store per test, a clock fixed at 2009-07-12 12:00:00
-// UTC, the location list emptied around each test and an updater stand-in that records its
-// start instead of running.
+// The records tests' temporary device root, registry store and fixed clock (2009-07-12 12:00:00
+// UTC), plus the location list emptied around each test, the log switched on and an updater
+// stand-in that records its start instead of running.
 #pragma once
 
 #include <gtest/gtest.h>
 
-#include <cstdint>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -16,27 +14,12 @@
 #include "core/nb_paths.h"
 #include "core/nimbrel_options.h"
 #include "core/registry_access.h"
-#include "platform/registry/registry.h"
 #include "platform/sys/device_paths.h"
-#include "platform/sys/device_root.h"
-#include "platform/sys/system_time.h"
-#include "tools/nbreg/reg_file.h"
+#include "tests/weatherdata/records/records_test_support.h"
 #include "weatherdata/location_list.h"
 
 namespace nbtest {
 
-inline SYSTEMTIME At(int year, int month, int day, int hour = 0, int minute = 0, int second = 0) {
-  SYSTEMTIME t{};
-  t.wYear = static_cast<WORD>(year);
-  t.wMonth = static_cast<WORD>(month);
-  t.wDay = static_cast<WORD>(day);
-  t.wHour = static_cast<WORD>(hour);
-  t.wMinute = static_cast<WORD>(minute);
-  t.wSecond = static_cast<WORD>(second);
-  return t;
-}
-
-inline const SYSTEMTIME kNow = At(2009, 7, 12, 12, 0, 0);
 inline const wchar_t* const kRoot = L"SOFTWARE\\QORV\\Nimbrel";
 
 // What the updater stand-in saw, and what it writes when started.
@@ -52,20 +35,10 @@ struct FakeUpdater {
   static void Sleep(DWORD ms) { sleeps.push_back(ms); }
 };
 
-class LocationsTest : public ::testing::Test {
+class LocationsTest : public RecordsTest {
  protected:
   void SetUp() override {
-    static const unsigned run = std::random_device{}();
-    static int counter = 0;
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = "nb_locations_" + std::to_string(run) + "_" + std::to_string(++counter);
-    root_ = std::filesystem::temp_directory_path() / name;
-    std::filesystem::remove_all(root_);
-    std::filesystem::create_directories(root_);
-    plat::SetDeviceRoot(root_);
-    plat::CloseRegistryStore();
-    plat::SetClockForTesting(kNow);
-    plat::SetTimeZoneForTesting(0);
+    RecordsTest::SetUp();
     g_paths.Load();
     std::filesystem::create_directories(plat::DevicePathToHost(g_paths.CachePath));
     std::filesystem::create_directories(root_ / "log");
@@ -80,7 +53,6 @@ class LocationsTest : public ::testing::Test {
     services.sleep = &FakeUpdater::Sleep;
     SetLocationListServices(services);
     ResetList();
-    (void)info;
   }
   void TearDown() override {
     ResetList();
@@ -88,11 +60,7 @@ class LocationsTest : public ::testing::Test {
     g_debugLog.Flush(5000);
     g_options.Debug = false;
     g_isHighDpi = false;
-    plat::CloseRegistryStore();
-    plat::ResetClockForTesting();
-    plat::ResetTimeZoneForTesting();
-    std::error_code ignored;
-    std::filesystem::remove_all(root_, ignored);
+    RecordsTest::TearDown();
   }
 
   static void ResetList() {
@@ -102,13 +70,7 @@ class LocationsTest : public ::testing::Test {
     g_CurrentSelectedCity = -1;
   }
 
-  void ApplyReg(const std::string& text) const {
-    nbreg::ParsedRegFile parsed = nbreg::ParseRegFile(std::vector<std::uint8_t>(text.begin(), text.end()));
-    ASSERT_TRUE(parsed.ok) << parsed.error << " at line " << parsed.errorLine;
-    std::string error;
-    ASSERT_TRUE(nbreg::ApplyRegChanges(parsed.changes, &error)) << error;
-  }
-  void ApplyRegFixture(const std::string& name) const {
+  void ApplyLocationFixture(const std::string& name) const {
     std::ifstream in(std::filesystem::path(NB_TEST_FIXTURES) / "locations" / name, std::ios::binary);
     ASSERT_TRUE(in.good()) << name;
     ApplyReg(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
@@ -142,8 +104,6 @@ class LocationsTest : public ::testing::Test {
     }
     return text;
   }
-
-  std::filesystem::path root_;
 };
 
 }  // namespace nbtest

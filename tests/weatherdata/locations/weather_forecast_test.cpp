@@ -19,7 +19,7 @@ class ForecastTest : public LocationsTest {
 };
 
 TEST_F(ForecastTest, LoadYieldsEveryField) {
-  ApplyRegFixture("one.reg");
+  ApplyLocationFixture("one.reg");
   g_NumCities = 1;
   CWeatherForecast c;
   LoadAt(c, 0);
@@ -95,7 +95,7 @@ TEST_F(ForecastTest, LoadYieldsEveryField) {
 }
 
 TEST_F(ForecastTest, LegacySourceRulesAndInactiveLocations) {
-  ApplyRegFixture("several.reg");
+  ApplyLocationFixture("several.reg");
   g_NumCities = 5;
   struct Case {
     int index;
@@ -139,7 +139,7 @@ TEST_F(ForecastTest, LegacySourceRulesAndInactiveLocations) {
 }
 
 TEST_F(ForecastTest, StationRecordsPairWithTheStationsAsLoaded) {
-  ApplyRegFixture("several.reg");
+  ApplyLocationFixture("several.reg");
   g_NumCities = 5;
   CWeatherForecast c;
   LoadAt(c, 2);
