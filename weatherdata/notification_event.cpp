@@ -15,7 +15,7 @@
 #include "platform/win/shell.h"
 
 CNotificationSlots g_events;
-DWORD g_NotificationOptions = kDefaultNotificationOptions;
+std::atomic<DWORD> g_NotificationOptions{kDefaultNotificationOptions};
 
 // {2168A8A2-2BA4-4560-9ACC-39C3AF5B9EE3}
 const CLSID kNimbrelNotificationClsid = {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <memory>
 
 #include "core/auto_lock.h"
@@ -51,7 +52,8 @@ struct CNotificationSlots {
 
 // Built empty during static initialisation; the events are freed at exit.
 extern CNotificationSlots g_events;
-extern DWORD g_NotificationOptions;
+// Re-read by the data worker while the UI thread tests it.
+extern std::atomic<DWORD> g_NotificationOptions;
 
 // Holds the slots' lock while it lives.
 class CNotificationEventsLock : public CAutoLock {

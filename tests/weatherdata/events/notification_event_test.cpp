@@ -358,7 +358,7 @@ TEST_F(NotificationTest, OptionsDefaultIsWrittenAndTheShellBitIsClearedInMemoryA
     }
     g_NotificationOptions = 0xFFFFFFFF;
     LoadNotificationOptions();
-    EXPECT_EQ(g_NotificationOptions, c.expected) << c.value;
+    EXPECT_EQ(g_NotificationOptions.load(), c.expected) << c.value;
     DWORD stored = 0;
     ASSERT_TRUE(RegReadDword(HKEY_CURRENT_USER, kNotificationsKey, L"Options", &stored));
     EXPECT_EQ(stored, c.expected) << c.value;
@@ -368,7 +368,7 @@ TEST_F(NotificationTest, OptionsDefaultIsWrittenAndTheShellBitIsClearedInMemoryA
 TEST_F(NotificationTest, FixtureStoreLoads) {
   ApplyEventsFixture("notifications.reg");
   LoadNotificationOptions();
-  EXPECT_EQ(g_NotificationOptions, 0x1000Eu);
+  EXPECT_EQ(g_NotificationOptions.load(), 0x1000Eu);
   LoadNotificationEvents();
   // 102 expired at 2009-07-12 11:00; 105 cannot be parsed, so 106 stays out.
   EXPECT_EQ(Ids(), (std::vector<int>{101, -1, 103, 104}));
