@@ -146,6 +146,15 @@ TEST_F(NotificationTest, LoadSkipsNamesThatAreNotNumbersAndStopsAtANoticeThatDoe
   RegDeleteValueHKCU(kEvents, L"13");
   LoadNotificationEvents();
   EXPECT_EQ(Ids(), (std::vector<int>{11, 12, 14}));
+
+  // A name too long for the 260-character buffer ends the enumeration; one character less fits
+  // (and, read as a number, names the value "16").
+  Put(kEvents, std::wstring(257, L'0') + L"16", L"never read itself");
+  Put(kEvents, std::wstring(258, L'0') + L"15", L"too long");
+  Put(kEvents, L"16", Notice(past, kNoExpiry, 1, L"D|read through the long name"));
+  Put(kEvents, L"15", Notice(past, kNoExpiry, 1, L"E|after the name that is too long"));
+  LoadNotificationEvents();
+  EXPECT_EQ(Ids(), (std::vector<int>{11, 12, 14, 16}));
 }
 
 TEST_F(NotificationTest, LoadKeepsAtMostTwentyAndLeavesTheRestInTheRegistry) {
