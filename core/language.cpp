@@ -8,6 +8,7 @@
 #include "core/nimbrel_options.h"
 #include "core/shared_string.h"
 #include "platform/res/res.h"
+#include "platform/win/menu.h"
 #include "platform/sys/locale.h"
 #include "platform/sys/wformat.h"
 
@@ -18,6 +19,7 @@ namespace {
 
 constexpr int kAbbreviationChars = 16;
 constexpr int kStringBufferChars = 1024;
+constexpr int kMenuTextChars = 501;  // menu captions: up to 500 characters
 
 // Guarded by g_csLanguage.
 std::wstring g_languagePath;
@@ -103,4 +105,17 @@ bool LoadStringResToString(UINT id, CSharedString& out) {
   if (!LoadStringRes(id, buffer, kStringBufferChars)) return false;
   out = buffer;
   return true;
+}
+
+bool AppendMenuString(UINT id, HMENU menu, bool checked, bool grayed, HMENU popup) {
+  CAutoLock lock(&g_csLanguage);
+  wchar_t text[kMenuTextChars] = {};
+  if (!LoadStringRes(id, text, kMenuTextChars)) return false;
+  UINT flags = MF_STRING | (checked ? MF_CHECKED : MF_UNCHECKED) | (grayed ? MF_GRAYED : MF_ENABLED);
+  UINT_PTR item = id;
+  if (popup != nullptr) {
+    flags |= MF_POPUP;
+    item = reinterpret_cast<UINT_PTR>(popup);
+  }
+  return AppendMenuW(menu, flags, item, text) != FALSE;
 }

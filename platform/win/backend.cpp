@@ -49,13 +49,16 @@ void AllocateScreenLocked(int width, int height) {
   plat::SetScreenMetrics(width, height, s.profile.dpi);
 }
 
-bool Start(const WindowingOptions& options) {
+bool Start(const WindowingOptions& options, bool shell) {
   bool ok = true;
   {
     Lock lock(S().mu);
     auto& s = S();
-    if (s.initialized) return s.backend->Kind() == options.backend;
+    if (s.initialized && !(s.implicitInit && shell && s.windows.empty()))
+      return s.backend->Kind() == options.backend;
+    s.backend.reset();
     s.initialized = true;
+    s.implicitInit = !shell;
     s.profile = options.device;
     s.uiThread = GetCurrentThreadId();
     s.uiFontPixels = 0;
@@ -71,7 +74,7 @@ bool Start(const WindowingOptions& options) {
     InstallHooks();
   }
   EnsureSources(GetCurrentThreadId());
-  {
+  if (shell) {
     Lock lock(S().mu);
     CreateTaskBarLocked();
   }
@@ -105,7 +108,13 @@ void EnsureInitialized() {
   }
   WindowingOptions options;
   DeviceProfileByName(L"qvga", &options.device);
-  Start(options);
+  Start(options, false);  // no shell bands until the program asks for the shell
+}
+
+void EnsureShell() {
+  EnsureInitialized();
+  Lock lock(S().mu);
+  if (!S().taskBar) CreateTaskBarLocked();
 }
 
 bool DeviceProfileByName(std::wstring_view name, DeviceProfile* out) {
@@ -182,13 +191,13 @@ WindowingOptions OptionsFromArgs(int* argc, char** argv, std::string* error) {
   return o;
 }
 
-bool InitializeWindowing(const WindowingOptions& options) { return Start(options); }
+bool InitializeWindowing(const WindowingOptions& options) { return Start(options, true); }
 
 bool InitializeWindowingFromArgs(int* argc, char** argv) {
   std::string error;
   WindowingOptions o = OptionsFromArgs(argc, argv, &error);
   if (!error.empty()) std::fprintf(stderr, "windowing: %s\n", error.c_str());
-  return Start(o);
+  return Start(o, true);
 }
 
 void ShutdownWindowing() {

@@ -431,7 +431,7 @@ bool DoneButtonShown() { return ForegroundHasDone(); }
 }  // namespace plat::win
 
 BOOL SHCreateMenuBar(SHMENUBARINFO* info) {
-  EnsureInitialized();
+  EnsureShell();
   if (!info || !IsWindow(info->hwndParent)) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
@@ -497,6 +497,7 @@ HWND SHFindMenuBar(HWND owner) { return plat::win::MenuBarOf(owner); }
 
 BOOL SHFullScreen(HWND hwnd, DWORD state) {
   if (!IsWindow(hwnd)) return FALSE;
+  EnsureShell();
   HWND task;
   {
     Lock lock(S().mu);
@@ -509,7 +510,7 @@ BOOL SHFullScreen(HWND hwnd, DWORD state) {
 }
 
 BOOL SHInitDialog(SHINITDLGINFO* info) {
-  EnsureInitialized();
+  EnsureShell();
   if (!info || !IsWindow(info->hDlg)) return FALSE;
   if (!(info->dwMask & SHIDIM_FLAGS)) return TRUE;
   RECT work;

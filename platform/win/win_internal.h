@@ -81,6 +81,7 @@ std::unique_ptr<Backend> MakeSdlBackend(const DeviceProfile& profile, int zoom);
 struct State {
   std::recursive_mutex mu;
   bool initialized = false;
+  bool implicitInit = false;  // set up by a window call, not by the program
   std::unique_ptr<Backend> backend;
   DeviceProfile profile;
   DWORD uiThread = 0;
@@ -120,6 +121,8 @@ using Lock = std::unique_lock<std::recursive_mutex>;
 
 // Makes sure the layer is set up (headless qvga when nobody chose).
 void EnsureInitialized();
+// And the shell's task bar (the first shell call of a program that never set up windowing).
+void EnsureShell();
 void EnsureSources(DWORD thread);
 std::uint64_t NowMs();
 

@@ -263,10 +263,7 @@ class Hooks : public WindowHooks {
       }
       if (next) SetActiveWindow(next);
     }
-    {
-      Lock lock(S().mu);
-      if (S().active == nullptr) ScreenChanged();
-    }
+    if (wasVisible) ScreenChanged();
   }
 
   bool DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override {
@@ -467,7 +464,12 @@ BOOL ShowWindow(HWND hwnd, int command) {
     }
     if (!show) {
       plat::win::ExposeScreenRect(screen);
-      if (S().active == hwnd) {
+      bool wasActive;
+      {
+        Lock lock(S().mu);
+        wasActive = S().active == hwnd;
+      }
+      if (wasActive) {
         HWND next = nullptr;
         {
           Lock lock(S().mu);

@@ -1,0 +1,1 @@
+nb_bench(bench_win LIBS nb_platform_win)
