@@ -3,7 +3,9 @@
 #include <cmath>
 #include <string>
 
+#include "core/gps_options.h"
 #include "locations_test_support.h"
+#include "weatherdata/geo_math.h"
 
 namespace nbtest {
 namespace {
@@ -92,6 +94,42 @@ TEST_F(ForecastTest, LoadYieldsEveryField) {
   EXPECT_FALSE(c.IsMapEnabled(2));
   EXPECT_FALSE(c.IsMapEnabled(-1));
   EXPECT_EQ(c.GetMap(2), nullptr);
+}
+
+TEST_F(ForecastTest, HomeLocationMeasuresStationsFromANearGpsPosition) {
+  ApplyLocationFixture("one.reg");
+  g_NumCities = 2;  // the home location is index 0
+  SetGpsDistanceFunction([](double lat1, double lon1, double lat2, double lon2) {
+    float km = 0;
+    GetDistanceAndBearing(lat1, lon1, lat2, lon2, &km, nullptr);
+    return static_cast<double>(km);
+  });
+  g_gpsOptions.GPSOptions = NB_GPS_USE_FOR_NEARNESS;
+  g_gpsOptions.GPSLatitude = 51.15;  // at the second station
+  g_gpsOptions.GPSLongitude = 0.19;
+  struct Case {
+    int index;
+    DWORD options;
+    float heathrowKm;
+    float gatwickKm;
+  } cases[] = {
+      {0, NB_GPS_USE_FOR_NEARNESS, 40.5f, 0.0f},  // home, GPS near: from the GPS position
+      {0, 0, 0.0f, 40.5f},                        // GPS not used for nearness
+      {1, NB_GPS_USE_FOR_NEARNESS, 0.0f, 40.5f},  // not the home location
+  };
+  for (const Case& c : cases) {
+    g_gpsOptions.GPSOptions = c.options;
+    CWeatherForecast city;
+    city.CityCode = L"ABCD";  // kept where CityCode<index + 1> is missing
+    city.listIndex = c.index;
+    city.Load(false);
+    ASSERT_GE(city.stationCount, 2);
+    EXPECT_NEAR(city.GetStation(0)->distance, c.heathrowKm, 1.0f) << c.index << " " << c.options;
+    EXPECT_NEAR(city.GetStation(1)->distance, c.gatwickKm, 1.0f) << c.index << " " << c.options;
+  }
+  g_gpsOptions.GPSOptions = 0;
+  g_gpsOptions.GPSLatitude = 0;
+  g_gpsOptions.GPSLongitude = 0;
 }
 
 TEST_F(ForecastTest, LegacySourceRulesAndInactiveLocations) {
@@ -234,6 +272,9 @@ TEST_F(ForecastTest, HostileCityCodesNameNoOtherKeyAndNoOutsideFile) {
     c.CityCode = code;
     const wchar_t* key = c.GetRegistryKey();  // cached from before
     EXPECT_STREQ(key, L"SOFTWARE\\QORV\\Nimbrel\\Dummy");
+    CWeatherForecast fresh;
+    fresh.CityCode = code;
+    EXPECT_STREQ(fresh.GetRegistryKey(), L"SOFTWARE\\QORV\\Nimbrel\\Dummy");
     CNBMapImage map;
     map.SetKey(&c, 0);
     EXPECT_STREQ(map.GetKeyPath(), L"SOFTWARE\\QORV\\Nimbrel\\Dummy\\Map0");
