@@ -7,10 +7,10 @@
 #include "core/debug_log.h"
 #include "core/registry_access.h"
 #include "core/updater_contract.h"
-#include "weatherdata/earthquake_list.h"
-#include "weatherdata/notification_event.h"
 #include "platform/sys/system_time.h"
 #include "platform/sys/wformat.h"
+#include "weatherdata/earthquake_list.h"
+#include "weatherdata/notification_event.h"
 
 CWeatherForecast** g_Cities = nullptr;
 int g_NumCities = 6;
@@ -196,8 +196,8 @@ int FindNextActiveCity(int from, bool backward) {
   if (n <= 0 || g_Cities == nullptr) return from;
   const int home = GetHomeCityIndex();
   auto step = [n, backward](int index) {
-    const int next = backward ? index - 1 : index + 1;
-    return next < 0 ? n - 1 : (next >= n ? 0 : next);
+    const long long next = backward ? index - 1LL : index + 1LL;
+    return next < 0 ? n - 1 : (next >= n ? 0 : static_cast<int>(next));
   };
   int candidate = step(from);
   // The home location ends every walk once codes no longer matter; the bound only guards a

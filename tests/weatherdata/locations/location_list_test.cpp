@@ -180,6 +180,8 @@ TEST_F(LocationListTest, FindNextActiveCity) {
        1},
       {"start outside, backward", {{L"L0", L"0"}, {L"", nullptr}, {L"L2", L"1"}}, 1, 7, true, 2},
       {"one entry examines itself", {{L"L0", L"0"}}, 0, 0, false, 0},
+      {"the largest start wraps", {{L"L0", L"0"}, {L"L1", L"1"}}, 0, 2147483647, false, 0},
+      {"the smallest start wraps", {{L"L0", L"0"}, {L"L1", L"1"}}, 0, -2147483647 - 1, true, 1},
   };
   for (const Case& c : cases) {
     ResetList();
