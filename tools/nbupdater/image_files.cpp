@@ -1,0 +1,95 @@
+#include "tools/nbupdater/image_files.h"
+
+#include <cstring>
+#include <fstream>
+
+#include "platform/gdi/gdi.h"
+
+namespace nbupdater {
+
+namespace {
+
+std::filesystem::path TempName(const std::filesystem::path& path) {
+  std::filesystem::path temp = path;
+  temp += L".part";
+  return temp;
+}
+
+bool MoveIntoPlace(const std::filesystem::path& temp, const std::filesystem::path& path) {
+  std::error_code ec;
+  std::filesystem::rename(temp, path, ec);
+  if (ec) std::filesystem::remove(temp, ec);
+  return !ec;
+}
+
+void PutLe(std::vector<unsigned char>* out, std::uint32_t v, int bytes) {
+  for (int i = 0; i < bytes; ++i) out->push_back(static_cast<unsigned char>(v >> (8 * i)));
+}
+
+}  // namespace
+
+bool WritePngFile(const Image& image, const std::filesystem::path& hostPath) {
+  if (image.width <= 0 || image.height <= 0 ||
+      image.argb.size() != static_cast<size_t>(image.width) * static_cast<size_t>(image.height))
+    return false;
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  info.bmiHeader.biWidth = image.width;
+  info.bmiHeader.biHeight = -image.height;  // top-down
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  if (bitmap == nullptr || bits == nullptr) return false;
+  std::memcpy(bits, image.argb.data(), image.argb.size() * sizeof(std::uint32_t));
+  const std::filesystem::path temp = TempName(hostPath);
+  const bool ok = plat::SaveBitmapPng(bitmap, temp);
+  DeleteObject(bitmap);
+  return ok && MoveIntoPlace(temp, hostPath);
+}
+
+bool WriteBmpFile(const Image& image, const std::filesystem::path& hostPath) {
+  if (image.width <= 0 || image.height <= 0 ||
+      image.argb.size() != static_cast<size_t>(image.width) * static_cast<size_t>(image.height))
+    return false;
+  const std::uint32_t rowBytes = (static_cast<std::uint32_t>(image.width) * 3 + 3) & ~3u;
+  const std::uint32_t pixelBytes = rowBytes * static_cast<std::uint32_t>(image.height);
+  std::vector<unsigned char> out;
+  out.reserve(54 + pixelBytes);
+  out.push_back('B');
+  out.push_back('M');
+  PutLe(&out, 54 + pixelBytes, 4);
+  PutLe(&out, 0, 4);
+  PutLe(&out, 54, 4);
+  PutLe(&out, 40, 4);
+  PutLe(&out, static_cast<std::uint32_t>(image.width), 4);
+  PutLe(&out, static_cast<std::uint32_t>(image.height), 4);
+  PutLe(&out, 1, 2);
+  PutLe(&out, 24, 2);
+  PutLe(&out, 0, 4);
+  PutLe(&out, pixelBytes, 4);
+  PutLe(&out, 3780, 4);  // 96 dpi
+  PutLe(&out, 3780, 4);
+  PutLe(&out, 0, 4);
+  PutLe(&out, 0, 4);
+  for (int y = image.height - 1; y >= 0; --y) {
+    for (int x = 0; x < image.width; ++x) {
+      const std::uint32_t p = image.argb[static_cast<size_t>(y) * static_cast<size_t>(image.width) + static_cast<size_t>(x)];
+      out.push_back(static_cast<unsigned char>(p));
+      out.push_back(static_cast<unsigned char>(p >> 8));
+      out.push_back(static_cast<unsigned char>(p >> 16));
+    }
+    for (std::uint32_t pad = static_cast<std::uint32_t>(image.width) * 3; pad < rowBytes; ++pad) out.push_back(0);
+  }
+  const std::filesystem::path temp = TempName(hostPath);
+  {
+    std::ofstream file(temp, std::ios::binary | std::ios::trunc);
+    if (!file) return false;
+    file.write(reinterpret_cast<const char*>(out.data()), static_cast<std::streamsize>(out.size()));
+    if (!file) return false;
+  }
+  return MoveIntoPlace(temp, hostPath);
+}
+
+}  // namespace nbupdater

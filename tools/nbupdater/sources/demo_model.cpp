@@ -1,0 +1,181 @@
+#include "tools/nbupdater/sources/demo_model.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/sys/system_time.h"
+
+namespace nbupdater::demo {
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+std::uint64_t Mix(std::uint64_t x) {
+  x += 0x9E3779B97F4A7C15ull;
+  x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
+  x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
+  return x ^ (x >> 31);
+}
+
+double Smooth(double t) { return t * t * (3.0 - 2.0 * t); }
+
+}  // namespace
+
+std::int64_t ToEpoch(const SYSTEMTIME& t) {
+  const std::int64_t days = plat::DaysFromCivil(t.wYear, t.wMonth, t.wDay);
+  return days * 86400 + t.wHour * 3600 + t.wMinute * 60 + t.wSecond;
+}
+
+SYSTEMTIME FromEpoch(std::int64_t seconds) {
+  std::int64_t days = seconds / 86400;
+  std::int64_t rest = seconds % 86400;
+  if (rest < 0) {
+    rest += 86400;
+    --days;
+  }
+  std::int64_t year = 0;
+  unsigned month = 0, day = 0;
+  plat::CivilFromDays(days, &year, &month, &day);
+  SYSTEMTIME t{};
+  t.wYear = static_cast<WORD>(year);
+  t.wMonth = static_cast<WORD>(month);
+  t.wDay = static_cast<WORD>(day);
+  t.wDayOfWeek = static_cast<WORD>(plat::DayOfWeekFromDays(days));
+  t.wHour = static_cast<WORD>(rest / 3600);
+  t.wMinute = static_cast<WORD>(rest / 60 % 60);
+  t.wSecond = static_cast<WORD>(rest % 60);
+  return t;
+}
+
+double Hash01(std::uint32_t seed, std::int64_t a, std::int64_t b, std::int64_t c, std::int64_t d) {
+  std::uint64_t h = Mix(seed);
+  h = Mix(h ^ static_cast<std::uint64_t>(a));
+  h = Mix(h ^ static_cast<std::uint64_t>(b));
+  h = Mix(h ^ static_cast<std::uint64_t>(c));
+  h = Mix(h ^ static_cast<std::uint64_t>(d));
+  return static_cast<double>(h >> 11) / 9007199254740992.0;
+}
+
+int DayOfYearOf(const SYSTEMTIME& t) {
+  return static_cast<int>(plat::DaysFromCivil(t.wYear, t.wMonth, t.wDay) - plat::DaysFromCivil(t.wYear, 1, 1)) + 1;
+}
+
+double CWeatherModel::Noise3(double x, double y, double z, int salt) const {
+  const double fx = std::floor(x), fy = std::floor(y), fz = std::floor(z);
+  const auto ix = static_cast<std::int64_t>(fx), iy = static_cast<std::int64_t>(fy), iz = static_cast<std::int64_t>(fz);
+  const double tx = Smooth(x - fx), ty = Smooth(y - fy), tz = Smooth(z - fz);
+  double result = 0.0;
+  for (int corner = 0; corner < 8; ++corner) {
+    const int dx = corner & 1, dy = (corner >> 1) & 1, dz = (corner >> 2) & 1;
+    const double w = (dx ? tx : 1 - tx) * (dy ? ty : 1 - ty) * (dz ? tz : 1 - tz);
+    result += w * Hash01(seed_, ix + dx, iy + dy, iz + dz, salt);
+  }
+  return result;
+}
+
+double CWeatherModel::Cloud(double latitude, double longitudeEast, std::int64_t epoch) const {
+  const double hours = static_cast<double>(epoch) / 3600.0;
+  // Weather moves east at about 0.35 degrees an hour and renews itself over about 8 hours.
+  const double x = (longitudeEast - 0.35 * hours) / 4.0;
+  const double y = latitude / 4.0;
+  const double z = hours / 8.0;
+  double v = 0.65 * Noise3(x, y, z, 1) + 0.35 * Noise3(x * 2.7, y * 2.7, z * 1.9, 2);
+  // The subtropical highs are drier.
+  const double band = std::cos(std::fabs(latitude) * kPi / 180.0 * 3.0);
+  v += -0.06 * std::max(0.0, -band);
+  return std::clamp(v, 0.0, 1.0);
+}
+
+double CWeatherModel::RainFromCloud(double cloud) { return std::clamp((cloud - 0.58) / 0.32, 0.0, 1.0); }
+
+double CWeatherModel::SeasonalAmplitude(double latitude) const { return std::min(10.0, 0.14 * std::fabs(latitude)); }
+
+double CWeatherModel::ClimateMean(double latitude, double elevation, int dayOfYear) const {
+  const double annual = 27.5 - 0.0058 * latitude * latitude - 0.0065 * std::max(0.0, elevation);
+  // Warmest about 20 July in the north, 20 January in the south.
+  const double phase = 2.0 * kPi * (dayOfYear - 201) / 365.25;
+  const double season = std::cos(phase) * (latitude >= 0 ? 1.0 : -1.0);
+  return annual + SeasonalAmplitude(latitude) * season;
+}
+
+CWeatherModel::Sample CWeatherModel::At(double latitude, double longitudeWest, double elevation,
+                                        std::int64_t epoch) const {
+  Sample s{};
+  const double lonEast = -longitudeWest;
+  const SYSTEMTIME t = FromEpoch(epoch);
+  const double hours = static_cast<double>(epoch) / 3600.0;
+  s.cloud = Cloud(latitude, lonEast, epoch);
+  s.rain = RainFromCloud(s.cloud);
+
+  double solar = std::fmod(t.wHour + t.wMinute / 60.0 + lonEast / 15.0 + 48.0, 24.0);
+  const double diurnal = std::cos((solar - 15.0) / 24.0 * 2.0 * kPi) * (4.5 - 2.5 * s.cloud);
+  const double anomaly = (Noise3(latitude / 6.0, lonEast / 6.0, hours / 60.0, 3) - 0.5) * 9.0;
+  s.temperature = ClimateMean(latitude, elevation, DayOfYearOf(t)) + diurnal + anomaly - 2.0 * s.rain;
+
+  s.humidity = std::clamp(52.0 + 40.0 * s.cloud - 2.2 * diurnal + 10.0 * s.rain, 20.0, 100.0);
+  const double a = 17.27, b = 237.7;
+  const double gamma = a * s.temperature / (b + s.temperature) + std::log(s.humidity / 100.0);
+  s.dewPoint = b * gamma / (a - gamma);
+
+  const double windNoise = Noise3(latitude / 5.0, lonEast / 5.0, hours / 10.0, 4);
+  s.windKmh = std::max(0.0, 2.0 + 32.0 * windNoise * windNoise * 1.6 + 14.0 * s.rain);
+  s.gustKmh = s.windKmh >= 18.0 ? s.windKmh * 1.45 + 4.0 : 0.0;
+  const int prevailing = std::fabs(latitude) > 30.0 ? 12 : 4;  // westerlies or trade winds
+  const int veer = static_cast<int>(std::floor((Noise3(latitude / 7.0, lonEast / 7.0, hours / 14.0, 5) - 0.5) * 10.0));
+  s.windDirection = s.windKmh < 2.0 ? 16 : ((prevailing + veer) % 16 + 16) % 16;
+
+  s.pressurePa = 101300.0 + 2200.0 * (0.5 - s.cloud) + 600.0 * (Noise3(latitude / 9.0, lonEast / 9.0, hours / 30.0, 6) - 0.5);
+  s.visibilityKm = s.rain > 0.0 ? std::max(2.0, 20.0 - 16.0 * s.rain) : 25.0 - 10.0 * s.cloud;
+
+  const bool freezing = s.temperature < 0.5;
+  if (s.humidity >= 99.0 && s.windKmh < 6.0 && s.rain <= 0.0) {
+    s.condition = 20;  // fog
+    s.visibilityKm = 0.4;
+  } else if (s.rain > 0.7) {
+    s.condition = freezing ? 43 : (s.temperature > 20.0 ? 38 : 12);
+  } else if (s.rain > 0.35) {
+    s.condition = freezing ? 16 : 14;
+  } else if (s.rain > 0.0) {
+    s.condition = freezing ? 42 : 13;
+  } else if (s.cloud > 0.52) {
+    s.condition = 2;
+  } else if (s.cloud > 0.44) {
+    s.condition = 3;
+  } else if (s.cloud > 0.36) {
+    s.condition = 4;
+  } else if (s.cloud > 0.28) {
+    s.condition = 22;
+  } else {
+    s.condition = 24;
+  }
+  return s;
+}
+
+const wchar_t* ConditionWords(int code) {
+  switch (code) {
+    case 2: return L"Overcast";
+    case 3: return L"Mostly cloudy";
+    case 4: return L"Partly cloudy";
+    case 12: return L"Rain";
+    case 13: return L"Light rain";
+    case 14: return L"Showers";
+    case 16: return L"Snow";
+    case 20: return L"Fog";
+    case 22: return L"Mostly sunny";
+    case 24: return L"Sunny";
+    case 38: return L"Scattered thunderstorms";
+    case 42: return L"Snow showers";
+    case 43: return L"Heavy snow";
+    default: return L"Changeable";
+  }
+}
+
+const wchar_t* CompassText(int direction) {
+  static const wchar_t* const kNames[] = {L"N", L"NNE", L"NE", L"ENE", L"E", L"ESE", L"SE", L"SSE",
+                                          L"S", L"SSW", L"SW", L"WSW", L"W", L"WNW", L"NW", L"NNW"};
+  if (direction < 0 || direction > 15) return L"calm";
+  return kNames[direction];
+}
+
+}  // namespace nbupdater::demo

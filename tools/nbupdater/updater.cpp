@@ -1,0 +1,847 @@
+#include "tools/nbupdater/updater.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cwchar>
+#include <strings.h>
+#include <filesystem>
+
+#include "core/connection_state.h"
+#include "core/date_time.h"
+#include "core/gps_options.h"
+#include "core/named_event.h"
+#include "core/nb_paths.h"
+#include "core/registry_access.h"
+#include "core/updater_contract.h"
+#include "core/window_messages.h"
+#include "platform/imaging/imaging.h"
+#include "platform/ipc/ipc.h"
+#include "platform/registry/registry.h"
+#include "platform/sys/device_paths.h"
+#include "platform/sys/numbers.h"
+#include "platform/sys/system_time.h"
+#include "platform/sys/utf.h"
+#include "platform/sys/wformat.h"
+#include "tools/nbupdater/image_files.h"
+#include "platform/sys/wcrt.h"
+#include "weatherdata/icao_station.h"
+#include "weatherdata/weather_forecast.h"
+
+namespace nbupdater {
+
+namespace {
+
+constexpr int kMaxLocations = 200;
+constexpr int kAllLocations = 99;
+constexpr int kIconImageOnly = 1000;
+// Updater-own values of a location key: the zone's standard offset and its daylight rule, so
+// that later runs can follow the daylight changes.
+#define NB_VALUE_STANDARD_TIMEZONE L"StandardTimezone"
+#define NB_VALUE_DAYLIGHT_RULE L"DaylightRule"
+#define NB_EARTHQUAKE_KEY NB_REG_KEY L"\\Earthquakes"
+#define NB_EVENTS_KEY NB_REG_KEY L"\\Notifications\\Events"
+#define NB_ICONS_KEY NB_REG_KEY L"\\Icons"
+
+enum class Mode {
+  Download,
+  Clear,
+  ClearEarthquakes,
+  ResetLocation,
+  UpdateSystemTime,
+  TimeZoneDls,
+  Earthquakes,
+  TestComms,
+  CheckVersions,
+  InstallIcons,
+  AddFromGps,
+  AddFromIp,
+  AddNearCoordinates,
+  ConfigureDefaults,
+};
+
+struct SwitchEntry {
+  const wchar_t* name;
+  Mode mode;
+  unsigned kinds;  // what a download fetches, or what a clear removes
+  bool automatic;  // all active locations, whatever the arguments
+};
+
+const SwitchEntry kSwitches[] = {
+    {NB_SW_AUTOMATICDOWNLOAD, Mode::Download, kFetchAll, true},
+    {NB_SW_AUTOMATICACTIVESYNCDOWNLOAD, Mode::Download, kFetchAll, true},
+    {NB_SW_CMDOWNLOAD, Mode::Download, kFetchAll, true},
+    {NB_SW_MANUALDOWNLOAD, Mode::Download, kFetchAll, false},
+    {NB_SW_MANUALDOWNLOADWEATHER, Mode::Download, kFetchWeather, false},
+    {NB_SW_MANUALDOWNLOADWEATHERCURRENTCONDITIONS, Mode::Download, kFetchCurrent, false},
+    {NB_SW_MANUALDOWNLOADWEATHERFORECAST, Mode::Download, kFetchForecast, false},
+    {NB_SW_MANUALDOWNLOADHISTORICAL, Mode::Download, kFetchHistorical, false},
+    {NB_SW_MANUALDOWNLOADMAP, Mode::Download, kFetchMaps, false},
+    {NB_SW_CLEAR, Mode::Clear, kFetchAll, false},
+    {NB_SW_CLEARWEATHER, Mode::Clear, kFetchWeather, false},
+    {NB_SW_CLEARMAP, Mode::Clear, kFetchMaps, false},
+    {NB_SW_CLEAREARTHQUAKES, Mode::ClearEarthquakes, 0, false},
+    {NB_SW_RESETLOCATION, Mode::ResetLocation, kFetchAll, false},
+    {NB_SW_UPDATESYSTEMTIME, Mode::UpdateSystemTime, 0, false},
+    {NB_SW_TIMEZONEDLS, Mode::TimeZoneDls, 0, false},
+    {NB_SW_EARTHQUAKEDATA, Mode::Earthquakes, 0, false},
+    {NB_SW_TESTCOMMS, Mode::TestComms, 0, false},
+    {NB_SW_CHECKVERSIONS, Mode::CheckVersions, 0, false},
+    {NB_SW_INSTALLICONS, Mode::InstallIcons, 0, false},
+    {NB_SW_INSTALLICONSQUIETLY, Mode::InstallIcons, 0, false},
+    {NB_SW_ADDLOCATIONFROMGPSPOSITION, Mode::AddFromGps, 0, false},
+    {NB_SW_ADDLOCATIONFROMIPADDRESS, Mode::AddFromIp, 0, false},
+    {NB_SW_ADDLOCATIONCLOSETOTHESECOORDINATES, Mode::AddNearCoordinates, 0, false},
+    {NB_SW_CONFIGUREDEFAULTLOCATIONS, Mode::ConfigureDefaults, 0, false},
+};
+
+void Say(const std::wstring& text) {
+  std::fprintf(stderr, "nbupdater: %s\n", plat::WideToUtf8(text).c_str());
+}
+
+SYSTEMTIME NowUtc() {
+  SYSTEMTIME t{};
+  GetSystemTime(&t);
+  t.wMilliseconds = 0;
+  return t;
+}
+
+std::wstring LocationKey(const std::wstring& code) { return std::wstring(NB_REG_KEY) + L"\\" + code; }
+std::wstring MapKey(const std::wstring& code, int map) {
+  return LocationKey(code) + plat::FormatString(L"\\Map%d", map);
+}
+
+std::wstring ReadText(const std::wstring& key, const wchar_t* name) {
+  wchar_t* text = nullptr;
+  if (!RegReadString(HKEY_CURRENT_USER, key.c_str(), name, &text)) return L"";
+  std::wstring value = text;
+  delete[] text;
+  return value;
+}
+
+bool HasValue(const std::wstring& key, const std::wstring& name) {
+  HKEY h = nullptr;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, key.c_str(), 0, KEY_READ, &h) != ERROR_SUCCESS) return false;
+  const bool present = RegQueryValueExW(h, name.c_str(), nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
+  RegCloseKey(h);
+  return present;
+}
+
+double ReadNumber(const std::wstring& key, const wchar_t* name, double fallback) {
+  const std::wstring text = ReadText(key, name);
+  double v = 0;
+  return !text.empty() && plat::TryParseDouble(text, &v) && std::isfinite(v) ? v : fallback;
+}
+
+std::wstring Trim(const std::wstring& s) {
+  const size_t a = s.find_first_not_of(L" \t");
+  if (a == std::wstring::npos) return L"";
+  const size_t b = s.find_last_not_of(L" \t");
+  return s.substr(a, b - a + 1);
+}
+
+std::vector<std::wstring> ReadCodes() {
+  std::vector<std::wstring> codes;
+  for (int n = 1; n <= kMaxLocations; ++n) {
+    wchar_t* text = nullptr;
+    if (!RegReadString(HKEY_CURRENT_USER, NB_REG_KEY, plat::FormatString(L"CityCode%d", n).c_str(), &text)) break;
+    codes.push_back(Trim(text));
+    delete[] text;
+  }
+  return codes;
+}
+
+bool WriteText(const std::wstring& key, const std::wstring& name, const std::wstring& text) {
+  return RegCreateWriteString(key.c_str(), name.c_str(), text.c_str());
+}
+bool WriteDword(const std::wstring& key, const std::wstring& name, DWORD value) {
+  return RegCreateWriteDword(key.c_str(), name.c_str(), value);
+}
+void DeleteValue(const std::wstring& key, const std::wstring& name) { RegDeleteValueHKCU(key.c_str(), name.c_str()); }
+
+// Deletes prefix + index values (both name forms) from index up to the first index with neither.
+void DeleteNumberedFrom(const std::wstring& key, const wchar_t* prefix, int index) {
+  for (int i = index; i < 1000; ++i) {
+    const std::wstring padded = plat::FormatString(L"%s%03d", prefix, i);
+    const std::wstring plain = plat::FormatString(L"%s%d", prefix, i);
+    const bool a = HasValue(key, padded), b = padded != plain && HasValue(key, plain);
+    if (!a && !b) break;
+    if (a) DeleteValue(key, padded);
+    if (b) DeleteValue(key, plain);
+  }
+}
+
+// Everything that names a place in the registry, as written for a configured location.
+void WritePlaceIdentity(const PlaceInfo& place, const SYSTEMTIME& now) {
+  const std::wstring key = LocationKey(place.code);
+  WriteText(key, L"AutoUpdate", L"1");
+  WriteText(key, L"CityName", place.name);
+  WriteText(key, L"CityCountry", place.country);
+  WriteText(key, L"Longitude", plat::FormatString(L"%.4f", place.longitudeWest));
+  WriteText(key, L"Latitude", plat::FormatString(L"%.4f", place.latitude));
+  WriteText(key, L"Elevation", plat::FormatString(L"%.0f", place.elevation));
+  WriteText(key, L"Timezone", plat::FormatString(L"%.2f", PlaceOffsetHours(place, now)));
+  WriteText(key, L"TimeZoneID", plat::FormatString(L"%d", place.timeZoneId));
+  WriteText(key, L"TimeZoneName", place.timeZoneName);
+  WriteText(key, NB_VALUE_STANDARD_TIMEZONE, plat::FormatString(L"%.2f", place.standardOffsetHours));
+  WriteDword(key, NB_VALUE_DAYLIGHT_RULE, static_cast<DWORD>(place.daylight));
+  WriteDword(key, L"CurrentConditionsSource", 1);
+  WriteDword(key, L"ForecastSource", 1);
+  WriteDword(key, L"HistoricalSource", 1);
+  const DWORD stations = static_cast<DWORD>(place.stations.size());
+  WriteDword(key, L"ICAOStations", stations);
+  WriteDword(key, L"MaxICAOStations", std::max<DWORD>(4, stations));
+  for (size_t i = 0; i < place.stations.size(); ++i) {
+    const StationInfo& s = place.stations[i];
+    const std::wstring name = i == 0 ? std::wstring(L"ICAOStation") : plat::FormatString(L"ICAOStation%d", static_cast<int>(i));
+    WriteText(key, name, plat::FormatString(L"%s|%.4f|%.4f|%.0f|%s", s.code.c_str(), s.longitudeWest, s.latitude,
+                                            s.elevation, s.name.c_str()));
+  }
+  for (int i = static_cast<int>(stations); i < 100; ++i) {
+    const std::wstring name = plat::FormatString(L"ICAOStation%d", i);
+    if (!HasValue(key, name)) break;
+    DeleteValue(key, name);
+  }
+  WriteDword(key, L"ActiveICAOStation", 0);
+  WriteText(key, L"NumberOfMaps", plat::FormatString(L"%d", static_cast<int>(place.maps.size())));
+  for (size_t m = 0; m < place.maps.size(); ++m) {
+    const MapInfo& map = place.maps[m];
+    const std::wstring mk = MapKey(place.code, static_cast<int>(m));
+    WriteDword(mk, L"Enable", 1);
+    WriteText(mk, L"RadarImageURL", map.url);
+    WriteDword(mk, L"DisplayRadarImage", map.radar ? 1 : 0);
+    WriteDword(mk, L"Animate", map.frames > 1 ? 1 : 0);
+    WriteDword(mk, L"AnimateTotalImages", static_cast<DWORD>(map.frames));
+    // Two corners: top-left and bottom-right of the picture.
+    WriteDword(mk, L"CalX1", 0);
+    WriteDword(mk, L"CalY1", 0);
+    WriteText(mk, L"CalLat1", plat::FormatString(L"%.6f", map.north));
+    WriteText(mk, L"CalLong1", plat::FormatString(L"%.6f", map.westLongitudeWest));
+    WriteDword(mk, L"CalX2", static_cast<DWORD>(map.width));
+    WriteDword(mk, L"CalY2", static_cast<DWORD>(map.height));
+    WriteText(mk, L"CalLat2", plat::FormatString(L"%.6f", map.south));
+    WriteText(mk, L"CalLong2", plat::FormatString(L"%.6f", map.eastLongitudeWest));
+  }
+}
+
+// A configured location as the registry holds it.
+bool ReadPlace(const std::wstring& code, PlaceInfo* place) {
+  const std::wstring key = LocationKey(code);
+  HKEY h = nullptr;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, key.c_str(), 0, KEY_READ, &h) != ERROR_SUCCESS) return false;
+  RegCloseKey(h);
+  place->code = code;
+  place->name = ReadText(key, L"CityName");
+  place->country = ReadText(key, L"CityCountry");
+  place->latitude = ReadNumber(key, L"Latitude", 0);
+  place->longitudeWest = ReadNumber(key, L"Longitude", 0);
+  place->elevation = ReadNumber(key, L"Elevation", 0);
+  place->standardOffsetHours = ReadNumber(key, NB_VALUE_STANDARD_TIMEZONE, ReadNumber(key, L"Timezone", 0));
+  DWORD rule = 0;
+  if (RegReadDword(HKEY_CURRENT_USER, key.c_str(), NB_VALUE_DAYLIGHT_RULE, &rule) && rule <= 3)
+    place->daylight = static_cast<DaylightRule>(rule);
+  DWORD count = 4;
+  RegReadDword(HKEY_CURRENT_USER, key.c_str(), L"ICAOStations", &count);
+  count = std::min<DWORD>(count, 99);
+  for (DWORD i = 0; i < count; ++i) {
+    const std::wstring name = i == 0 ? std::wstring(L"ICAOStation") : plat::FormatString(L"ICAOStation%d", static_cast<int>(i));
+    const std::wstring line = ReadText(key, name.c_str());
+    CICAOStation parsed;
+    if (line.empty() || !parsed.Parse(line.c_str())) continue;
+    StationInfo s;
+    s.code = parsed.code;
+    s.name = parsed.name.GetBuffer() ? parsed.name.GetBuffer() : L"";
+    s.latitude = parsed.latitude;
+    s.longitudeWest = parsed.longitude;
+    s.elevation = parsed.elevation;
+    place->stations.push_back(s);
+  }
+  const int maps = std::clamp(static_cast<int>(ReadNumber(key, L"NumberOfMaps", 0)), 0, 99);
+  for (int m = 0; m < maps; ++m) {
+    const std::wstring mk = MapKey(code, m);
+    MapInfo map;
+    map.url = ReadText(mk, L"RadarImageURL");
+    DWORD v = 0;
+    map.radar = RegReadDword(HKEY_CURRENT_USER, mk.c_str(), L"DisplayRadarImage", &v) && v != 0;
+    v = 1;
+    RegReadDword(HKEY_CURRENT_USER, mk.c_str(), L"AnimateTotalImages", &v);
+    map.frames = std::clamp(static_cast<int>(v), 1, 100);
+    map.north = ReadNumber(mk, L"CalLat1", 0);
+    map.westLongitudeWest = ReadNumber(mk, L"CalLong1", 0);
+    map.south = ReadNumber(mk, L"CalLat2", 0);
+    map.eastLongitudeWest = ReadNumber(mk, L"CalLong2", 0);
+    DWORD w = 0, hgt = 0;
+    RegReadDword(HKEY_CURRENT_USER, mk.c_str(), L"CalX2", &w);
+    RegReadDword(HKEY_CURRENT_USER, mk.c_str(), L"CalY2", &hgt);
+    map.width = std::clamp(static_cast<int>(w), 0, 2048);
+    map.height = std::clamp(static_cast<int>(hgt), 0, 2048);
+    // A map the updater cannot draw keeps no frames (its address is someone else's).
+    if (map.width < 8 || map.height < 8 || map.north <= map.south) map.frames = 0;
+    place->maps.push_back(map);
+  }
+  return true;
+}
+
+bool IsActive(const std::wstring& code, int index, int home) {
+  if (index == home) return true;
+  const std::wstring text = ReadText(LocationKey(code), L"AutoUpdate");
+  if (text.empty()) return !HasValue(LocationKey(code), L"AutoUpdate");
+  LONGLONG v = 0;
+  return plat::TryParseInt(text, &v) && v != 0;
+}
+
+int HomeIndex(int count) {
+  DWORD home = 0;
+  if (!RegReadDword(HKEY_CURRENT_USER, NB_REG_KEY, L"HomeCity", &home) || static_cast<int>(home) >= count) return 0;
+  return static_cast<int>(home);
+}
+
+bool ParseIndex(const std::vector<std::wstring>& args, size_t at, int fallback, int* out) {
+  if (args.size() <= at) {
+    *out = fallback;
+    return true;
+  }
+  LONGLONG v = 0;
+  if (!plat::TryParseInt(args[at], &v) || v < 0 || v > 100000) return false;
+  *out = static_cast<int>(v);
+  return true;
+}
+
+class CUpdaterRun {
+ public:
+  CUpdaterRun(const RunSettings& settings, std::unique_ptr<CDataSource> source)
+      : settings_(settings), source_(std::move(source)) {}
+
+  int Run(const SwitchEntry& entry, const std::vector<std::wstring>& args);
+
+ private:
+  bool Pump();
+  bool PacedWait();
+  void CreateStopWindow();
+  void DestroyStopWindow();
+  int Download(const SwitchEntry& entry, const std::vector<std::wstring>& args);
+  bool DownloadLocation(int index, const std::wstring& code, unsigned kinds, int mapIndex);
+  bool WriteMapFiles(const PlaceInfo& place, const WeatherUpdate& update);
+  bool DownloadEarthquakes();
+  bool DownloadEvents(const std::vector<std::wstring>& codes);
+  void CountDownload(const SYSTEMTIME& now);
+  int Clear(const SwitchEntry& entry, const std::vector<std::wstring>& args);
+  void ClearLocation(const std::wstring& code, unsigned kinds, bool reset);
+  int ClearEarthquakes();
+  int TimeZoneDls();
+  int InstallIcons(const std::vector<std::wstring>& args);
+  int AddPlace(double latitude, double longitudeWest);
+  int ConfigureDefaults();
+  std::wstring CacheFolder() const { return g_paths.CachePath; }
+
+  RunSettings settings_;
+  std::unique_ptr<CDataSource> source_;
+  HWND window_ = nullptr;
+  bool aborted_ = false;
+};
+
+LRESULT CALLBACK StopWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+void CUpdaterRun::CreateStopWindow() {
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = StopWindowProc;
+  wc.lpszClassName = L"NBUpdaterStandIn";
+  RegisterClassW(&wc);
+  window_ = CreateWindowW(L"NBUpdaterStandIn", NB_UPDATER_WINDOW_TITLE, 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+}
+
+void CUpdaterRun::DestroyStopWindow() {
+  if (window_ != nullptr) DestroyWindow(window_);
+  window_ = nullptr;
+}
+
+// Takes the waiting messages; false once the run is to stop.
+bool CUpdaterRun::Pump() {
+  MSG msg{};
+  while (!aborted_ && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    if (msg.message == WM_QUIT || (m_NB_Msg_AbortDownload != 0 && msg.message == m_NB_Msg_AbortDownload)) {
+      aborted_ = true;
+      Say(L"abort requested - stopping the run");
+      break;
+    }
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+  }
+  return !aborted_;
+}
+
+bool CUpdaterRun::PacedWait() {
+  const DWORD start = GetTickCount();
+  while (Pump() && GetTickCount() - start < settings_.paceMs) Sleep(10);
+  return Pump();
+}
+
+int CUpdaterRun::Run(const SwitchEntry& entry, const std::vector<std::wstring>& args) {
+  g_paths.Load();
+  RegisterNimbrelMessages();
+  CNamedEvent marker;
+  if (marker.Create(NB_EVENT_UPDATER)) {
+    Say(L"another updater run is under way");
+    return kExitBusy;
+  }
+  CNamedEvent iconSearch;
+  if (entry.mode == Mode::InstallIcons) iconSearch.Create(NB_EVENT_UPDATER_ICONSEARCH);
+  const wchar_t* idValue = UpdaterProcessIdValue(entry.name);
+  const DWORD pid = GetCurrentProcessId();
+  if (idValue != nullptr) WriteDword(NB_REG_KEY, idValue, pid);
+  CreateStopWindow();
+
+  int code = kExitOk;
+  switch (entry.mode) {
+    case Mode::Download: code = Download(entry, args); break;
+    case Mode::Earthquakes: {
+      WriteText(NB_REG_KEY, NB_REG_LAST_DOWNLOAD_TIMESTAMP, RegistryTimeText(NowUtc()));
+      code = DownloadEarthquakes() ? kExitOk : (aborted_ ? kExitAborted : kExitFailed);
+      if (code == kExitOk) CountDownload(NowUtc());
+      break;
+    }
+    case Mode::Clear:
+    case Mode::ResetLocation: code = Clear(entry, args); break;
+    case Mode::ClearEarthquakes: code = ClearEarthquakes(); break;
+    case Mode::TimeZoneDls: code = TimeZoneDls(); break;
+    case Mode::UpdateSystemTime: Say(L"the demo source has no time service; the clock is left as it is"); break;
+    case Mode::TestComms: Say(L"communications test: the demo source needs no network"); break;
+    case Mode::CheckVersions: Say(L"no newer version available"); break;
+    case Mode::InstallIcons: code = InstallIcons(args); break;
+    case Mode::AddFromGps: {
+      g_gpsOptions.Load();
+      if (g_gpsOptions.GPSLatitude == 0.0 && g_gpsOptions.GPSLongitude == 0.0) {
+        Say(L"no GPS position is known");
+        code = kExitFailed;
+      } else {
+        code = AddPlace(g_gpsOptions.GPSLatitude, g_gpsOptions.GPSLongitude);
+      }
+      break;
+    }
+    case Mode::AddFromIp: {
+      // Without a network service, the device's time zone stands for where it is.
+      TIME_ZONE_INFORMATION zone{};
+      GetTimeZoneInformation(&zone);
+      code = AddPlace(zone.Bias > 0 ? 40.7 : 51.5, std::clamp(zone.Bias / 4.0, -180.0, 180.0));
+      break;
+    }
+    case Mode::AddNearCoordinates: {
+      double latitude = 0, longitude = 0;
+      if (args.size() < 3 || !plat::TryParseDouble(args[1], &latitude) ||
+          !plat::TryParseDouble(args[2], &longitude)) {
+        Say(L"expected a latitude and a longitude (positive west)");
+        code = kExitUsage;
+      } else {
+        code = AddPlace(latitude, longitude);
+      }
+      break;
+    }
+    case Mode::ConfigureDefaults: code = ConfigureDefaults(); break;
+  }
+
+  BroadcastUpdaterFinished();
+  DestroyStopWindow();
+  DWORD stored = 0;
+  if (idValue != nullptr && RegReadDword(HKEY_CURRENT_USER, NB_REG_KEY, idValue, &stored) && stored == pid)
+    DeleteValue(NB_REG_KEY, idValue);
+  if (aborted_ && code == kExitOk) code = kExitAborted;
+  return code;
+}
+
+int CUpdaterRun::Download(const SwitchEntry& entry, const std::vector<std::wstring>& args) {
+  const SYSTEMTIME start = NowUtc();
+  // First, so that the policy never takes a fresh run for one that hangs.
+  WriteText(NB_REG_KEY, NB_REG_LAST_DOWNLOAD_TIMESTAMP, RegistryTimeText(start));
+  int which = kAllLocations, mapIndex = kAllLocations;
+  if (!entry.automatic && (!ParseIndex(args, 1, kAllLocations, &which) || !ParseIndex(args, 2, kAllLocations, &mapIndex))) {
+    Say(L"expected a location index (99 for all) and, for maps, a map index (99 all, 1000 the icon image)");
+    return kExitUsage;
+  }
+  const std::vector<std::wstring> codes = ReadCodes();
+  if (codes.empty()) {
+    Say(L"no locations are configured (run /configuredefaultlocations first)");
+    return kExitFailed;
+  }
+  const int home = HomeIndex(static_cast<int>(codes.size()));
+  int written = 0;
+  for (int i = 0; i < static_cast<int>(codes.size()) && Pump(); ++i) {
+    if (which != kAllLocations && which != i) continue;
+    if (which == kAllLocations && !IsActive(codes[static_cast<size_t>(i)], i, home)) continue;
+    if (codes[static_cast<size_t>(i)].empty() || !IsSafeCityCode(codes[static_cast<size_t>(i)].c_str())) continue;
+    const int map = mapIndex == kAllLocations ? -1 : mapIndex;
+    if (written > 0 && settings_.paceMs > 0 && !PacedWait()) break;
+    if (DownloadLocation(i, codes[static_cast<size_t>(i)], entry.kinds, map)) ++written;
+  }
+  if (which != kAllLocations && which >= static_cast<int>(codes.size())) {
+    Say(plat::FormatString(L"there is no location %d", which));
+    return kExitUsage;
+  }
+  if (!aborted_ && which == kAllLocations && (entry.kinds & kFetchWeather) == kFetchWeather) {
+    if (DownloadEarthquakes()) DownloadEvents(codes);
+  }
+  if (written > 0) CountDownload(NowUtc());
+  if (aborted_) return kExitAborted;
+  return written > 0 || which == kAllLocations ? kExitOk : kExitFailed;
+}
+
+bool CUpdaterRun::WriteMapFiles(const PlaceInfo& place, const WeatherUpdate& update) {
+  const std::wstring cache = CacheFolder();
+  std::error_code ec;
+  std::filesystem::create_directories(plat::DevicePathToHost(cache), ec);
+  for (const MapFrames& map : update.maps) {
+    for (size_t f = 0; f < map.frames.size(); ++f) {
+      if (!Pump()) return false;
+      const int frame = static_cast<int>(f);
+      if (!WritePngFile(map.frames[f], plat::DevicePathToHost(MapFramePath(cache, place.code, map.mapIndex, frame, false))) ||
+          !WriteBmpFile(map.thumbnails[f],
+                        plat::DevicePathToHost(MapFramePath(cache, place.code, map.mapIndex, frame, true)))) {
+        Say(L"cannot write a map frame into the cache folder " + cache);
+        return false;
+      }
+    }
+  }
+  if (update.preview.width > 0)
+    WritePngFile(update.preview, plat::DevicePathToHost(cache + L"\\" + place.code + L"-thumb.jpg"));
+  return true;
+}
+
+bool CUpdaterRun::DownloadLocation(int index, const std::wstring& code, unsigned kinds, int mapIndex) {
+  PlaceInfo place;
+  if (!ReadPlace(code, &place)) return false;
+  WeatherUpdate update;
+  if (!source_->Weather(place, NowUtc(), kinds, mapIndex, &update)) return false;
+  if (!WriteMapFiles(place, update)) return false;
+  if (!Pump()) return false;
+
+  // One location is written whole or not at all.
+  plat::RegistryTransaction transaction;
+  const std::wstring key = LocationKey(code);
+  for (const RegValue& v : update.values) {
+    if (v.remove) DeleteValue(key, v.name);
+    else if (v.isDword) WriteDword(key, v.name, v.dword);
+    else WriteText(key, v.name, v.text);
+  }
+  if (kinds & kFetchCurrent) {
+    DeleteNumberedFrom(key, L"MD", update.currentStations);
+    DeleteNumberedFrom(key, L"TD", update.currentStations);
+  }
+  if (kinds & kFetchForecast) DeleteNumberedFrom(key, L"WD", update.forecastRecords);
+  if (kinds & kFetchHistorical) DeleteNumberedFrom(key, L"HD", update.historicalRecords);
+  for (const MapFrames& map : update.maps)
+    WriteDword(MapKey(code, map.mapIndex), L"AnimateCurrent", static_cast<DWORD>(map.frames.size() - 1));
+  if (!Pump()) return false;  // the transaction ends unapplied
+  if (transaction.Commit() != ERROR_SUCCESS) {
+    Say(L"cannot write the data of " + code);
+    return false;
+  }
+  BroadcastUpdaterReload(index);
+  return true;
+}
+
+bool CUpdaterRun::DownloadEarthquakes() {
+  std::vector<std::wstring> quakes;
+  if (!source_->Earthquakes(NowUtc(), &quakes) || !Pump()) return false;
+  plat::RegistryTransaction transaction;
+  for (size_t i = 0; i < quakes.size(); ++i) WriteText(NB_EARTHQUAKE_KEY, plat::FormatString(L"%04d", static_cast<int>(i)), quakes[i]);
+  for (int i = static_cast<int>(quakes.size()); i < 100000; ++i) {
+    const std::wstring name = plat::FormatString(L"%04d", i);
+    if (!HasValue(NB_EARTHQUAKE_KEY, name)) break;
+    DeleteValue(NB_EARTHQUAKE_KEY, name);
+  }
+  WriteText(NB_EARTHQUAKE_KEY, L"EarthquakeDownloadTimeStamp", RegistryTimeText(NowUtc()));
+  if (!Pump() || transaction.Commit() != ERROR_SUCCESS) return false;
+  BroadcastUpdaterReload(-4);
+  return true;
+}
+
+bool CUpdaterRun::DownloadEvents(const std::vector<std::wstring>& codes) {
+  std::vector<PlaceInfo> places;
+  for (const std::wstring& code : codes) {
+    PlaceInfo place;
+    if (!code.empty() && IsSafeCityCode(code.c_str()) && ReadPlace(code, &place)) places.push_back(place);
+  }
+  std::vector<EventValue> events;
+  if (!source_->Events(places, NowUtc(), &events) || !Pump()) return false;
+  plat::RegistryTransaction transaction;
+  // The notices of the previous run go; those the user has not yet seen are replaced.
+  for (int id = 1; id <= 400; ++id) {
+    const std::wstring name = plat::FormatString(L"%d", id);
+    const bool fresh = std::any_of(events.begin(), events.end(), [&](const EventValue& e) { return e.id == id; });
+    if (!fresh && HasValue(NB_EVENTS_KEY, name)) DeleteValue(NB_EVENTS_KEY, name);
+  }
+  for (const EventValue& e : events) WriteText(NB_EVENTS_KEY, plat::FormatString(L"%d", e.id), e.text);
+  if (!Pump() || transaction.Commit() != ERROR_SUCCESS) return false;
+  BroadcastNimbrelMessage(m_NB_Msg_NotifyAlertsHaveBeenUpdated, 0, 0);
+  return true;
+}
+
+void CUpdaterRun::CountDownload(const SYSTEMTIME& now) {
+  SYSTEMTIME last{}, today{}, lastLocal{};
+  const std::wstring previous = ReadText(NB_REG_KEY, NB_REG_LAST_NETWORK_ACCESS);
+  DWORD all = 0, cellular = 0;
+  RegReadDword(HKEY_CURRENT_USER, NB_REG_KEY, NB_REG_DOWNLOAD_COUNTER_TODAY, &all);
+  RegReadDword(HKEY_CURRENT_USER, NB_REG_KEY, NB_REG_DOWNLOAD_COUNTER_CELLULAR_TODAY, &cellular);
+  GetLocalTime(&today);
+  if (!previous.empty() && ParseDateTime(previous.c_str(), &last)) {
+    lastLocal = last;
+    UtcToLocal(&lastLocal);
+    if (lastLocal.wYear != today.wYear || lastLocal.wMonth != today.wMonth || lastLocal.wDay != today.wDay) {
+      all = 0;
+      cellular = 0;
+    }
+  }
+  ++all;
+  if (IsOnCellular()) ++cellular;
+  WriteDword(NB_REG_KEY, NB_REG_DOWNLOAD_COUNTER_TODAY, all);
+  WriteDword(NB_REG_KEY, NB_REG_DOWNLOAD_COUNTER_CELLULAR_TODAY, cellular);
+  WriteText(NB_REG_KEY, NB_REG_LAST_NETWORK_ACCESS, RegistryTimeText(now));
+}
+
+int CUpdaterRun::Clear(const SwitchEntry& entry, const std::vector<std::wstring>& args) {
+  int which = kAllLocations;
+  if (!ParseIndex(args, 1, kAllLocations, &which)) {
+    Say(L"expected a location index (99 for all)");
+    return kExitUsage;
+  }
+  const std::vector<std::wstring> codes = ReadCodes();
+  if (which != kAllLocations && which >= static_cast<int>(codes.size())) {
+    Say(plat::FormatString(L"there is no location %d", which));
+    return kExitUsage;
+  }
+  for (int i = 0; i < static_cast<int>(codes.size()); ++i) {
+    if (which != kAllLocations && which != i) continue;
+    const std::wstring& code = codes[static_cast<size_t>(i)];
+    if (code.empty() || !IsSafeCityCode(code.c_str())) continue;
+    ClearLocation(code, entry.kinds, entry.mode == Mode::ResetLocation);
+    if (which != kAllLocations) BroadcastUpdaterReload(i);
+  }
+  if (which == kAllLocations) BroadcastUpdaterReload(-1);
+  return kExitOk;
+}
+
+void CUpdaterRun::ClearLocation(const std::wstring& code, unsigned kinds, bool reset) {
+  PlaceInfo place;
+  ReadPlace(code, &place);
+  const std::wstring key = LocationKey(code);
+  plat::RegistryTransaction transaction;
+  if (kinds & kFetchWeather) {
+    for (const wchar_t* prefix : {L"MD", L"TD", L"WD", L"HD"}) DeleteNumberedFrom(key, prefix, 0);
+    for (const wchar_t* name : {L"MDC", L"CurrentConditionsDownloadTimeStamp", L"ForecastDownloadTimeStamp",
+                                L"TimezoneTimeStamp", L"HistoricalTimeStamp", L"AlertForecastMsg",
+                                L"AlertForecastMsgExpiryUTC"})
+      DeleteValue(key, name);
+    for (int i = 0; i < 16; ++i) {
+      DeleteValue(key, plat::FormatString(L"UserMsg%02d", i));
+      DeleteValue(key, plat::FormatString(L"AlertCurrentMsg%02d", i));
+      if (i < 3) DeleteValue(key, plat::FormatString(L"AlertMsg%02d", i));
+    }
+  }
+  if (kinds & kFetchMaps) {
+    DeleteValue(key, L"ImageDownloadTimeStamp");
+    std::error_code ec;
+    for (size_t m = 0; m < place.maps.size(); ++m) {
+      const int map = static_cast<int>(m);
+      DeleteValue(MapKey(code, map), L"AnimateCurrent");
+      for (int f = 0; f < std::max(1, place.maps[m].frames); ++f) {
+        std::filesystem::remove(plat::DevicePathToHost(MapFramePath(CacheFolder(), code, map, f, false)), ec);
+        std::filesystem::remove(plat::DevicePathToHost(MapFramePath(CacheFolder(), code, map, f, true)), ec);
+      }
+      if (reset) {
+        for (const wchar_t* name : {L"DisplayLandscape", L"DisplayX", L"DisplayY", L"DisplayZoom", L"BXMETARMapPanelPositions"})
+          DeleteValue(MapKey(code, map), name);
+      }
+    }
+    std::filesystem::remove(plat::DevicePathToHost(CacheFolder() + L"\\" + code + L"-thumb.jpg"), ec);
+  }
+  if (reset) {
+    DeleteValue(key, L"BXViewSettings");
+    WriteDword(key, L"ActiveICAOStation", 0);
+  }
+  transaction.Commit();
+}
+
+int CUpdaterRun::ClearEarthquakes() {
+  plat::RegistryTransaction transaction;
+  for (int i = 0; i < 100000; ++i) {
+    const std::wstring name = plat::FormatString(L"%04d", i);
+    if (!HasValue(NB_EARTHQUAKE_KEY, name)) break;
+    DeleteValue(NB_EARTHQUAKE_KEY, name);
+  }
+  DeleteValue(NB_EARTHQUAKE_KEY, L"EarthquakeDownloadTimeStamp");
+  transaction.Commit();
+  BroadcastUpdaterReload(-4);
+  return kExitOk;
+}
+
+int CUpdaterRun::TimeZoneDls() {
+  const SYSTEMTIME now = NowUtc();
+  const std::vector<std::wstring> codes = ReadCodes();
+  for (size_t i = 0; i < codes.size(); ++i) {
+    PlaceInfo place;
+    if (codes[i].empty() || !IsSafeCityCode(codes[i].c_str()) || !ReadPlace(codes[i], &place)) continue;
+    plat::RegistryTransaction transaction;
+    WriteText(LocationKey(codes[i]), L"Timezone", plat::FormatString(L"%.2f", PlaceOffsetHours(place, now)));
+    WriteText(LocationKey(codes[i]), L"TimezoneTimeStamp", RegistryTimeText(now));
+    transaction.Commit();
+    BroadcastUpdaterReload(static_cast<int>(i));
+  }
+  return kExitOk;
+}
+
+// Registers every icon set found in the folder or its subfolders: a set is a folder holding the
+// test icon 1.png, 1.bmp or 1.tga (the size is the test icon's width) or an icon library.
+int CUpdaterRun::InstallIcons(const std::vector<std::wstring>& args) {
+  if (args.size() < 2) {
+    Say(L"expected the folder to search for icon sets");
+    return kExitUsage;
+  }
+  std::wstring folder = args[1];
+  for (size_t i = 2; i < args.size(); ++i) folder += L" " + args[i];
+  std::filesystem::path host;
+  if (!plat::ResolveDevicePath(folder, &host) || !std::filesystem::is_directory(host)) {
+    Say(L"no such folder: " + folder);
+    return kExitFailed;
+  }
+  std::vector<std::filesystem::path> candidates{host};
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(host, ec))
+    if (entry.is_directory()) candidates.push_back(entry.path());
+  int found = 0;
+  for (const std::filesystem::path& dir : candidates) {
+    if (!Pump()) break;
+    struct Kind {
+      const char* file;
+      DWORD type;
+    };
+    for (const Kind kind : {Kind{"1.png", 3}, Kind{"1.bmp", 1}, Kind{"1.tga", 2}}) {
+      std::filesystem::path test;
+      for (const auto& e : std::filesystem::directory_iterator(dir, ec))
+        if (strcasecmp(e.path().filename().string().c_str(), kind.file) == 0) test = e.path();
+      if (test.empty()) continue;
+      DWORD size = 32;
+      plat::DecodedImage image;
+      if (kind.type != 2 && plat::DecodeImageFile(test, &image) == plat::DecodeResult::Ok) size = static_cast<DWORD>(image.width);
+      const std::wstring name = plat::Utf8ToWide(dir.filename().string());
+      const std::wstring device = plat::HostToDevicePath(dir);
+      WriteText(NB_ICONS_KEY, name, device);
+      WriteDword(NB_ICONS_KEY L"\\Sizes", name, size);
+      WriteDword(NB_ICONS_KEY L"\\TGA", name, kind.type);
+      Say(plat::FormatString(L"icon set \"%s\" (%d pixels) in %s", name.c_str(), static_cast<int>(size), device.c_str()));
+      ++found;
+      break;
+    }
+  }
+  if (found > 0) BroadcastNimbrelMessage(m_NB_Msg_Options_Changed, 0, 0);
+  return found > 0 ? kExitOk : kExitFailed;
+}
+
+int CUpdaterRun::AddPlace(double latitude, double longitudeWest) {
+  PlaceInfo place;
+  if (!source_->PlaceNear(latitude, longitudeWest, &place)) {
+    Say(L"no place is known near that position");
+    return kExitFailed;
+  }
+  std::vector<std::wstring> codes = ReadCodes();
+  int index = static_cast<int>(std::find(codes.begin(), codes.end(), place.code) - codes.begin());
+  if (index == static_cast<int>(codes.size())) {
+    if (codes.size() >= static_cast<size_t>(kMaxLocations)) {
+      Say(L"the location list is full");
+      return kExitFailed;
+    }
+    plat::RegistryTransaction transaction;
+    WritePlaceIdentity(place, NowUtc());
+    WriteText(NB_REG_KEY, plat::FormatString(L"CityCode%d", index + 1), place.code);
+    transaction.Commit();
+    Say(L"added " + place.name + L" (" + place.code + L")");
+  } else {
+    Say(place.name + L" is already location " + std::to_wstring(index));
+  }
+  BroadcastNimbrelMessage(m_NB_Msg_Options_Changed, 0, 0);
+  WriteText(NB_REG_KEY, NB_REG_LAST_DOWNLOAD_TIMESTAMP, RegistryTimeText(NowUtc()));
+  if (DownloadLocation(index, place.code, kFetchAll, -1)) CountDownload(NowUtc());
+  return aborted_ ? kExitAborted : kExitOk;
+}
+
+int CUpdaterRun::ConfigureDefaults() {
+  const std::vector<PlaceInfo> places = source_->DefaultPlaces();
+  const SYSTEMTIME now = NowUtc();
+  plat::RegistryTransaction transaction;
+  for (size_t i = 0; i < places.size(); ++i) {
+    WritePlaceIdentity(places[i], now);
+    WriteText(NB_REG_KEY, plat::FormatString(L"CityCode%d", static_cast<int>(i + 1)), places[i].code);
+  }
+  for (int n = static_cast<int>(places.size()) + 1; n <= kMaxLocations; ++n) {
+    const std::wstring name = plat::FormatString(L"CityCode%d", n);
+    if (!HasValue(NB_REG_KEY, name)) break;
+    DeleteValue(NB_REG_KEY, name);
+  }
+  WriteDword(NB_REG_KEY, L"HomeCity", 0);
+  if (transaction.Commit() != ERROR_SUCCESS) {
+    Say(L"cannot write the default locations");
+    return kExitFailed;
+  }
+  for (const PlaceInfo& p : places) Say(L"configured " + p.name + L" (" + p.code + L")");
+  BroadcastNimbrelMessage(m_NB_Msg_Options_Changed, 0, 0);
+  return kExitOk;
+}
+
+const SwitchEntry* FindSwitch(const std::wstring& text) {
+  for (const SwitchEntry& e : kSwitches)
+    if (_wcsicmp(e.name, text.c_str()) == 0) return &e;
+  return nullptr;
+}
+
+}  // namespace
+
+std::wstring MapFramePath(const std::wstring& cacheFolder, const std::wstring& code, int mapIndex, int frame,
+                          bool thumbnail) {
+  std::wstring path = cacheFolder;
+  if (path.empty() || path.back() != L'\\') path += L"\\";
+  const wchar_t* prefix = thumbnail ? L"thumb" : L"";
+  const wchar_t* ext = thumbnail ? L"bmp" : L"jpg";
+  if (frame < 1) return path + plat::FormatString(L"%s-%s%d.%s", code.c_str(), prefix, mapIndex, ext);
+  return path + plat::FormatString(L"%s-%s%d-%d.%s", code.c_str(), prefix, mapIndex, frame, ext);
+}
+
+std::wstring UsageText() {
+  std::wstring text = L"usage: nbupdater <switch> [arguments]\nswitches:";
+  for (const SwitchEntry& e : kSwitches) text += std::wstring(L"\n  ") + e.name;
+  return text;
+}
+
+RunSettings SettingsFromEnvironment() {
+  RunSettings s;
+  if (const char* v = std::getenv("NIMBREL_UPDATER_SOURCE"); v && *v) s.source = plat::Utf8ToWide(v);
+  if (const char* v = std::getenv("NIMBREL_DEMO_SEED"); v && *v) s.seed = static_cast<std::uint32_t>(std::strtoul(v, nullptr, 10));
+  if (const char* v = std::getenv("NIMBREL_UPDATER_PACE_MS"); v && *v)
+    s.paceMs = static_cast<unsigned>(std::min(60000ul, std::strtoul(v, nullptr, 10)));
+  if (const char* v = std::getenv("NIMBREL_DEMO_CLOCK"); v && *v) {
+    SYSTEMTIME t{};
+    if (ParseDateTime(plat::Utf8ToWide(v).c_str(), &t)) plat::SetClockForTesting(t, true);
+  }
+  return s;
+}
+
+int RunUpdater(const std::vector<std::wstring>& args, const RunSettings& settings) {
+  if (args.empty()) {
+    Say(L"no switch given\n" + UsageText());
+    return kExitUsage;
+  }
+  const SwitchEntry* entry = FindSwitch(args[0]);
+  if (entry == nullptr) {
+    Say(L"unknown switch \"" + args[0] + L"\"\n" + UsageText());
+    return kExitUsage;
+  }
+  std::unique_ptr<CDataSource> source = CreateDataSource(settings.source, settings.seed);
+  if (!source) {
+    Say(L"unknown data source \"" + settings.source + L"\"");
+    return kExitUsage;
+  }
+  CUpdaterRun run(settings, std::move(source));
+  return run.Run(*entry, args);
+}
+
+}  // namespace nbupdater
