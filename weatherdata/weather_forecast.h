@@ -84,6 +84,24 @@ class CWeatherForecast {
   void GetLastUpdateTime(SYSTEMTIME* out);
   void GetNextUpdateTime(SYSTEMTIME* out);
 
+  // Alerts and user messages of the location key (defined with those rules). A mask selects
+  // alerts by flag bits: 0 none, -1 all, else those sharing a bit of 0xC00000 with the mask.
+  // Index 0..2 (0..15): that message; any other index: all non-empty ones joined by "\n".
+  CSharedString GetAlertMsg(int index);
+  CSharedString GetUserMsg(int index);
+  // Empty unless the expiry is still ahead (an expired or unreadable one deletes the alert).
+  CSharedString GetAlertForecastMsg(bool replaceDates, int mask = -1);
+  bool CheckAlertForecastMsgExpiry();
+  // Null or empty deletes "AlertForecastMsg" and its expiry; other text is stored as the alert.
+  void SetAlertForecastMsg(const wchar_t* text);
+  // Yesterday's, today's and tomorrow's dates replaced by their words, a repeat of the same
+  // date dropped.
+  CSharedString ReplaceDateWords(const wchar_t* text);
+  // Station index inside the list: that station's alert (time: its report time, set only with
+  // a message). Any other index: every station's alert as "time:name: text" lines (time: the
+  // latest of them, all zero when none).
+  CSharedString GetAlertCurrentMsg(int stationIndex, SYSTEMTIME* time = nullptr, int mask = -1);
+
   // Bounds-checked access; null outside the range or for an empty map slot.
   CICAOStation* GetStation(int index) const {
     return index >= 0 && index < stationCount && stations ? &stations[index] : nullptr;

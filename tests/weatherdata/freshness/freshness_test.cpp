@@ -1,0 +1,5 @@
+#include <gtest/gtest.h>
+
+#include "weatherdata/weather_forecast.h"
+
+TEST(FreshnessSmoke, Builds) { SUCCEED(); }
