@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Lays out a fresh demo device root from a build folder: the programs under the names the device
+# uses in "\program files\qorv\nimbrel", the language library, the cache folder, and the device's
+# registry (tools/demo/demo-device.reg).
+#   install-demo.sh BUILD_DIR DEVICE_ROOT
+set -euo pipefail
+build="$(cd "$1" && pwd)"
+root="$2"
+here="$(cd "$(dirname "$0")" && pwd)"
+rm -rf "$root"
+mkdir -p "$root"
+root="$(cd "$root" && pwd)"
+install="$root/program files/qorv/nimbrel"
+mkdir -p "$install/cache"
+
+put() {  # built program, name on the device
+  if [ -x "$build/$1" ]; then
+    install -m 755 "$build/$1" "$install/$2"
+  else
+    echo "install-demo: $1 is not built; the device has no $2" >&2
+  fi
+}
+put tools/nbupdater/nbupdater nbupdater.exe
+put wake/nbwake nbwake.exe
+put tools/sitepick/sitepick Sitepick.exe
+put tools/about/about about.exe
+put shell/brevix Brevix.exe
+if [ -f "$build/resources/NB_ENU.dll" ]; then
+  install -m 644 "$build/resources/NB_ENU.dll" "$install/NB_ENU.dll"
+else
+  echo "install-demo: the language library is not built" >&2
+fi
+for folder in Skins Icons; do
+  if [ -d "$here/$folder" ]; then cp -r "$here/$folder" "$install/"; fi
+done
+
+NIMBREL_ROOT="$root" "$build/tools/nbreg/nbreg" import "$here/demo-device.reg"
