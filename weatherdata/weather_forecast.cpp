@@ -14,6 +14,7 @@
 #include "core/nimbrel_options.h"
 #include "core/registry_access.h"
 #include "platform/sys/system_time.h"
+#include "platform/sys/wcrt.h"
 #include "platform/sys/wformat.h"
 #include "weatherdata/geo_math.h"
 #include "weatherdata/location_list.h"
@@ -86,6 +87,13 @@ bool IsSafeCityCode(const wchar_t* code) {
   if (code == nullptr) return true;
   const size_t n = std::wcslen(code);
   if (n > static_cast<size_t>(kMaxCityCodeChars)) return false;
+  // Location keys sit beside the program's own setting keys; a code with one of their names
+  // would read and write those settings as if they were weather data.
+  static const wchar_t* const kSettingKeys[] = {L"Update", L"Icons", L"Notifications",
+                                                L"Earthquakes", L"Global", L"Brevix"};
+  for (const wchar_t* reserved : kSettingKeys) {
+    if (_wcsicmp(code, reserved) == 0) return false;
+  }
   for (size_t i = 0; i < n; ++i) {
     const wchar_t c = code[i];
     if (c == L'\\' || c == L'/' || c < 0x20 || (c >= 0x7F && c < 0xA0)) return false;
