@@ -9,6 +9,7 @@
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/gdi_internal.h"
 #include "platform/sys/utf.h"
+#include "platform/win/controls.h"
 #include "platform/win/shell.h"
 #include "platform/win/win_internal.h"
 
@@ -74,6 +75,7 @@ bool Start(const WindowingOptions& options, bool shell) {
     InstallHooks();
   }
   EnsureSources(GetCurrentThreadId());
+  RegisterControlClasses();
   if (shell) {
     Lock lock(S().mu);
     CreateTaskBarLocked();

@@ -1,0 +1,579 @@
+// The report list view with its header, and the owner-drawn list box.
+#include "platform/win/controls.h"
+
+#include <algorithm>
+#include <map>
+
+#include "platform/win/win_internal.h"
+
+using namespace plat::win;
+
+namespace {
+
+struct Column {
+  int fmt = LVCFMT_LEFT;
+  int cx = 0;
+  std::wstring text;
+};
+
+struct RowItem {
+  std::wstring text;
+  LPARAM data = 0;
+};
+
+struct Rows {
+  bool listView = true;
+  bool ownerDraw = false;
+  bool ownerData = false;
+  bool notify = false;
+  std::vector<RowItem> items;
+  int dataCount = 0;  // owner-data rows
+  int top = 0;
+  int current = -1;
+  int rowHeight = 16;
+  HFONT font = nullptr;
+  std::vector<Column> columns;
+  HWND header = nullptr;
+  DWORD exStyle = 0;
+  bool pressed = false;
+  int pressY = 0, pressTop = 0;
+  // header drag
+  int dragColumn = -1, dragX = 0, dragWidth = 0;
+};
+
+std::mutex g_rowsMu;
+std::map<std::uintptr_t, std::shared_ptr<Rows>>& AllRows() {
+  static auto* rows = new std::map<std::uintptr_t, std::shared_ptr<Rows>>;
+  return *rows;
+}
+
+std::shared_ptr<Rows> Get(HWND hwnd) {
+  std::lock_guard<std::mutex> lock(g_rowsMu);
+  auto it = AllRows().find(reinterpret_cast<std::uintptr_t>(hwnd));
+  return it == AllRows().end() ? nullptr : it->second;
+}
+
+int Count(const Rows& r) { return r.ownerData ? r.dataCount : static_cast<int>(r.items.size()); }
+int HeaderHeight(HWND hwnd, const Rows& r) {
+  (void)hwnd;
+  return r.header ? Scale(20) : 0;
+}
+
+RECT RowArea(HWND hwnd, const Rows& r) {
+  RECT c;
+  GetClientRect(hwnd, &c);
+  c.top += HeaderHeight(hwnd, r);
+  return c;
+}
+
+int PerPage(HWND hwnd, const Rows& r) {
+  RECT a = RowArea(hwnd, r);
+  return std::max(1, static_cast<int>((a.bottom - a.top) / std::max(1, r.rowHeight)));
+}
+
+void ClampTop(HWND hwnd, Rows& r) {
+  int maxTop = std::max(0, Count(r) - PerPage(hwnd, r));
+  r.top = std::clamp(r.top, 0, maxTop);
+}
+
+void EnsureVisible(HWND hwnd, Rows& r, int item) {
+  if (item < 0) return;
+  if (item < r.top) r.top = item;
+  int page = PerPage(hwnd, r);
+  if (item >= r.top + page) r.top = item - page + 1;
+  ClampTop(hwnd, r);
+}
+
+UINT CtlId(HWND hwnd) { return static_cast<UINT>(GetWindowLongW(hwnd, GWL_ID)); }
+
+void NotifyChange(HWND hwnd, Rows& r, int item, UINT oldState, UINT newState) {
+  HWND parent = GetParent(hwnd);
+  if (!parent) return;
+  if (r.listView) {
+    NMLISTVIEW nm{};
+    nm.hdr = NMHDR{hwnd, CtlId(hwnd), LVN_ITEMCHANGED};
+    nm.iItem = item;
+    nm.uNewState = newState;
+    nm.uOldState = oldState;
+    nm.uChanged = LVIF_STATE;
+    SendMessageW(parent, WM_NOTIFY, CtlId(hwnd), reinterpret_cast<LPARAM>(&nm));
+  } else if (r.notify) {
+    SendMessageW(parent, WM_COMMAND, MAKEWPARAM(CtlId(hwnd), LBN_SELCHANGE), reinterpret_cast<LPARAM>(hwnd));
+  }
+}
+
+void SetCurrent(HWND hwnd, const std::shared_ptr<Rows>& r, int item, bool notify) {
+  int n = Count(*r);
+  if (item >= n) item = n - 1;
+  if (item < -1) item = -1;
+  int old = r->current;
+  if (old == item) return;
+  r->current = item;
+  EnsureVisible(hwnd, *r, item);
+  InvalidateRect(hwnd, nullptr, FALSE);
+  if (!notify) return;
+  if (!r->listView) {
+    NotifyChange(hwnd, *r, item, 0, 0);  // one LBN_SELCHANGE
+    return;
+  }
+  if (old >= 0) NotifyChange(hwnd, *r, old, LVIS_SELECTED | LVIS_FOCUSED, 0);
+  if (item >= 0) NotifyChange(hwnd, *r, item, 0, LVIS_SELECTED | LVIS_FOCUSED);
+}
+
+void Measure(HWND hwnd, Rows& r) {
+  HDC hdc = CreateCompatibleDC(nullptr);
+  HGDIOBJ old = SelectObject(hdc, r.font ? r.font : UiFont(false));
+  TEXTMETRICW tm{};
+  GetTextMetricsW(hdc, &tm);
+  SelectObject(hdc, old);
+  DeleteDC(hdc);
+  r.rowHeight = std::max<int>(Scale(16), tm.tmHeight + Scale(4));
+  if (!r.ownerDraw) return;
+  RECT c;
+  GetClientRect(hwnd, &c);
+  MEASUREITEMSTRUCT mis{r.listView ? static_cast<UINT>(ODT_LISTVIEW) : static_cast<UINT>(ODT_LISTBOX), CtlId(hwnd), 0,
+                        static_cast<UINT>(c.right), static_cast<UINT>(r.rowHeight), 0};
+  if (HWND parent = GetParent(hwnd)) SendMessageW(parent, WM_MEASUREITEM, CtlId(hwnd), reinterpret_cast<LPARAM>(&mis));
+  if (mis.itemHeight > 0) r.rowHeight = static_cast<int>(mis.itemHeight);
+}
+
+void PaintRows(HWND hwnd, const std::shared_ptr<Rows>& r) {
+  PAINTSTRUCT ps;
+  HDC hdc = BeginPaint(hwnd, &ps);
+  RECT area = RowArea(hwnd, *r);
+  int n = Count(*r);
+  bool scroll = n * r->rowHeight > area.bottom - area.top;
+  int barW = scroll ? Scale(5) : 0;
+  HGDIOBJ oldFont = SelectObject(hdc, r->font ? r->font : UiFont(false));
+  SetBkMode(hdc, TRANSPARENT);
+  int y = area.top;
+  for (int i = r->top; i < n && y < area.bottom; ++i, y += r->rowHeight) {
+    RECT row{area.left, y, area.right - barW, y + r->rowHeight};
+    UINT state = i == r->current ? (ODS_SELECTED | ODS_FOCUS) : 0;
+    if (r->ownerDraw) {
+      ULONG_PTR data = r->ownerData || static_cast<size_t>(i) >= r->items.size()
+                           ? 0
+                           : static_cast<ULONG_PTR>(r->items[static_cast<size_t>(i)].data);
+      DRAWITEMSTRUCT dis{r->listView ? static_cast<UINT>(ODT_LISTVIEW) : static_cast<UINT>(ODT_LISTBOX),
+                         CtlId(hwnd),
+                         static_cast<UINT>(i),
+                         ODA_DRAWENTIRE,
+                         state,
+                         hwnd,
+                         hdc,
+                         row,
+                         data};
+      if (HWND parent = GetParent(hwnd)) SendMessageW(parent, WM_DRAWITEM, CtlId(hwnd), reinterpret_cast<LPARAM>(&dis));
+      continue;
+    }
+    FillSolid(hdc, row, GetSysColor(state ? COLOR_HIGHLIGHT : COLOR_WINDOW));
+    SetTextColor(hdc, GetSysColor(state ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+    std::wstring text = static_cast<size_t>(i) < r->items.size() ? r->items[static_cast<size_t>(i)].text : L"";
+    RECT tr{row.left + Scale(3), row.top, row.right - Scale(3), row.bottom};
+    DrawTextW(hdc, text.c_str(), -1, &tr, DT_SINGLELINE | DT_VCENTER | DT_LEFT | DT_NOPREFIX | DT_END_ELLIPSIS);
+  }
+  if (y < area.bottom) FillSolid(hdc, RECT{area.left, y, area.right - barW, area.bottom}, GetSysColor(COLOR_WINDOW));
+  if (scroll) {
+    RECT bar{area.right - barW, area.top, area.right, area.bottom};
+    FillSolid(hdc, bar, RGB(225, 225, 225));
+    int h = bar.bottom - bar.top;
+    int thumb = std::max(Scale(8), h * PerPage(hwnd, *r) / std::max(1, n));
+    int pos = (h - thumb) * r->top / std::max(1, n - PerPage(hwnd, *r));
+    FillSolid(hdc, RECT{bar.left + 1, bar.top + pos, bar.right, bar.top + pos + thumb}, RGB(130, 130, 130));
+  }
+  SelectObject(hdc, oldFont);
+  EndPaint(hwnd, &ps);
+}
+
+LRESULT RowsProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, bool listView) {
+  auto r = Get(hwnd);
+  switch (message) {
+    case WM_CREATE: {
+      auto rows = std::make_shared<Rows>();
+      auto* cs = reinterpret_cast<const CREATESTRUCTW*>(lParam);
+      DWORD style = static_cast<DWORD>(cs->style);
+      rows->listView = listView;
+      rows->ownerDraw = listView ? (style & LVS_OWNERDRAWFIXED) != 0 : (style & LBS_OWNERDRAWFIXED) != 0;
+      rows->ownerData = listView && (style & LVS_OWNERDATA);
+      rows->notify = !listView && (style & LBS_NOTIFY);
+      {
+        std::lock_guard<std::mutex> lock(g_rowsMu);
+        AllRows()[reinterpret_cast<std::uintptr_t>(hwnd)] = rows;
+      }
+      if (listView && (style & 0x3u) == LVS_REPORT && !(style & LVS_NOCOLUMNHEADER)) {
+        rows->header = CreateWindowExW(0, WC_HEADERW, L"", WS_CHILD | WS_VISIBLE, 0, 0, cs->cx, Scale(20), hwnd,
+                                       nullptr, cs->hInstance, nullptr);
+      }
+      Measure(hwnd, *rows);
+      return 0;
+    }
+    case WM_DESTROY: {
+      std::lock_guard<std::mutex> lock(g_rowsMu);
+      AllRows().erase(reinterpret_cast<std::uintptr_t>(hwnd));
+      return 0;
+    }
+    default:
+      break;
+  }
+  if (!r) return DefWindowProcW(hwnd, message, wParam, lParam);
+  switch (message) {
+    case WM_ERASEBKGND:
+      return 1;
+    case WM_PAINT:
+      PaintRows(hwnd, r);
+      return 0;
+    case WM_SIZE:
+      if (r->header) MoveWindow(r->header, 0, 0, LOWORD(lParam), Scale(20), TRUE);
+      ClampTop(hwnd, *r);
+      InvalidateRect(hwnd, nullptr, FALSE);
+      return 0;
+    case WM_SETFONT:
+      r->font = reinterpret_cast<HFONT>(wParam);
+      Measure(hwnd, *r);
+      if (lParam) InvalidateRect(hwnd, nullptr, TRUE);
+      return 0;
+    case WM_GETFONT:
+      return reinterpret_cast<LRESULT>(r->font);
+    case WM_KEYDOWN:
+      if (wParam == VK_DOWN) SetCurrent(hwnd, r, r->current < 0 ? 0 : std::min(r->current + 1, Count(*r) - 1), true);
+      else if (wParam == VK_UP) SetCurrent(hwnd, r, r->current <= 0 ? 0 : r->current - 1, true);
+      return 0;
+    case WM_KEYUP:
+    case WM_CHAR:
+      return 0;
+    case WM_LBUTTONDOWN: {
+      RECT area = RowArea(hwnd, *r);
+      int y = GET_Y_LPARAM(lParam);
+      r->pressed = true;
+      r->pressY = y;
+      r->pressTop = r->top;
+      if (y >= area.top) {
+        int item = r->top + (y - area.top) / std::max(1, r->rowHeight);
+        if (item < Count(*r)) SetCurrent(hwnd, r, item, true);
+      }
+      if (listView) {
+        NMHDR nm{hwnd, CtlId(hwnd), NM_CLICK};
+        if (HWND parent = GetParent(hwnd)) SendMessageW(parent, WM_NOTIFY, CtlId(hwnd), reinterpret_cast<LPARAM>(&nm));
+      }
+      return 0;
+    }
+    case WM_MOUSEMOVE:
+      if (r->pressed) {
+        int rows = (r->pressY - GET_Y_LPARAM(lParam)) / std::max(1, r->rowHeight);
+        int old = r->top;
+        r->top = r->pressTop + rows;
+        ClampTop(hwnd, *r);
+        if (old != r->top) InvalidateRect(hwnd, nullptr, FALSE);
+      }
+      return 0;
+    case WM_LBUTTONUP:
+      r->pressed = false;
+      return 0;
+    default:
+      break;
+  }
+  if (!listView) {
+    switch (message) {
+      case LB_ADDSTRING:
+      case LB_INSERTSTRING: {
+        RowItem item;
+        auto* text = reinterpret_cast<LPCWSTR>(lParam);
+        if (r->ownerDraw && !(GetWindowLongW(hwnd, GWL_STYLE) & LBS_HASSTRINGS)) item.data = lParam;
+        else if (text) item.text = text;
+        size_t at = r->items.size();
+        if (message == LB_INSERTSTRING && static_cast<int>(wParam) >= 0)
+          at = std::min<size_t>(static_cast<size_t>(wParam), r->items.size());
+        r->items.insert(r->items.begin() + static_cast<std::ptrdiff_t>(at), item);
+        InvalidateRect(hwnd, nullptr, FALSE);
+        return static_cast<LRESULT>(at);
+      }
+      case LB_DELETESTRING:
+        if (wParam >= r->items.size()) return LB_ERR;
+        r->items.erase(r->items.begin() + static_cast<std::ptrdiff_t>(wParam));
+        if (r->current >= Count(*r)) r->current = Count(*r) - 1;
+        ClampTop(hwnd, *r);
+        InvalidateRect(hwnd, nullptr, FALSE);
+        return static_cast<LRESULT>(r->items.size());
+      case LB_RESETCONTENT:
+        r->items.clear();
+        r->current = -1;
+        r->top = 0;
+        InvalidateRect(hwnd, nullptr, FALSE);
+        return 0;
+      case LB_GETCOUNT:
+        return Count(*r);
+      case LB_SETCURSEL:
+        if (static_cast<int>(wParam) >= Count(*r)) return LB_ERR;
+        SetCurrent(hwnd, r, static_cast<int>(wParam), false);
+        return static_cast<LRESULT>(r->current);
+      case LB_GETCURSEL:
+        return r->current;
+      case LB_GETTEXT:
+      case LB_GETTEXTLEN: {
+        if (wParam >= r->items.size()) return LB_ERR;
+        const std::wstring& t = r->items[wParam].text;
+        if (message == LB_GETTEXT && lParam) std::wcscpy(reinterpret_cast<LPWSTR>(lParam), t.c_str());
+        return static_cast<LRESULT>(t.size());
+      }
+      case LB_GETITEMDATA:
+        return wParam < r->items.size() ? r->items[wParam].data : LB_ERR;
+      case LB_SETITEMDATA:
+        if (wParam >= r->items.size()) return LB_ERR;
+        r->items[wParam].data = lParam;
+        return 0;
+      case LB_GETTOPINDEX:
+        return r->top;
+      case LB_SETTOPINDEX:
+        r->top = static_cast<int>(wParam);
+        ClampTop(hwnd, *r);
+        InvalidateRect(hwnd, nullptr, FALSE);
+        return 0;
+      case LB_SETITEMHEIGHT:
+        if (LOWORD(lParam) == 0) return LB_ERR;
+        r->rowHeight = LOWORD(lParam);
+        InvalidateRect(hwnd, nullptr, FALSE);
+        return 0;
+      case LB_GETITEMHEIGHT:
+        return r->rowHeight;
+      case LB_GETITEMRECT: {
+        auto* rect = reinterpret_cast<RECT*>(lParam);
+        if (!rect || static_cast<int>(wParam) >= Count(*r)) return LB_ERR;
+        RECT area = RowArea(hwnd, *r);
+        int y = area.top + (static_cast<int>(wParam) - r->top) * r->rowHeight;
+        *rect = RECT{area.left, y, area.right, y + r->rowHeight};
+        return 1;
+      }
+      default:
+        return DefWindowProcW(hwnd, message, wParam, lParam);
+    }
+  }
+  switch (message) {
+    case LVM_GETITEMCOUNT:
+      return Count(*r);
+    case LVM_SETITEMCOUNT:
+      if (r->ownerData) {
+        r->dataCount = std::max(0, static_cast<int>(wParam));
+        if (r->current >= r->dataCount) r->current = r->dataCount - 1;
+        ClampTop(hwnd, *r);
+        InvalidateRect(hwnd, nullptr, FALSE);
+      }
+      return TRUE;
+    case LVM_INSERTITEMW: {
+      auto* item = reinterpret_cast<const LVITEMW*>(lParam);
+      if (!item || r->ownerData) return -1;
+      RowItem row;
+      if ((item->mask & LVIF_TEXT) && item->pszText) row.text = item->pszText;
+      if (item->mask & LVIF_PARAM) row.data = item->lParam;
+      size_t at = std::min<size_t>(static_cast<size_t>(std::max(0, item->iItem)), r->items.size());
+      r->items.insert(r->items.begin() + static_cast<std::ptrdiff_t>(at), row);
+      if (r->current >= static_cast<int>(at)) ++r->current;
+      InvalidateRect(hwnd, nullptr, FALSE);
+      return static_cast<LRESULT>(at);
+    }
+    case LVM_DELETEITEM:
+      if (r->ownerData || wParam >= r->items.size()) return FALSE;
+      r->items.erase(r->items.begin() + static_cast<std::ptrdiff_t>(wParam));
+      if (r->current >= Count(*r)) r->current = Count(*r) - 1;
+      ClampTop(hwnd, *r);
+      InvalidateRect(hwnd, nullptr, FALSE);
+      return TRUE;
+    case LVM_DELETEALLITEMS:
+      r->items.clear();
+      r->dataCount = 0;
+      r->current = -1;
+      r->top = 0;
+      InvalidateRect(hwnd, nullptr, FALSE);
+      return TRUE;
+    case LVM_GETNEXTITEM: {
+      int start = static_cast<int>(static_cast<INT_PTR>(wParam));
+      UINT flags = static_cast<UINT>(lParam);
+      if (flags & (LVNI_SELECTED | LVNI_FOCUSED)) return r->current > start ? r->current : -1;
+      return start + 1 < Count(*r) ? start + 1 : -1;
+    }
+    case LVM_GETITEMSTATE:
+      return static_cast<int>(wParam) == r->current ? ((LVIS_SELECTED | LVIS_FOCUSED) & static_cast<UINT>(lParam)) : 0;
+    case LVM_SETITEMSTATE: {
+      auto* item = reinterpret_cast<const LVITEMW*>(lParam);
+      if (!item) return FALSE;
+      int index = static_cast<int>(static_cast<INT_PTR>(wParam));
+      if (item->stateMask & (LVIS_SELECTED | LVIS_FOCUSED)) {
+        if (item->state & (LVIS_SELECTED | LVIS_FOCUSED)) SetCurrent(hwnd, r, index, true);
+        else if (index == r->current || index == -1) SetCurrent(hwnd, r, -1, true);
+      }
+      return TRUE;
+    }
+    case LVM_ENSUREVISIBLE:
+      EnsureVisible(hwnd, *r, static_cast<int>(wParam));
+      InvalidateRect(hwnd, nullptr, FALSE);
+      return TRUE;
+    case LVM_SCROLL: {
+      int rows = static_cast<int>(lParam) / std::max(1, r->rowHeight);
+      r->top += rows;
+      ClampTop(hwnd, *r);
+      InvalidateRect(hwnd, nullptr, FALSE);
+      return TRUE;
+    }
+    case LVM_GETITEMRECT: {
+      auto* rect = reinterpret_cast<RECT*>(lParam);
+      if (!rect || static_cast<int>(wParam) >= Count(*r)) return FALSE;
+      RECT area = RowArea(hwnd, *r);
+      int y = area.top + (static_cast<int>(wParam) - r->top) * r->rowHeight;
+      *rect = RECT{area.left, y, area.right, y + r->rowHeight};
+      return TRUE;
+    }
+    case LVM_REDRAWITEMS:
+      InvalidateRect(hwnd, nullptr, FALSE);
+      return TRUE;
+    case LVM_GETTOPINDEX:
+      return r->top;
+    case LVM_GETCOUNTPERPAGE:
+      return PerPage(hwnd, *r);
+    case LVM_GETHEADER:
+      return reinterpret_cast<LRESULT>(r->header);
+    case LVM_SETEXTENDEDLISTVIEWSTYLE: {
+      DWORD old = r->exStyle;
+      DWORD mask = wParam ? static_cast<DWORD>(wParam) : 0xFFFFFFFFu;
+      r->exStyle = (r->exStyle & ~mask) | (static_cast<DWORD>(lParam) & mask);
+      return old;
+    }
+    case LVM_GETEXTENDEDLISTVIEWSTYLE:
+      return r->exStyle;
+    case LVM_INSERTCOLUMNW:
+    case LVM_SETCOLUMNW: {
+      auto* col = reinterpret_cast<const LVCOLUMNW*>(lParam);
+      if (!col) return -1;
+      int index = static_cast<int>(wParam);
+      if (message == LVM_INSERTCOLUMNW) {
+        index = std::clamp(index, 0, static_cast<int>(r->columns.size()));
+        r->columns.insert(r->columns.begin() + index, Column{});
+      } else if (index < 0 || index >= static_cast<int>(r->columns.size())) {
+        return FALSE;
+      }
+      Column& c = r->columns[static_cast<size_t>(index)];
+      if (col->mask & LVCF_FMT) c.fmt = col->fmt;
+      if (col->mask & LVCF_WIDTH) c.cx = std::max(0, col->cx);
+      if ((col->mask & LVCF_TEXT) && col->pszText) c.text = col->pszText;
+      if (r->header) InvalidateRect(r->header, nullptr, FALSE);
+      InvalidateRect(hwnd, nullptr, FALSE);
+      return message == LVM_INSERTCOLUMNW ? index : TRUE;
+    }
+    case LVM_GETCOLUMNWIDTH:
+      return wParam < r->columns.size() ? r->columns[wParam].cx : 0;
+    case LVM_SETCOLUMNWIDTH:
+      if (wParam >= r->columns.size()) return FALSE;
+      r->columns[wParam].cx = std::max(0, static_cast<int>(static_cast<SHORT>(LOWORD(lParam))));
+      if (r->header) InvalidateRect(r->header, nullptr, FALSE);
+      InvalidateRect(hwnd, nullptr, FALSE);
+      return TRUE;
+    default:
+      return DefWindowProcW(hwnd, message, wParam, lParam);
+  }
+}
+
+LRESULT CALLBACK ListViewProc(HWND h, UINT m, WPARAM w, LPARAM l) { return RowsProc(h, m, w, l, true); }
+LRESULT CALLBACK ListBoxProc(HWND h, UINT m, WPARAM w, LPARAM l) { return RowsProc(h, m, w, l, false); }
+
+// ---- header ----------------------------------------------------------------------------------
+
+LRESULT CALLBACK HeaderProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  HWND list = GetParent(hwnd);
+  auto r = Get(list);
+  switch (message) {
+    case WM_ERASEBKGND:
+      return 1;
+    case WM_PAINT: {
+      PAINTSTRUCT ps;
+      HDC hdc = BeginPaint(hwnd, &ps);
+      RECT c;
+      GetClientRect(hwnd, &c);
+      FillSolid(hdc, c, GetSysColor(COLOR_BTNFACE));
+      if (r) {
+        HGDIOBJ old = SelectObject(hdc, r->font ? r->font : UiFont(false));
+        SetBkMode(hdc, TRANSPARENT);
+        SetTextColor(hdc, RGB(0, 0, 0));
+        int x = 0;
+        for (auto& col : r->columns) {
+          if (col.cx <= 0) continue;
+          RECT cell{x + Scale(2), c.top, x + col.cx - Scale(2), c.bottom};
+          UINT align = col.fmt == LVCFMT_CENTER ? DT_CENTER : col.fmt == LVCFMT_RIGHT ? DT_RIGHT : DT_LEFT;
+          DrawTextW(hdc, col.text.c_str(), -1, &cell, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS | align);
+          x += col.cx;
+          FillSolid(hdc, RECT{x - 1, c.top + Scale(3), x, c.bottom - Scale(3)}, RGB(128, 128, 128));
+        }
+        SelectObject(hdc, old);
+      }
+      FillSolid(hdc, RECT{c.left, c.bottom - 1, c.right, c.bottom}, RGB(128, 128, 128));
+      EndPaint(hwnd, &ps);
+      return 0;
+    }
+    case HDM_GETITEMCOUNT:
+      return r ? static_cast<LRESULT>(r->columns.size()) : 0;
+    case WM_LBUTTONDOWN: {
+      if (!r) return 0;
+      int x = GET_X_LPARAM(lParam), edge = 0;
+      r->dragColumn = -1;
+      for (size_t i = 0; i < r->columns.size(); ++i) {
+        edge += r->columns[i].cx;
+        if (r->columns[i].cx > 0 && std::abs(x - edge) <= Scale(4)) {
+          r->dragColumn = static_cast<int>(i);
+          r->dragX = x;
+          r->dragWidth = r->columns[i].cx;
+        }
+      }
+      return 0;
+    }
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONUP: {
+      if (!r || r->dragColumn < 0) return 0;
+      int col = r->dragColumn;
+      if (message == WM_LBUTTONUP) r->dragColumn = -1;
+      int width = std::max(0, r->dragWidth + GET_X_LPARAM(lParam) - r->dragX);
+      if (static_cast<size_t>(col) >= r->columns.size() || width == r->columns[static_cast<size_t>(col)].cx) return 0;
+      HWND owner = GetParent(list);
+      UINT id = static_cast<UINT>(GetWindowLongW(hwnd, GWL_ID));
+      HDITEMW item{};
+      item.mask = HDI_WIDTH;
+      item.cxy = width;
+      NMHEADERW nm{NMHDR{hwnd, id, HDN_ITEMCHANGINGW}, col, 0, &item};
+      if (owner && SendMessageW(owner, WM_NOTIFY, id, reinterpret_cast<LPARAM>(&nm)) != 0) return 0;  // refused
+      r = Get(list);
+      if (!r || static_cast<size_t>(col) >= r->columns.size()) return 0;
+      r->columns[static_cast<size_t>(col)].cx = width;
+      nm.hdr.code = HDN_ITEMCHANGEDW;
+      if (owner) SendMessageW(owner, WM_NOTIFY, id, reinterpret_cast<LPARAM>(&nm));
+      InvalidateRect(hwnd, nullptr, FALSE);
+      InvalidateRect(list, nullptr, FALSE);
+      return 0;
+    }
+    default:
+      break;
+  }
+  return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+}  // namespace
+
+namespace plat::win {
+void RegisterControlClasses() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    WNDCLASSW wc{};  // no CS_DBLCLKS: a quick second tap stays a press for the views
+    wc.lpfnWndProc = ListViewProc;
+    wc.lpszClassName = WC_LISTVIEWW;
+    RegisterClassW(&wc);
+    wc.lpfnWndProc = ListBoxProc;
+    wc.lpszClassName = L"LISTBOX";
+    RegisterClassW(&wc);
+    wc.lpfnWndProc = HeaderProc;
+    wc.lpszClassName = WC_HEADERW;
+    RegisterClassW(&wc);
+  });
+}
+}  // namespace plat::win
+
+BOOL InitCommonControlsEx(const INITCOMMONCONTROLSEX*) {
+  plat::win::RegisterControlClasses();
+  return TRUE;
+}
+
+void InitCommonControls() { plat::win::RegisterControlClasses(); }
