@@ -36,10 +36,12 @@ bool IsRegistryStampNewer(const wchar_t* key, const wchar_t* valueName, const SY
   return parsed && HoursBetween(&stamp, &loaded) > kNewerDataMarginHours;
 }
 
-// stamp + minutes (capped).
+
+// stamp + minutes.
 SYSTEMTIME DueTime(const SYSTEMTIME& stamp, DWORD minutes) {
+  if (minutes > kMaxRateMinutes) return DateOnly(5000, 1, 1);
   SYSTEMTIME t = stamp;
-  AddToSystemTime(&t, 0, 0, 0, 0, static_cast<int>(minutes > kMaxRateMinutes ? kMaxRateMinutes : minutes));
+  AddToSystemTime(&t, 0, 0, 0, 0, static_cast<int>(minutes));
   return t;
 }
 

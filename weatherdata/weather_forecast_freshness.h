@@ -9,9 +9,9 @@ constexpr float kNewerDataMarginHours = 0.1f;
 // The warning time before an update rate runs out: longer in scheduled update mode.
 constexpr DWORD kAgeWarningSeconds = 600;
 constexpr DWORD kAgeWarningSecondsScheduled = 1800;
-// Added rates are capped so that a hostile rate cannot overflow the date arithmetic; a due time
-// this far ahead is later than the "never" mark anyway.
-constexpr DWORD kMaxRateMinutes = 1500000000u;
+// A rate above this many minutes (about 1900 years) means no update due: adding it could overflow
+// the date arithmetic.
+constexpr DWORD kMaxRateMinutes = 1000000000u;
 
 // kAgeWarningSecondsScheduled when UpdateType bit 0x800 is set, else kAgeWarningSeconds.
 DWORD GetAgeWarningSeconds();
