@@ -160,15 +160,28 @@ bool WriteDword(const std::wstring& key, const std::wstring& name, DWORD value) 
 }
 void DeleteValue(const std::wstring& key, const std::wstring& name) { RegDeleteValueHKCU(key.c_str(), name.c_str()); }
 
-// Deletes prefix + index values (both name forms) from index up to the first index with neither.
+std::vector<std::wstring> ValueNames(const std::wstring& key) {
+  std::vector<std::wstring> names;
+  HKEY h = nullptr;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, key.c_str(), 0, KEY_READ, &h) != ERROR_SUCCESS) return names;
+  for (DWORD i = 0;; ++i) {
+    wchar_t name[260];
+    DWORD length = 260;
+    if (RegEnumValueW(h, i, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+    names.emplace_back(name, length);
+  }
+  RegCloseKey(h);
+  return names;
+}
+
+// Deletes every prefix + number value (either name form) numbered index or more, gaps or not.
 void DeleteNumberedFrom(const std::wstring& key, const wchar_t* prefix, int index) {
-  for (int i = index; i < 1000; ++i) {
-    const std::wstring padded = plat::FormatString(L"%s%03d", prefix, i);
-    const std::wstring plain = plat::FormatString(L"%s%d", prefix, i);
-    const bool a = HasValue(key, padded), b = padded != plain && HasValue(key, plain);
-    if (!a && !b) break;
-    if (a) DeleteValue(key, padded);
-    if (b) DeleteValue(key, plain);
+  const size_t n = std::wcslen(prefix);
+  for (const std::wstring& name : ValueNames(key)) {
+    if (name.size() <= n || name.size() > n + 6 || _wcsnicmp(name.c_str(), prefix, n) != 0) continue;
+    if (!std::all_of(name.begin() + static_cast<std::ptrdiff_t>(n), name.end(), [](wchar_t c) { return c >= L'0' && c <= L'9'; }))
+      continue;
+    if (std::stoi(name.substr(n)) >= index) DeleteValue(key, name);
   }
 }
 
