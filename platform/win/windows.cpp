@@ -208,12 +208,16 @@ class Hooks : public WindowHooks {
 
   void OnCreated(HWND hwnd) override {
     bool activate;
+    int cx = 0, cy = 0;
     {
       Lock lock(S().mu);
       WinData* w = FindLocked(hwnd);
       activate = w && w->visible && CanActivate(w) && w->role != Role::MessageBox;
+      if (w) cx = w->rect.right - w->rect.left, cy = w->rect.bottom - w->rect.top;
     }
-    if (activate) SetActiveWindow(hwnd);
+    // As creation does on the platform: the first size, then activation of a shown window.
+    SendMessageW(hwnd, WM_SIZE, SIZE_RESTORED, MAKELPARAM(cx, cy));
+    if (activate && IsWindow(hwnd)) SetActiveWindow(hwnd);
   }
 
   void OnDestroy(HWND hwnd) override {

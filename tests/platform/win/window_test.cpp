@@ -30,8 +30,8 @@ TEST_F(WindowTest, CreationActivatesAndPaintsWithEraseFirst) {
   EXPECT_EQ(r.top, 26);  // the work area lies below the task bar...
   EXPECT_EQ(r.bottom, 294);  // ...and above the menu bar band
   PumpMessages();
-  EXPECT_EQ(Messages(w, {WM_CREATE, WM_ACTIVATE, WM_PAINT, WM_ERASEBKGND}),
-            (std::vector<UINT>{WM_CREATE, WM_ACTIVATE, WM_PAINT, WM_ERASEBKGND}));
+  EXPECT_EQ(Messages(w, {WM_CREATE, WM_SIZE, WM_ACTIVATE, WM_PAINT, WM_ERASEBKGND}),
+            (std::vector<UINT>{WM_CREATE, WM_SIZE, WM_ACTIVATE, WM_PAINT, WM_ERASEBKGND}));
   EXPECT_EQ(ScreenPixel(5, 30), 0xFFFFFFu);  // the class's white brush
 }
 
