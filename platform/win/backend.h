@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/types.h"
@@ -71,6 +72,11 @@ void InjectSoftKey(int key);
 // Stylus in screen coordinates.
 void InjectStylus(int x, int y, UINT message);  // WM_LBUTTONDOWN, WM_MOUSEMOVE, WM_LBUTTONUP
 void InjectTap(int x, int y);
+
+// The sdl backend's key map, by the keyboard's key names ("A", "7", "Keypad 3", "Up", "F2"):
+// the virtual key a window gets, or false for keys that never reach windows as such (function
+// keys; shifted digits and '#', '*', '?', which arrive as their typed character instead).
+bool KeypadKeyFromName(std::string_view name, bool shifted, UINT* vk);
 
 // ---- headless controls -----------------------------------------------------------------------
 // Moves the virtual clock on; timers that fall due wait for the next message retrieval.

@@ -156,50 +156,7 @@ class SdlBackend : public Backend {
     }
     if (mod & (KMOD_CTRL | KMOD_ALT | KMOD_GUI)) return;
     UINT vk = 0;
-    if (sym >= SDLK_a && sym <= SDLK_z) {
-      vk = static_cast<UINT>('A' + (sym - SDLK_a));
-    } else if (sym >= SDLK_0 && sym <= SDLK_9) {
-      if (mod & KMOD_SHIFT) return;  // '#', '*'... arrive as text
-      vk = static_cast<UINT>('0' + (sym - SDLK_0));
-    } else if (sym >= SDLK_KP_1 && sym <= SDLK_KP_9) {
-      vk = static_cast<UINT>('1' + (sym - SDLK_KP_1));  // the pad as digits, never VK_NUMPADn
-    } else {
-      switch (sym) {
-        case SDLK_KP_0:
-          vk = '0';
-          break;
-        case SDLK_UP:
-          vk = VK_UP;
-          break;
-        case SDLK_DOWN:
-          vk = VK_DOWN;
-          break;
-        case SDLK_LEFT:
-          vk = VK_LEFT;
-          break;
-        case SDLK_RIGHT:
-          vk = VK_RIGHT;
-          break;
-        case SDLK_RETURN:
-        case SDLK_KP_ENTER:
-          vk = VK_RETURN;
-          break;
-        case SDLK_ESCAPE:
-          vk = VK_ESCAPE;
-          break;
-        case SDLK_BACKSPACE:
-          vk = VK_BACK;
-          break;
-        case SDLK_SPACE:
-          vk = VK_SPACE;
-          break;
-        case SDLK_KP_MULTIPLY:
-          vk = '*';
-          break;
-        default:
-          return;  // function keys and the rest never reach windows
-      }
-    }
+    if (!KeypadKeyFromName(SDL_GetKeyName(sym), (mod & KMOD_SHIFT) != 0, &vk)) return;
     RawInput in;
     in.kind = RawInput::Key;
     in.vk = vk;

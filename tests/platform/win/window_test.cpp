@@ -322,3 +322,30 @@ extern "C" const char* __lsan_default_suppressions() {
   return "leak:libfontconfig.so\nleak:libpangoft2-1.0.so\nleak:libpango-1.0.so\n"
          "leak:libpangocairo-1.0.so\nleak:libcairo.so\nleak:libglib-2.0.so\n";
 }
+
+namespace {
+
+TEST(KeypadMap, KeyboardKeysAsThePhonesKeypad) {
+  struct Case {
+    const char* name;
+    bool shifted;
+    int vk;  // -1: not forwarded
+  };
+  const Case cases[] = {
+      {"A", false, 'A'},        {"q", false, 'Q'},         {"7", false, '7'},        {"3", true, -1},
+      {"Keypad 1", false, '1'}, {"Keypad 9", false, '9'},  {"Up", false, VK_UP},     {"Return", false, VK_RETURN},
+      {"Keypad Enter", false, VK_RETURN}, {"Escape", false, VK_ESCAPE}, {"F2", false, -1}, {"F8", false, -1},
+      {"#", false, -1},         {"Keypad *", false, -1},   {"Home", false, -1},
+  };
+  for (const Case& c : cases) {
+    UINT vk = 0;
+    bool forwarded = plat::win::KeypadKeyFromName(c.name, c.shifted, &vk);
+    EXPECT_EQ(forwarded, c.vk >= 0) << c.name;
+    if (!forwarded) continue;
+    EXPECT_EQ(vk, static_cast<UINT>(c.vk)) << c.name;
+    // Never a code that the shell would take for a lower-case letter (VK_NUMPADn, VK_Fn).
+    EXPECT_FALSE(vk >= 0x60 && vk <= 0x7A) << c.name;
+  }
+}
+
+}  // namespace
