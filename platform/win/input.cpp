@@ -16,17 +16,6 @@ using plat::WindowInfo;
 namespace plat::win {
 namespace {
 
-bool InRange(UINT message, UINT filterMin, UINT filterMax) {
-  return (filterMin == 0 && filterMax == 0) || (message >= filterMin && message <= filterMax);
-}
-
-bool Matches(HWND target, HWND filter) {
-  if (filter == nullptr) return true;
-  if (filter == reinterpret_cast<HWND>(static_cast<intptr_t>(-1))) return false;
-  auto key = [](HWND h) { return reinterpret_cast<std::uintptr_t>(h) & ~std::uintptr_t{1}; };
-  return key(target) == key(filter) || IsChild(filter, target);
-}
-
 bool PaintOrTimerPendingLocked(DWORD thread) {
   std::uint64_t now = NowMs();
   for (auto& t : S().timers)
@@ -187,7 +176,7 @@ class InputSource : public MessageSource {
           PostMessageW(t.hwnd, t.message, t.wParam, t.lParam);
           continue;
         }
-        if (!InRange(t.message, filterMin, filterMax) || !Matches(t.hwnd, hwnd)) return false;
+        if (!InRange(t.message, filterMin, filterMax) || !MatchesFilter(t.hwnd, hwnd)) return false;
         if (!remove) {
           *msg = MSG{t.hwnd, t.message, t.wParam, t.lParam, static_cast<DWORD>(NowMs()), {in.x, in.y}};
           return true;

@@ -14,19 +14,6 @@ using plat::WindowInfo;
 namespace plat::win {
 namespace {
 
-bool InRange(UINT message, UINT filterMin, UINT filterMax) {
-  if (filterMin == 0 && filterMax == 0) return true;
-  return message >= filterMin && message <= filterMax;
-}
-
-bool MatchesWindow(HWND hwnd, HWND filter) {
-  if (filter == nullptr) return true;
-  if (filter == reinterpret_cast<HWND>(static_cast<intptr_t>(-1))) return hwnd == nullptr;
-  auto key = [](HWND h) { return reinterpret_cast<std::uintptr_t>(h) & ~std::uintptr_t{1}; };
-  if (key(hwnd) == key(filter)) return true;
-  return IsChild(filter, hwnd) != FALSE;
-}
-
 // Parents before their children, bottom windows before those above.
 void CollectPaintOrderLocked(const std::vector<HWND>& list, DWORD thread, std::vector<HWND>* out) {
   for (HWND h : list) {
@@ -54,7 +41,7 @@ class PaintSource : public MessageSource {
       CollectPaintOrderLocked(S().zorder, thread_, &order);
     }
     for (HWND h : order) {
-      if (!MatchesWindow(h, hwnd)) continue;
+      if (!MatchesFilter(h, hwnd)) continue;
       *msg = MSG{h, WM_PAINT, 0, 0, static_cast<DWORD>(NowMs()), {0, 0}};
       return true;  // stays until validated
     }
@@ -81,7 +68,7 @@ class TimerSource : public MessageSource {
     std::uint64_t now = NowMs();
     Timer* best = nullptr;
     for (auto& t : S().timers) {
-      if (t.thread != thread_ || t.due > now || !MatchesWindow(t.hwnd, hwnd)) continue;
+      if (t.thread != thread_ || t.due > now || !MatchesFilter(t.hwnd, hwnd)) continue;
       if (!best || t.due < best->due) best = &t;
     }
     if (!best) return false;
@@ -146,30 +133,6 @@ std::uint64_t PresentCount() {
 
 namespace {
 
-bool Intersects(const RECT& a, const RECT& b, RECT* out) {
-  out->left = std::max(a.left, b.left);
-  out->top = std::max(a.top, b.top);
-  out->right = std::min(a.right, b.right);
-  out->bottom = std::min(a.bottom, b.bottom);
-  return out->left < out->right && out->top < out->bottom;
-}
-
-void InvalidateOne(WinData* w, const RECT* rect, bool erase) {
-  RECT client{0, 0, w->rect.right - w->rect.left, w->rect.bottom - w->rect.top}, r = client;
-  if (rect && !Intersects(*rect, client, &r)) return;
-  if (!rect && (client.right <= 0 || client.bottom <= 0)) return;
-  if (w->invalid) {
-    w->update.left = std::min(w->update.left, r.left);
-    w->update.top = std::min(w->update.top, r.top);
-    w->update.right = std::max(w->update.right, r.right);
-    w->update.bottom = std::max(w->update.bottom, r.bottom);
-  } else {
-    w->update = r;
-    w->invalid = true;
-  }
-  w->erase = w->erase || erase;
-}
-
 // A DC on the screen for the window: origin at its client's top-left, drawing limited to its
 // visible part (and to `limit`, client coordinates, when given).
 HDC WindowDc(WinData* w, const RECT* limit);
@@ -181,7 +144,7 @@ BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase) {
   {
     Lock lock(S().mu);
     if (hwnd == nullptr) {
-      for (auto& [k, w] : S().windows) InvalidateOne(w.get(), nullptr, erase != FALSE);
+      for (auto& [k, w] : S().windows) InvalidateLocked(w.get(), nullptr, erase != FALSE);
       wake = S().threadsWithSources;
     } else {
       WinData* w = FindLocked(hwnd);
@@ -189,7 +152,7 @@ BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return FALSE;
       }
-      InvalidateOne(w, rect, erase != FALSE);
+      InvalidateLocked(w, rect, erase != FALSE);
       wake.push_back(w->thread);
     }
   }

@@ -130,7 +130,9 @@ std::uint64_t NowMs();
 WinData* FindLocked(HWND hwnd);
 RECT ScreenRectLocked(const WinData* w);
 bool VisibleLocked(const WinData* w);
-HRGN VisibleRegionLocked(const WinData* w);  // screen coordinates; the caller deletes it
+HRGN VisibleRegionLocked(const WinData* w);
+// Adds the client rectangle (null: all of it) to the window's update region.
+void InvalidateLocked(WinData* w, const RECT* clientRect, bool erase);  // screen coordinates; the caller deletes it
 int Scale(int px96);  // px at 96 dpi on this screen
 RECT WorkAreaLocked();
 int BandHeight();
@@ -143,6 +145,13 @@ void ScreenChanged();
 HWND HitTest(POINT screen);
 // Repaint whatever lies under `screenRect` (after a window left it).
 void ExposeScreenRect(const RECT& screenRect);
+
+// Retrieval filters as PeekMessageW takes them: a message range (0, 0: all) and a window (null:
+// all, -1: thread messages only, else that window and its children).
+inline bool InRange(UINT message, UINT filterMin, UINT filterMax) {
+  return (filterMin == 0 && filterMax == 0) || (message >= filterMin && message <= filterMax);
+}
+bool MatchesFilter(HWND target, HWND filter);
 
 // Input source helpers.
 void PushInput(const RawInput& in);

@@ -96,23 +96,6 @@ std::vector<HWND> SiblingsAboveLocked(const WinData* w) {
   return std::vector<HWND>(it + 1, list->end());
 }
 
-void InvalidateLocked(WinData* w, const RECT* clientRect, bool erase) {
-  RECT client{0, 0, w->rect.right - w->rect.left, w->rect.bottom - w->rect.top};
-  RECT r = client;
-  if (clientRect && !Intersect(&r, *clientRect, client)) return;
-  if (!clientRect && (client.right <= 0 || client.bottom <= 0)) return;
-  if (w->invalid) {
-    w->update.left = std::min(w->update.left, r.left);
-    w->update.top = std::min(w->update.top, r.top);
-    w->update.right = std::max(w->update.right, r.right);
-    w->update.bottom = std::max(w->update.bottom, r.bottom);
-  } else {
-    w->update = r;
-    w->invalid = true;
-  }
-  w->erase = w->erase || erase;
-}
-
 void InvalidateTreeLocked(WinData* w, bool erase) {
   InvalidateLocked(w, nullptr, erase);
   for (HWND c : w->children)
@@ -351,6 +334,30 @@ HRGN VisibleRegionLocked(const WinData* w) {
     }
   }
   return rgn;
+}
+
+void InvalidateLocked(WinData* w, const RECT* clientRect, bool erase) {
+  RECT client{0, 0, w->rect.right - w->rect.left, w->rect.bottom - w->rect.top};
+  RECT r = client;
+  if (clientRect && !Intersect(&r, *clientRect, client)) return;
+  if (!clientRect && (client.right <= 0 || client.bottom <= 0)) return;
+  if (w->invalid) {
+    w->update.left = std::min(w->update.left, r.left);
+    w->update.top = std::min(w->update.top, r.top);
+    w->update.right = std::max(w->update.right, r.right);
+    w->update.bottom = std::max(w->update.bottom, r.bottom);
+  } else {
+    w->update = r;
+    w->invalid = true;
+  }
+  w->erase = w->erase || erase;
+}
+
+bool MatchesFilter(HWND target, HWND filter) {
+  if (filter == nullptr) return true;
+  if (filter == reinterpret_cast<HWND>(static_cast<intptr_t>(-1))) return target == nullptr;
+  auto key = [](HWND h) { return reinterpret_cast<std::uintptr_t>(h) & ~std::uintptr_t{1}; };
+  return key(target) == key(filter) || IsChild(filter, target);
 }
 
 namespace {
