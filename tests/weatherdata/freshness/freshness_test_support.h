@@ -69,6 +69,12 @@ class FreshnessTest : public LocationsTest {
     LocationsTest::TearDown();
   }
 
+  void ApplyFreshnessFixture(const std::string& name) const {
+    std::ifstream in(std::filesystem::path(NB_TEST_FIXTURES) / "freshness" / name, std::ios::binary);
+    ASSERT_TRUE(in.good()) << name;
+    ApplyReg(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
+  }
+
   // The location of key kKey ("T"), active, not the home location, its weather data loaded.
   static std::unique_ptr<CWeatherForecast> Loaded() {
     auto location = std::make_unique<CWeatherForecast>();
