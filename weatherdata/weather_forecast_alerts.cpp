@@ -46,20 +46,24 @@ CSharedString ReadNumbered(const std::wstring& key, const wchar_t* prefix, int i
   return ReadText(key, name);
 }
 
+// line after the text so far, "%s\n%s".
+void AppendLine(CSharedString& all, const CSharedString& line) {
+  if (all.IsEmpty()) {
+    all = line;
+    return;
+  }
+  CSharedString joined;
+  joined.Format(L"%s\n%s", all.GetBuffer(), line.GetBuffer());
+  all = joined;
+}
+
 // One message by index, or (index outside 0..count-1) every non-empty one joined by "\n".
 CSharedString NumberedMessage(const std::wstring& key, const wchar_t* prefix, int index, int count) {
   if (index >= 0 && index < count) return ReadNumbered(key, prefix, index);
   CSharedString all;
   for (int i = 0; i < count; ++i) {
     const CSharedString one = ReadNumbered(key, prefix, i);
-    if (one.IsEmpty()) continue;
-    if (all.IsEmpty()) {
-      all = one;
-    } else {
-      CSharedString joined;
-      joined.Format(L"%s\n%s", all.GetBuffer(), one.GetBuffer());
-      all = joined;
-    }
+    if (!one.IsEmpty()) AppendLine(all, one);
   }
   return all;
 }
@@ -154,7 +158,8 @@ CSharedString CWeatherForecast::ReplaceDateWords(const wchar_t* text) {
     size_t dateLength;
   };
   // Checked in this order.
-  DateWord dates[] = {{IDS_TODAY, 0, {}, {}, 0}, {IDS_YESTERDAY, -1, {}, {}, 0}, {IDS_TOMORROW, 1, {}, {}, 0}};
+  DateWord dates[] = {
+      {IDS_TODAY, 0, {}, {}, 0}, {IDS_YESTERDAY, -1, {}, {}, 0}, {IDS_TOMORROW, 1, {}, {}, 0}};
   SYSTEMTIME today{};
   GetLocalTime(&today);
   for (DateWord& d : dates) {
@@ -232,13 +237,7 @@ CSharedString CWeatherForecast::GetAlertCurrentMsg(int stationIndex, SYSTEMTIME*
     }
     CSharedString line;
     line.Format(L"%s:%s: %s", when, name.GetBuffer(), message.GetBuffer());
-    if (all.IsEmpty()) {
-      all = line;
-    } else {
-      CSharedString joined;
-      joined.Format(L"%s\n%s", all.GetBuffer(), line.GetBuffer());
-      all = joined;
-    }
+    AppendLine(all, line);
     if (observed.wYear >= kFirstAlertYear && (!haveLatest || MinutesBetween(&observed, &latest) > 0.0f)) {
       latest = observed;
       haveLatest = true;

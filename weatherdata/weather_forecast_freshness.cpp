@@ -36,7 +36,6 @@ bool IsRegistryStampNewer(const wchar_t* key, const wchar_t* valueName, const SY
   return parsed && HoursBetween(&stamp, &loaded) > kNewerDataMarginHours;
 }
 
-
 // stamp + minutes.
 SYSTEMTIME DueTime(const SYSTEMTIME& stamp, DWORD minutes) {
   if (minutes > kMaxRateMinutes) return DateOnly(5000, 1, 1);
@@ -75,8 +74,8 @@ bool HasEnabledMap(const CWeatherForecast& location) {
 
 bool CWeatherForecast::IsThereAlreadyNewerDataAvailableWhichWeHaveNotLoaded() {
   const std::wstring key = GetRegistryKey();
-  if (CurrentConditionsSource != 0 &&
-      IsRegistryStampNewer(key.c_str(), L"CurrentConditionsDownloadTimeStamp", stamps[kStampCurrentConditions]))
+  if (CurrentConditionsSource != 0 && IsRegistryStampNewer(key.c_str(), L"CurrentConditionsDownloadTimeStamp",
+                                                           stamps[kStampCurrentConditions]))
     return true;
   if (ForecastSource != 0 &&
       IsRegistryStampNewer(key.c_str(), L"ForecastDownloadTimeStamp", stamps[kStampForecast]))
@@ -89,7 +88,8 @@ bool CWeatherForecast::IsThereAlreadyNewerDataAvailableWhichWeHaveNotLoaded() {
   CAutoLock lock(dataLock);
   forecast.Purge();
   if (forecast.Count() == 0) {
-    Log(L"IsThereAlreadyNewerDataAvailableWhichWeHaveNotLoaded - WARNING - detected no valid forecast data for %s",
+    Log(L"IsThereAlreadyNewerDataAvailableWhichWeHaveNotLoaded - WARNING - detected no valid forecast data "
+        L"for %s",
         CityCode.GetBuffer());
   }
   return false;

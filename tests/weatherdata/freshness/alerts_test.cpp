@@ -192,7 +192,8 @@ TEST_F(AlertsTest, StationAlerts) {
       {1, -1, L"", nullptr},  // report older than ExpireCurrentConditions
       {2, -1, L"Freezing rain", L"2009-07-12 10:50:00"},
       {3, 0x400000, L"Low cloud", L"2009-07-12 11:50:00"},
-      {-1, -1, L"11:20:London Heathrow: Thunderstorm\n10:50:London City: Freezing rain\n11:50:EGSS: Low cloud",
+      {-1, -1,
+       L"11:20:London Heathrow: Thunderstorm\n10:50:London City: Freezing rain\n11:50:EGSS: Low cloud",
        L"2009-07-12 11:50:00"},
       {4, 0x800000, L"11:20:London Heathrow: Thunderstorm\n11:50:EGSS: Low cloud", L"2009-07-12 11:50:00"},
       {-1, 0x400000, L"10:50:London City: Freezing rain\n11:50:EGSS: Low cloud", L"2009-07-12 11:50:00"},

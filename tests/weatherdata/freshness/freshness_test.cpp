@@ -87,7 +87,8 @@ TEST_F(NewerDataTest, MissingStampsAreNotNewer) {
 
 TEST_F(NewerDataTest, PurgesTheLoadedForecastAndWarnsWhenNothingIsLeft) {
   const std::wstring warning =
-      L"IsThereAlreadyNewerDataAvailableWhichWeHaveNotLoaded - WARNING - detected no valid forecast data for T";
+      L"IsThereAlreadyNewerDataAvailableWhichWeHaveNotLoaded - WARNING - detected no valid forecast data for "
+      L"T";
   {
     auto location = Loaded();
     location->ForecastSource = 0;

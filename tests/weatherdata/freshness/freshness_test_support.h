@@ -88,7 +88,8 @@ class FreshnessTest : public LocationsTest {
   static void AddMap(CWeatherForecast& location, bool enabled) {
     const int n = location.NumberOfMaps + 1;
     auto maps = std::make_unique<std::unique_ptr<CNBMapImage>[]>(static_cast<size_t>(n));
-    for (int i = 0; i + 1 < n; ++i) maps[static_cast<size_t>(i)] = std::move(location.maps[static_cast<size_t>(i)]);
+    for (int i = 0; i + 1 < n; ++i)
+      maps[static_cast<size_t>(i)] = std::move(location.maps[static_cast<size_t>(i)]);
     auto map = std::make_unique<CNBMapImage>();
     map->Enable = enabled;
     map->RadarImageURL = L"http://maps.example.invalid/radar.jpg";

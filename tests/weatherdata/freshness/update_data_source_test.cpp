@@ -1,11 +1,12 @@
 // The update options' next update time over the real location list and earthquake stamp.
+#include "weatherdata/update_data_source.h"
+
 #include <gtest/gtest.h>
 
 #include "core/update_options.h"
 #include "core/update_policy.h"
 #include "freshness_test_support.h"
 #include "weatherdata/location_list.h"
-#include "weatherdata/update_data_source.h"
 
 namespace nbtest {
 namespace {
