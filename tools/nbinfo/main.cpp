@@ -6,7 +6,6 @@
 #include "core/debug_log.h"
 #include "core/language.h"
 #include "core/nb_paths.h"
-#include "core/registry_access.h"
 #include "core/units_options.h"
 #include "core/update_options.h"
 #include "platform/ipc/process.h"
@@ -111,12 +110,13 @@ void PrintLocation(int index, CWeatherForecast* city, const SYSTEMTIME& now) {
                            AgeName(city->GetCurrentConditionsState(now, false)), AgeName(city->GetForecastState(now)),
                            AgeName(city->GetHistoricalState(now)), AgeName(city->GetImagesState(now)), city->stationCount,
                            city->NumberOfMaps, city->radarMapCount));
-  // The alert texts as stored (the alert reader of the location is not in the build yet).
-  wchar_t* alert = nullptr;
-  if (RegReadString(HKEY_CURRENT_USER, city->GetRegistryKey(), L"AlertMsg00", &alert)) {
-    Print(L"  alert  " + std::wstring(alert));
-    delete[] alert;
-  }
+  const CSharedString alert = city->GetAlertMsg(99);
+  if (alert.GetBuffer() != nullptr && alert.GetBuffer()[0] != 0) Print(L"  alert  " + std::wstring(alert.GetBuffer()));
+  const CSharedString stations = city->GetAlertCurrentMsg(-1, nullptr, -1);
+  if (stations.GetBuffer() != nullptr && stations.GetBuffer()[0] != 0)
+    Print(L"  report " + std::wstring(stations.GetBuffer()));
+  const CSharedString message = city->GetUserMsg(99);
+  if (message.GetBuffer() != nullptr && message.GetBuffer()[0] != 0) Print(L"  note   " + std::wstring(message.GetBuffer()));
 }
 
 }  // namespace

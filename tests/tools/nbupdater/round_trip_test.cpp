@@ -78,7 +78,7 @@ TEST_F(RoundTripTest, EveryLocationLoadsFreshWithAllItsData) {
   CAutoLock lock(&g_csLocations);
   ASSERT_EQ(g_NumCities, 6);
   EXPECT_EQ(GetHomeCityIndex(), 0);
-  int alerts = 0, radar = 0;
+  int alerts = 0, messages = 0, radar = 0;
   for (int i = 0; i < g_NumCities; ++i) {
     CWeatherForecast* city = g_Cities[i];
     ASSERT_NE(city, nullptr);
@@ -139,15 +139,29 @@ TEST_F(RoundTripTest, EveryLocationLoadsFreshWithAllItsData) {
       }
     }
     EXPECT_TRUE(Decodes(std::wstring(city->GetThumbnailFileName(g_paths.CachePath))));
-    if (!Value(city->GetRegistryKey(), L"AlertForecastMsg").empty()) {
-      SYSTEMTIME expiry{};
+    // Alerts and messages as the location reads them.
+    const std::wstring alert = city->GetAlertMsg(0).GetBuffer() ? city->GetAlertMsg(0).GetBuffer() : L"";
+    const CSharedString forecastAlert = city->GetAlertForecastMsg(false, 0x400000);
+    EXPECT_EQ(forecastAlert.GetBuffer() ? std::wstring(forecastAlert.GetBuffer()) : std::wstring(), alert)
+        << "the forecast alert carries its expiry and flag";
+    alerts += alert.empty() ? 0 : 1;
+    const CSharedString user = city->GetUserMsg(0);
+    messages += user.GetBuffer() && user.GetBuffer()[0] ? 1 : 0;
+    for (int s = 0; s < city->stationCount; ++s) {
+      const CSharedString report = city->GetAlertCurrentMsg(s, nullptr, -1);
+      const std::wstring stored = Value(city->GetRegistryKey(), plat::FormatString(L"AlertCurrentMsg%02d", s).c_str());
+      EXPECT_EQ(report.GetBuffer() && report.GetBuffer()[0] ? 1 : 0, stored.empty() ? 0 : 1)
+          << "a fresh station report shows its alert";
+    }
+    SYSTEMTIME expiry{};
+    if (!alert.empty()) {
       ASSERT_TRUE(ParseDateTime(Value(city->GetRegistryKey(), L"AlertForecastMsgExpiryUTC").c_str(), &expiry));
       EXPECT_GT(HoursBetween(&expiry, &now), 1.0f);
-      ++alerts;
     }
   }
   EXPECT_EQ(radar, 6);
   EXPECT_GT(alerts, 0) << "this seed and clock give at least one alert";
+  EXPECT_GT(messages, 0) << "and at least one user message";
 
   CSharedString world;
   int location = -1, map = -1;

@@ -453,7 +453,7 @@ bool CDemoSource::Weather(const PlaceInfo& place, const SYSTEMTIME& nowUtc, unsi
     }
     remove(L"AlertMsg01");
     remove(L"AlertMsg02");
-    if (Hash01(model_.Seed(), code, now / 86400, 12) < 0.34)
+    if (Hash01(model_.Seed(), code, now / 86400, 12) < 0.5)
       text(L"UserMsg00", L"Demo data: the weather shown for " + place.name + L" is generated, not observed");
     else
       remove(L"UserMsg00");
