@@ -207,6 +207,17 @@ TEST_F(AlertsTest, StationAlerts) {
   }
 }
 
+// The all-stations form asks for the location's state, which loads data not loaded yet.
+TEST_F(AlertsTest, AllStationsLoadTheDataFirst) {
+  ApplyFreshnessFixture("alerts.reg");
+  LoadCityIDs();
+  CWeatherForecast* location = g_Cities[0];
+  ASSERT_FALSE(location->loaded);
+  EXPECT_EQ(W(location->GetAlertCurrentMsg(-1, nullptr, 0x800000)),
+            L"11:20:London Heathrow: Thunderstorm\n11:50:EGSS: Low cloud");
+  EXPECT_TRUE(location->loaded);
+}
+
 TEST_F(AlertsTest, AllStationsNeedFreshCurrentConditions) {
   CWeatherForecast* location = LoadFixture();
   // Location data older than ExpireCurrentConditions: nothing, and no time.
