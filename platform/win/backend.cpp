@@ -380,6 +380,10 @@ bool Step(const std::wstring& line, bool run) {
     if (run) RotateScreen();
     return true;
   }
+  if (cmd == L"hibernate" && w.size() == 1) {
+    if (run) SendLowMemoryNotice();
+    return true;
+  }
   if (cmd == L"shot" && w.size() == 2) {
     if (run) {
       std::string path = plat::WideToUtf8(w[1]);

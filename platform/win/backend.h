@@ -12,7 +12,8 @@
 //
 // Keyboard of the sdl backend: arrows, Enter, digits, letters, '#', '*', '?', Backspace as the
 // keypad; F1/F2 (or the keys named in NIMBREL_SOFTKEYS, e.g. "F1,F2" or "[,]") as the soft keys;
-// Escape as the back key; Ctrl+R rotates; Ctrl+Q quits (WM_CLOSE to the foreground window).
+// Escape as the back key; Ctrl+R rotates; Ctrl+H sends the low-memory notice; Ctrl+Q quits
+// (WM_CLOSE to the foreground window).
 // Function and numeric-pad keys never reach windows as their own virtual keys. Mouse = stylus.
 #pragma once
 
@@ -78,6 +79,9 @@ void InjectTap(int x, int y);
 // keys; shifted digits and '#', '*', '?', which arrive as their typed character instead).
 bool KeypadKeyFromName(std::string_view name, bool shifted, UINT* vk);
 
+// The device's low-memory notice (message 0x3FF) posted to our top-level windows.
+void SendLowMemoryNotice();
+
 // ---- headless controls -----------------------------------------------------------------------
 // Moves the virtual clock on; timers that fall due wait for the next message retrieval.
 // GetTickCount and the wall clock of platform/sys move on by the same amount.
@@ -92,7 +96,7 @@ void RunFor(std::uint64_t milliseconds);
 //   key <name|code> | keydown <k> | keyup <k>   (names: up down left right enter back '#' '*' ...,
 //                                               a single character, or a number)
 //   softkey left|right | tap X Y | down X Y | move X Y | up X Y
-//   wait MS | rotate | shot FILE.png | quit
+//   wait MS | rotate | hibernate (the low-memory notice) | shot FILE.png | quit
 // Steps run one at a time whenever the UI thread's queue is idle. False on a syntax error
 // (with the line in *error); nothing is queued then.
 bool RunScript(const std::wstring& script, std::string* error = nullptr);

@@ -96,6 +96,7 @@ bool TranslateLocked(const RawInput& in, Translated* out) {
     }
     case RawInput::Rotate:
     case RawInput::Close:
+    case RawInput::Hibernate:
       return false;
   }
   return false;
@@ -150,11 +151,13 @@ class InputSource : public MessageSource {
           continue;
         }
         in = s.input.front();
-        if (in.kind == RawInput::Rotate || in.kind == RawInput::Close) {
+        if (in.kind == RawInput::Rotate || in.kind == RawInput::Close || in.kind == RawInput::Hibernate) {
           s.input.pop_front();
           lock.unlock();
           if (in.kind == RawInput::Rotate) {
             RotateScreen();
+          } else if (in.kind == RawInput::Hibernate) {
+            SendLowMemoryNotice();
           } else if (HWND fg = GetActiveWindow()) {
             PostMessageW(fg, WM_CLOSE, 0, 0);
           } else {
@@ -332,6 +335,10 @@ void InjectTap(int x, int y) {
   InjectStylus(x, y, WM_LBUTTONUP);
 }
 
+void SendLowMemoryNotice() {
+  for (HWND w : plat::ChildWindows(nullptr)) PostMessageW(w, kMsgLowMemory, 0, 0);
+}
+
 void AdvanceClock(std::uint64_t milliseconds) {
   EnsureInitialized();
   std::vector<DWORD> wake;
@@ -351,7 +358,10 @@ int PumpMessages(int maxMessages) {
   EnsureSources(GetCurrentThreadId());
   int n = 0;
   MSG msg;
-  while (n < maxMessages && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+  // A script step may post while the queue is asked for input (after the posted messages were
+  // looked at): one more look before calling the queue idle.
+  auto next = [&] { return PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE) || PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE); };
+  while (n < maxMessages && next()) {
     if (msg.message == WM_QUIT) {
       PostQuitMessage(static_cast<int>(msg.wParam));
       break;

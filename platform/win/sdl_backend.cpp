@@ -141,6 +141,10 @@ class SdlBackend : public Backend {
       out->push_back(RawInput{RawInput::Rotate});
       return;
     }
+    if (down && (mod & KMOD_CTRL) && sym == SDLK_h) {
+      out->push_back(RawInput{RawInput::Hibernate});
+      return;
+    }
     if (down && (mod & KMOD_CTRL) && sym == SDLK_q) {
       out->push_back(RawInput{RawInput::Close});
       return;

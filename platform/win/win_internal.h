@@ -20,6 +20,7 @@ namespace plat::win {
 // Private messages of the layer (below WM_USER, in a range the platform leaves unused).
 constexpr UINT kMsgSoftKey = 0x0391;  // wParam 0 left, 1 right
 constexpr UINT kMsgRaise = 0x0392;    // SetForegroundWindow asked from another process
+constexpr UINT kMsgLowMemory = 0x03FF;  // the device's low-memory notice to top-level windows
 
 enum class Role { Normal, TaskBar, MenuBar, PopupMenu, MessageBox };
 
@@ -43,7 +44,7 @@ struct WinData {
 };
 
 struct RawInput {
-  enum Kind { Key, SoftKey, Stylus, Rotate, Close } kind = Key;
+  enum Kind { Key, SoftKey, Stylus, Rotate, Close, Hibernate } kind = Key;
   UINT vk = 0;
   bool down = false;
   int x = 0, y = 0;

@@ -71,6 +71,17 @@ TEST_F(WindowTest, ScriptedKeysTapsTimersAndInvalidationsInOrder) {
   EXPECT_TRUE(plat::win::ScriptFinished());
 }
 
+TEST_F(WindowTest, LowMemoryNoticeReachesTopLevelWindows) {
+  HWND w = Make();
+  PumpMessages();
+  Log().clear();
+  ASSERT_TRUE(plat::win::RunScript(L"hibernate"));
+  PumpMessages();
+  std::size_t notices = 0;
+  for (auto& r : Log()) notices += r.hwnd == w && r.message == 0x3FF;
+  EXPECT_EQ(notices, 1u);
+}
+
 TEST_F(WindowTest, BadScriptIsRefusedWhole) {
   std::string error;
   EXPECT_FALSE(plat::win::RunScript(L"key up\ntap 1\n", &error));
