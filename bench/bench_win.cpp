@@ -33,8 +33,8 @@ HWND Window() {
     wc.lpfnWndProc = Proc;
     wc.lpszClassName = L"Bench";
     RegisterClassW(&wc);
-    return CreateWindowExW(0, L"Bench", L"", WS_VISIBLE, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
-                           nullptr, nullptr, nullptr, nullptr);
+    return CreateWindowExW(0, L"Bench", L"", WS_VISIBLE, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
+                           CW_USEDEFAULT, nullptr, nullptr, nullptr, nullptr);
   }();
   return hwnd;
 }

@@ -185,8 +185,10 @@ WindowingOptions OptionsFromArgs(int* argc, char** argv, std::string* error) {
   if (!device.empty() && !DeviceProfileByName(device, &o.device)) problems += "unknown device; ";
   if (!zoom.empty()) {
     int z = std::atoi(std::string(zoom.begin(), zoom.end()).c_str());
-    if (z >= 1 && z <= 8) o.zoom = z;
-    else problems += "bad zoom; ";
+    if (z >= 1 && z <= 8)
+      o.zoom = z;
+    else
+      problems += "bad zoom; ";
   }
   o.script = script;
   if (error) *error = problems;
@@ -244,7 +246,7 @@ void RotateScreen() {
     for (auto& [k, w] : s.windows) {
       if (w->parent) continue;
       tops.push_back(w->hwnd);
-      if (w->shellSized) fits.push_back(Fit{w->hwnd, w->rect.top < work.top, w->rect.bottom > work.bottom});
+      if (w->shellSized) fits.push_back(Fit{w->hwnd, w->rect.top<work.top, w->rect.bottom> work.bottom});
     }
     int width = s.height, height = s.width;
     AllocateScreenLocked(width, height);
@@ -263,7 +265,8 @@ void RotateScreen() {
   for (auto& f : fits) {
     int top = f.overTask ? 0 : work.top;
     int bottom = f.overMenu ? h : work.bottom;
-    SetWindowPos(f.hwnd, nullptr, work.left, top, work.right - work.left, bottom - top, SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(f.hwnd, nullptr, work.left, top, work.right - work.left, bottom - top,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
   }
   InvalidateRect(nullptr, nullptr, TRUE);
   for (HWND t : tops) {
@@ -310,9 +313,9 @@ std::vector<std::wstring> Words(const std::wstring& line) {
 
 bool KeyCode(const std::wstring& name, UINT* vk) {
   static const std::pair<const wchar_t*, UINT> kNames[] = {
-      {L"up", VK_UP},       {L"down", VK_DOWN},     {L"left", VK_LEFT},  {L"right", VK_RIGHT},
-      {L"enter", VK_RETURN}, {L"action", VK_RETURN}, {L"back", VK_BACK},  {L"escape", VK_ESCAPE},
-      {L"space", VK_SPACE},  {L"hash", '#'},         {L"star", '*'},      {L"tab", VK_TAB}};
+      {L"up", VK_UP},        {L"down", VK_DOWN},     {L"left", VK_LEFT}, {L"right", VK_RIGHT},
+      {L"enter", VK_RETURN}, {L"action", VK_RETURN}, {L"back", VK_BACK}, {L"escape", VK_ESCAPE},
+      {L"space", VK_SPACE},  {L"hash", '#'},         {L"star", '*'},     {L"tab", VK_TAB}};
   std::wstring n = LowerW(name);
   for (auto& [k, v] : kNames)
     if (n == k) {
@@ -350,19 +353,23 @@ bool Step(const std::wstring& line, bool run) {
   int x = 0, y = 0;
   if ((cmd == L"key" || cmd == L"keydown" || cmd == L"keyup") && w.size() == 2 && KeyCode(w[1], &vk)) {
     if (!run) return true;
-    if (cmd == L"key") InjectKeyPress(vk);
-    else InjectKey(vk, cmd == L"keydown");
+    if (cmd == L"key")
+      InjectKeyPress(vk);
+    else
+      InjectKey(vk, cmd == L"keydown");
     return true;
   }
   if (cmd == L"softkey" && w.size() == 2 && (LowerW(w[1]) == L"left" || LowerW(w[1]) == L"right")) {
     if (run) InjectSoftKey(LowerW(w[1]) == L"left" ? 0 : 1);
     return true;
   }
-  if ((cmd == L"tap" || cmd == L"down" || cmd == L"move" || cmd == L"up") && w.size() == 3 && Number(w[1], &x) &&
-      Number(w[2], &y)) {
+  if ((cmd == L"tap" || cmd == L"down" || cmd == L"move" || cmd == L"up") && w.size() == 3 &&
+      Number(w[1], &x) && Number(w[2], &y)) {
     if (!run) return true;
-    if (cmd == L"tap") InjectTap(x, y);
-    else InjectStylus(x, y, cmd == L"down" ? WM_LBUTTONDOWN : cmd == L"move" ? WM_MOUSEMOVE : WM_LBUTTONUP);
+    if (cmd == L"tap")
+      InjectTap(x, y);
+    else
+      InjectStylus(x, y, cmd == L"down" ? WM_LBUTTONDOWN : cmd == L"move" ? WM_MOUSEMOVE : WM_LBUTTONUP);
     return true;
   }
   if (cmd == L"wait" && w.size() == 2 && Number(w[1], &x) && x >= 0) {
@@ -372,8 +379,10 @@ bool Step(const std::wstring& line, bool run) {
       Lock lock(S().mu);
       headless = S().backend->Kind() == BackendKind::Headless;
     }
-    if (headless) AdvanceClock(static_cast<std::uint64_t>(x));
-    else Sleep(static_cast<DWORD>(x));
+    if (headless)
+      AdvanceClock(static_cast<std::uint64_t>(x));
+    else
+      Sleep(static_cast<DWORD>(x));
     return true;
   }
   if (cmd == L"rotate" && w.size() == 1) {

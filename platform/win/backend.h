@@ -42,7 +42,7 @@ bool DeviceProfileByName(std::wstring_view name, DeviceProfile* out);
 struct WindowingOptions {
   BackendKind backend = BackendKind::Headless;
   DeviceProfile device;
-  int zoom = 0;  // sdl: 0 picks the largest integer zoom that fits (at most 3)
+  int zoom = 0;         // sdl: 0 picks the largest integer zoom that fits (at most 3)
   std::wstring script;  // headless: input script to run when the queue is idle (see RunScript)
 };
 // Reads --backend, --device, --zoom and --script (removing them from argv) and the environment.

@@ -131,9 +131,14 @@ void Measure(HWND hwnd, Rows& r) {
   if (!r.ownerDraw) return;
   RECT c;
   GetClientRect(hwnd, &c);
-  MEASUREITEMSTRUCT mis{r.listView ? static_cast<UINT>(ODT_LISTVIEW) : static_cast<UINT>(ODT_LISTBOX), CtlId(hwnd), 0,
-                        static_cast<UINT>(c.right), static_cast<UINT>(r.rowHeight), 0};
-  if (HWND parent = GetParent(hwnd)) SendMessageW(parent, WM_MEASUREITEM, CtlId(hwnd), reinterpret_cast<LPARAM>(&mis));
+  MEASUREITEMSTRUCT mis{r.listView ? static_cast<UINT>(ODT_LISTVIEW) : static_cast<UINT>(ODT_LISTBOX),
+                        CtlId(hwnd),
+                        0,
+                        static_cast<UINT>(c.right),
+                        static_cast<UINT>(r.rowHeight),
+                        0};
+  if (HWND parent = GetParent(hwnd))
+    SendMessageW(parent, WM_MEASUREITEM, CtlId(hwnd), reinterpret_cast<LPARAM>(&mis));
   if (mis.itemHeight > 0) r.rowHeight = static_cast<int>(mis.itemHeight);
 }
 
@@ -163,16 +168,20 @@ void PaintRows(HWND hwnd, const std::shared_ptr<Rows>& r) {
                          hdc,
                          row,
                          data};
-      if (HWND parent = GetParent(hwnd)) SendMessageW(parent, WM_DRAWITEM, CtlId(hwnd), reinterpret_cast<LPARAM>(&dis));
+      if (HWND parent = GetParent(hwnd))
+        SendMessageW(parent, WM_DRAWITEM, CtlId(hwnd), reinterpret_cast<LPARAM>(&dis));
       continue;
     }
     FillSolid(hdc, row, GetSysColor(state ? COLOR_HIGHLIGHT : COLOR_WINDOW));
     SetTextColor(hdc, GetSysColor(state ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
-    std::wstring text = static_cast<size_t>(i) < r->items.size() ? r->items[static_cast<size_t>(i)].text : L"";
+    std::wstring text =
+        static_cast<size_t>(i) < r->items.size() ? r->items[static_cast<size_t>(i)].text : L"";
     RECT tr{row.left + Scale(3), row.top, row.right - Scale(3), row.bottom};
-    DrawTextW(hdc, text.c_str(), -1, &tr, DT_SINGLELINE | DT_VCENTER | DT_LEFT | DT_NOPREFIX | DT_END_ELLIPSIS);
+    DrawTextW(hdc, text.c_str(), -1, &tr,
+              DT_SINGLELINE | DT_VCENTER | DT_LEFT | DT_NOPREFIX | DT_END_ELLIPSIS);
   }
-  if (y < area.bottom) FillSolid(hdc, RECT{area.left, y, area.right - barW, area.bottom}, GetSysColor(COLOR_WINDOW));
+  if (y < area.bottom)
+    FillSolid(hdc, RECT{area.left, y, area.right - barW, area.bottom}, GetSysColor(COLOR_WINDOW));
   if (scroll) {
     RECT bar{area.right - barW, area.top, area.right, area.bottom};
     FillSolid(hdc, bar, RGB(225, 225, 225));
@@ -201,8 +210,8 @@ LRESULT RowsProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, bool lis
         AllRows()[reinterpret_cast<std::uintptr_t>(hwnd)] = rows;
       }
       if (listView && (style & 0x3u) == LVS_REPORT && !(style & LVS_NOCOLUMNHEADER)) {
-        rows->header = CreateWindowExW(0, WC_HEADERW, L"", WS_CHILD | WS_VISIBLE, 0, 0, cs->cx, Scale(20), hwnd,
-                                       nullptr, cs->hInstance, nullptr);
+        rows->header = CreateWindowExW(0, WC_HEADERW, L"", WS_CHILD | WS_VISIBLE, 0, 0, cs->cx, Scale(20),
+                                       hwnd, nullptr, cs->hInstance, nullptr);
       }
       Measure(hwnd, *rows);
       return 0;
@@ -235,8 +244,10 @@ LRESULT RowsProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, bool lis
     case WM_GETFONT:
       return reinterpret_cast<LRESULT>(r->font);
     case WM_KEYDOWN:
-      if (wParam == VK_DOWN) SetCurrent(hwnd, r, r->current < 0 ? 0 : std::min(r->current + 1, Count(*r) - 1), true);
-      else if (wParam == VK_UP) SetCurrent(hwnd, r, r->current <= 0 ? 0 : r->current - 1, true);
+      if (wParam == VK_DOWN)
+        SetCurrent(hwnd, r, r->current < 0 ? 0 : std::min(r->current + 1, Count(*r) - 1), true);
+      else if (wParam == VK_UP)
+        SetCurrent(hwnd, r, r->current <= 0 ? 0 : r->current - 1, true);
       return 0;
     case WM_KEYUP:
     case WM_CHAR:
@@ -253,7 +264,8 @@ LRESULT RowsProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, bool lis
       }
       if (listView) {
         NMHDR nm{hwnd, CtlId(hwnd), NM_CLICK};
-        if (HWND parent = GetParent(hwnd)) SendMessageW(parent, WM_NOTIFY, CtlId(hwnd), reinterpret_cast<LPARAM>(&nm));
+        if (HWND parent = GetParent(hwnd))
+          SendMessageW(parent, WM_NOTIFY, CtlId(hwnd), reinterpret_cast<LPARAM>(&nm));
       }
       return 0;
     }
@@ -278,8 +290,10 @@ LRESULT RowsProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, bool lis
       case LB_INSERTSTRING: {
         RowItem item;
         auto* text = reinterpret_cast<LPCWSTR>(lParam);
-        if (r->ownerDraw && !(GetWindowLongW(hwnd, GWL_STYLE) & LBS_HASSTRINGS)) item.data = lParam;
-        else if (text) item.text = text;
+        if (r->ownerDraw && !(GetWindowLongW(hwnd, GWL_STYLE) & LBS_HASSTRINGS))
+          item.data = lParam;
+        else if (text)
+          item.text = text;
         size_t at = r->items.size();
         if (message == LB_INSERTSTRING && static_cast<int>(wParam) >= 0)
           at = std::min<size_t>(static_cast<size_t>(wParam), r->items.size());
@@ -391,14 +405,18 @@ LRESULT RowsProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, bool lis
       return start + 1 < Count(*r) ? start + 1 : -1;
     }
     case LVM_GETITEMSTATE:
-      return static_cast<int>(wParam) == r->current ? ((LVIS_SELECTED | LVIS_FOCUSED) & static_cast<UINT>(lParam)) : 0;
+      return static_cast<int>(wParam) == r->current
+                 ? ((LVIS_SELECTED | LVIS_FOCUSED) & static_cast<UINT>(lParam))
+                 : 0;
     case LVM_SETITEMSTATE: {
       auto* item = reinterpret_cast<const LVITEMW*>(lParam);
       if (!item) return FALSE;
       int index = static_cast<int>(static_cast<INT_PTR>(wParam));
       if (item->stateMask & (LVIS_SELECTED | LVIS_FOCUSED)) {
-        if (item->state & (LVIS_SELECTED | LVIS_FOCUSED)) SetCurrent(hwnd, r, index, true);
-        else if (index == r->current || index == -1) SetCurrent(hwnd, r, -1, true);
+        if (item->state & (LVIS_SELECTED | LVIS_FOCUSED))
+          SetCurrent(hwnd, r, index, true);
+        else if (index == r->current || index == -1)
+          SetCurrent(hwnd, r, -1, true);
       }
       return TRUE;
     }
@@ -496,7 +514,8 @@ LRESULT CALLBACK HeaderProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
           if (col.cx <= 0) continue;
           RECT cell{x + Scale(2), c.top, x + col.cx - Scale(2), c.bottom};
           UINT align = col.fmt == LVCFMT_CENTER ? DT_CENTER : col.fmt == LVCFMT_RIGHT ? DT_RIGHT : DT_LEFT;
-          DrawTextW(hdc, col.text.c_str(), -1, &cell, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS | align);
+          DrawTextW(hdc, col.text.c_str(), -1, &cell,
+                    DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS | align);
           x += col.cx;
           FillSolid(hdc, RECT{x - 1, c.top + Scale(3), x, c.bottom - Scale(3)}, RGB(128, 128, 128));
         }
@@ -528,14 +547,16 @@ LRESULT CALLBACK HeaderProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
       int col = r->dragColumn;
       if (message == WM_LBUTTONUP) r->dragColumn = -1;
       int width = std::max(0, r->dragWidth + GET_X_LPARAM(lParam) - r->dragX);
-      if (static_cast<size_t>(col) >= r->columns.size() || width == r->columns[static_cast<size_t>(col)].cx) return 0;
+      if (static_cast<size_t>(col) >= r->columns.size() || width == r->columns[static_cast<size_t>(col)].cx)
+        return 0;
       HWND owner = GetParent(list);
       UINT id = static_cast<UINT>(GetWindowLongW(hwnd, GWL_ID));
       HDITEMW item{};
       item.mask = HDI_WIDTH;
       item.cxy = width;
       NMHEADERW nm{NMHDR{hwnd, id, HDN_ITEMCHANGINGW}, col, 0, &item};
-      if (owner && SendMessageW(owner, WM_NOTIFY, id, reinterpret_cast<LPARAM>(&nm)) != 0) return 0;  // refused
+      if (owner && SendMessageW(owner, WM_NOTIFY, id, reinterpret_cast<LPARAM>(&nm)) != 0)
+        return 0;  // refused
       r = Get(list);
       if (!r || static_cast<size_t>(col) >= r->columns.size()) return 0;
       r->columns[static_cast<size_t>(col)].cx = width;

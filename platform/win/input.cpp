@@ -360,7 +360,9 @@ int PumpMessages(int maxMessages) {
   MSG msg;
   // A script step may post while the queue is asked for input (after the posted messages were
   // looked at): one more look before calling the queue idle.
-  auto next = [&] { return PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE) || PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE); };
+  auto next = [&] {
+    return PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE) || PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE);
+  };
   while (n < maxMessages && next()) {
     if (msg.message == WM_QUIT) {
       PostQuitMessage(static_cast<int>(msg.wParam));

@@ -29,9 +29,9 @@ bool KeypadKeyFromName(std::string_view name, bool shifted, UINT* vk) {
     return true;
   }
   static const std::pair<const char*, UINT> kNamed[] = {
-      {"Up", VK_UP},         {"Down", VK_DOWN},       {"Left", VK_LEFT},     {"Right", VK_RIGHT},
-      {"Return", VK_RETURN}, {"Keypad Enter", VK_RETURN}, {"Escape", VK_ESCAPE}, {"Backspace", VK_BACK},
-      {"Space", VK_SPACE}};
+      {"Up", VK_UP},         {"Down", VK_DOWN},      {"Left", VK_LEFT},
+      {"Right", VK_RIGHT},   {"Return", VK_RETURN},  {"Keypad Enter", VK_RETURN},
+      {"Escape", VK_ESCAPE}, {"Backspace", VK_BACK}, {"Space", VK_SPACE}};
   for (auto& [n, code] : kNamed) {
     if (name == n) {
       *vk = code;

@@ -308,7 +308,8 @@ void Finish(UINT chosen) {
 void OpenLevel(HMENU menu, int x, int y, UINT flags, int indexInParent, const RECT* parent = nullptr) {
   Tracking* t = g_tracking;
   if (!(t->flags & TPM_NONOTIFY))
-    SendMessageW(t->owner, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(menu), MAKELPARAM(indexInParent, FALSE));
+    SendMessageW(t->owner, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(menu),
+                 MAKELPARAM(indexInParent, FALSE));
   if (!g_tracking || t->done) return;
   auto items = Items(menu);
   if (items.empty()) return;
@@ -320,10 +321,14 @@ void OpenLevel(HMENU menu, int x, int y, UINT flags, int indexInParent, const RE
     sh = S().height;
   }
   if (parent && x + size.cx > sw) x = parent->left + Scale(4) - size.cx;  // no room: open to the left
-  if (flags & TPM_RIGHTALIGN) x -= size.cx;
-  else if (flags & TPM_CENTERALIGN) x -= size.cx / 2;
-  if (flags & TPM_BOTTOMALIGN) y -= size.cy;
-  else if (flags & TPM_VCENTERALIGN) y -= size.cy / 2;
+  if (flags & TPM_RIGHTALIGN)
+    x -= size.cx;
+  else if (flags & TPM_CENTERALIGN)
+    x -= size.cx / 2;
+  if (flags & TPM_BOTTOMALIGN)
+    y -= size.cy;
+  else if (flags & TPM_VCENTERALIGN)
+    y -= size.cy / 2;
   x = std::max(0, std::min<int>(x, sw - size.cx));
   y = std::max(0, std::min<int>(y, sh - size.cy));
   static bool registered = false;
@@ -335,8 +340,8 @@ void OpenLevel(HMENU menu, int x, int y, UINT flags, int indexInParent, const RE
     registered = true;
   }
   SetPendingRole(Role::PopupMenu);
-  HWND w = CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, L"#32768", L"", WS_POPUP | WS_VISIBLE, x, y, size.cx,
-                           size.cy, nullptr, nullptr, nullptr, nullptr);
+  HWND w = CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, L"#32768", L"", WS_POPUP | WS_VISIBLE, x, y,
+                           size.cx, size.cy, nullptr, nullptr, nullptr, nullptr);
   if (!w) return;
   int first = -1;
   for (size_t i = 0; i < items.size(); ++i)
@@ -432,11 +437,14 @@ void Paint(HWND hwnd) {
     int h = ItemHeight(it);
     RECT row{r.left + 1, top, r.right - 1, top + h};
     if (it.flags & MF_SEPARATOR) {
-      FillSolid(hdc, RECT{row.left + Scale(4), top + h / 2, row.right - Scale(4), top + h / 2 + 1}, RGB(160, 160, 160));
+      FillSolid(hdc, RECT{row.left + Scale(4), top + h / 2, row.right - Scale(4), top + h / 2 + 1},
+                RGB(160, 160, 160));
     } else {
       bool sel = static_cast<int>(i) == selected;
       if (sel) FillSolid(hdc, row, GetSysColor(COLOR_HIGHLIGHT));
-      COLORREF text = (it.flags & (MF_GRAYED | MF_DISABLED)) ? RGB(140, 140, 140) : sel ? RGB(255, 255, 255) : RGB(0, 0, 0);
+      COLORREF text = (it.flags & (MF_GRAYED | MF_DISABLED)) ? RGB(140, 140, 140)
+                      : sel                                  ? RGB(255, 255, 255)
+                                                             : RGB(0, 0, 0);
       SetTextColor(hdc, text);
       RECT tr{row.left + Scale(18), row.top, row.right - Scale(14), row.bottom};
       DrawTextW(hdc, it.text.c_str(), -1, &tr, DT_SINGLELINE | DT_VCENTER | DT_LEFT | DT_NOPREFIX);
@@ -444,7 +452,9 @@ void Paint(HWND hwnd) {
       if (it.flags & MF_CHECKED) {  // a check mark
         HPEN pen = CreatePen(PS_SOLID, std::max(1, Scale(2)), text);
         HGDIOBJ op = SelectObject(hdc, pen);
-        POINT pts[3] = {{row.left + Scale(5), cy}, {row.left + Scale(8), cy + Scale(3)}, {row.left + Scale(13), cy - Scale(4)}};
+        POINT pts[3] = {{row.left + Scale(5), cy},
+                        {row.left + Scale(8), cy + Scale(3)},
+                        {row.left + Scale(13), cy - Scale(4)}};
         Polyline(hdc, pts, 3);
         SelectObject(hdc, op);
         DeleteObject(pen);
@@ -453,7 +463,8 @@ void Paint(HWND hwnd) {
         HBRUSH b = CreateSolidBrush(text);
         HGDIOBJ ob = SelectObject(hdc, b);
         HGDIOBJ op = SelectObject(hdc, GetStockObject(NULL_PEN));
-        POINT tri[3] = {{row.right - Scale(10), cy - Scale(4)}, {row.right - Scale(10), cy + Scale(4)},
+        POINT tri[3] = {{row.right - Scale(10), cy - Scale(4)},
+                        {row.right - Scale(10), cy + Scale(4)},
                         {row.right - Scale(6), cy}};
         Polygon(hdc, tri, 3);
         SelectObject(hdc, ob);
@@ -494,8 +505,10 @@ LRESULT CALLBACK MenuWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
         case VK_LEFT:
         case VK_ESCAPE:
         case VK_BACK:
-          if (g_tracking->levels.size() > 1) CloseLevel();
-          else Finish(0);
+          if (g_tracking->levels.size() > 1)
+            CloseLevel();
+          else
+            Finish(0);
           break;
         default:
           break;
@@ -521,7 +534,8 @@ LRESULT CALLBACK MenuWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
       auto items = Items(l.menu);
       int i = ItemAt(items, pt.y - r.top);
       if (message == WM_LBUTTONDOWN) g_tracking->penDown = true;
-      if (i >= 0 && Selectable(items[static_cast<size_t>(i)]) && (message != WM_MOUSEMOVE || g_tracking->penDown)) {
+      if (i >= 0 && Selectable(items[static_cast<size_t>(i)]) &&
+          (message != WM_MOUSEMOVE || g_tracking->penDown)) {
         if (l.selected != i) {
           l.selected = i;
           InvalidateRect(l.hwnd, nullptr, FALSE);

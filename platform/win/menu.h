@@ -78,11 +78,11 @@ BOOL InsertMenuW(HMENU menu, UINT position, UINT flags, UINT_PTR idNewItem, LPCW
 BOOL DeleteMenu(HMENU menu, UINT position, UINT flags);  // destroys a submenu
 BOOL RemoveMenu(HMENU menu, UINT position, UINT flags);  // keeps a submenu alive
 HMENU GetSubMenu(HMENU menu, int position);
-int GetMenuItemCount(HMENU menu);  // -1 for a bad menu
+int GetMenuItemCount(HMENU menu);              // -1 for a bad menu
 UINT GetMenuItemID(HMENU menu, int position);  // -1 (as UINT) for a popup or a bad position
 int GetMenuStringW(HMENU menu, UINT item, LPWSTR buffer, int capacity, UINT flags);
-UINT GetMenuState(HMENU menu, UINT item, UINT flags);  // 0xFFFFFFFF when missing
-DWORD CheckMenuItem(HMENU menu, UINT item, UINT check);  // previous check state, -1 missing
+UINT GetMenuState(HMENU menu, UINT item, UINT flags);     // 0xFFFFFFFF when missing
+DWORD CheckMenuItem(HMENU menu, UINT item, UINT check);   // previous check state, -1 missing
 BOOL EnableMenuItem(HMENU menu, UINT item, UINT enable);  // previous state, -1 missing
 BOOL GetMenuItemInfoW(HMENU menu, UINT item, BOOL byPosition, MENUITEMINFOW* info);
 BOOL TrackPopupMenuEx(HMENU menu, UINT flags, int x, int y, HWND owner, LPTPMPARAMS params);
@@ -90,5 +90,7 @@ BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int reserved, HWND own
 BOOL EndMenu();  // cancels the menu being tracked
 
 inline BOOL AppendMenu(HMENU m, UINT f, UINT_PTR id, LPCWSTR t) { return AppendMenuW(m, f, id, t); }
-inline BOOL InsertMenu(HMENU m, UINT p, UINT f, UINT_PTR id, LPCWSTR t) { return InsertMenuW(m, p, f, id, t); }
+inline BOOL InsertMenu(HMENU m, UINT p, UINT f, UINT_PTR id, LPCWSTR t) {
+  return InsertMenuW(m, p, f, id, t);
+}
 inline int GetMenuString(HMENU m, UINT i, LPWSTR b, int c, UINT f) { return GetMenuStringW(m, i, b, c, f); }

@@ -65,8 +65,13 @@ RECT ButtonRect(const Box& b, const RECT& client, int i) {
 void DrawIcon(HDC hdc, UINT type, const RECT& r) {
   UINT icon = type & MB_ICONMASK;
   if (!icon) return;
-  COLORREF color = icon == MB_ICONHAND ? RGB(200, 30, 30) : icon == MB_ICONEXCLAMATION ? RGB(230, 170, 0) : RGB(30, 90, 200);
-  const wchar_t* glyph = icon == MB_ICONHAND ? L"x" : icon == MB_ICONQUESTION ? L"?" : icon == MB_ICONEXCLAMATION ? L"!" : L"i";
+  COLORREF color = icon == MB_ICONHAND          ? RGB(200, 30, 30)
+                   : icon == MB_ICONEXCLAMATION ? RGB(230, 170, 0)
+                                                : RGB(30, 90, 200);
+  const wchar_t* glyph = icon == MB_ICONHAND          ? L"x"
+                         : icon == MB_ICONQUESTION    ? L"?"
+                         : icon == MB_ICONEXCLAMATION ? L"!"
+                                                      : L"i";
   HBRUSH brush = CreateSolidBrush(color);
   HGDIOBJ ob = SelectObject(hdc, brush);
   HGDIOBJ op = SelectObject(hdc, GetStockObject(NULL_PEN));
@@ -83,7 +88,8 @@ void DrawIcon(HDC hdc, UINT type, const RECT& r) {
 
 RECT TextRect(const Box& b, const RECT& client) {
   int left = Margin() + ((b.type & MB_ICONMASK) ? Scale(36) : 0);
-  return RECT{left, CaptionHeight() + Margin(), client.right - Margin(), client.bottom - 2 * Margin() - ButtonHeight()};
+  return RECT{left, CaptionHeight() + Margin(), client.right - Margin(),
+              client.bottom - 2 * Margin() - ButtonHeight()};
 }
 
 void Press(Box* b, int i) {
@@ -110,9 +116,11 @@ LRESULT CALLBACK BoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) 
         SetTextColor(hdc, RGB(255, 255, 255));
         HGDIOBJ old = SelectObject(hdc, UiFont(true));
         RECT cap{r.left + Margin(), r.top, r.right - Margin(), r.top + CaptionHeight()};
-        DrawTextW(hdc, b->caption.c_str(), -1, &cap, DT_SINGLELINE | DT_VCENTER | DT_LEFT | DT_NOPREFIX | DT_END_ELLIPSIS);
+        DrawTextW(hdc, b->caption.c_str(), -1, &cap,
+                  DT_SINGLELINE | DT_VCENTER | DT_LEFT | DT_NOPREFIX | DT_END_ELLIPSIS);
         int iconSize = Scale(28);
-        RECT icon{Margin(), CaptionHeight() + Margin(), Margin() + iconSize, CaptionHeight() + Margin() + iconSize};
+        RECT icon{Margin(), CaptionHeight() + Margin(), Margin() + iconSize,
+                  CaptionHeight() + Margin() + iconSize};
         DrawIcon(hdc, b->type, icon);
         SelectObject(hdc, UiFont(false));
         SetTextColor(hdc, RGB(0, 0, 0));
@@ -223,8 +231,8 @@ int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
   int y = work.top + (work.bottom - work.top - height) / 2;
 
   SetPendingRole(Role::MessageBox);
-  HWND hwnd = CreateWindowExW(WS_EX_TOPMOST, L"Dialog", box.caption.c_str(), WS_POPUP, x, y, width, height, nullptr,
-                              nullptr, nullptr, nullptr);
+  HWND hwnd = CreateWindowExW(WS_EX_TOPMOST, L"Dialog", box.caption.c_str(), WS_POPUP, x, y, width, height,
+                              nullptr, nullptr, nullptr, nullptr);
   if (!hwnd) return 0;
   SetWindowLongW(hwnd, GWL_USERDATA, reinterpret_cast<LONG_PTR>(&box));
   bool ownerEnabled = owner && IsWindowEnabled(owner);

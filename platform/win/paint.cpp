@@ -79,7 +79,8 @@ class TimerSource : public MessageSource {
   }
   std::chrono::steady_clock::time_point NextChange() override {
     Lock lock(S().mu);
-    if (!S().backend || S().backend->Kind() == BackendKind::Headless) return std::chrono::steady_clock::time_point::max();
+    if (!S().backend || S().backend->Kind() == BackendKind::Headless)
+      return std::chrono::steady_clock::time_point::max();
     std::uint64_t now = NowMs(), next = UINT64_MAX;
     for (auto& t : S().timers)
       if (t.thread == thread_) next = std::min(next, t.due);
@@ -165,8 +166,8 @@ BOOL ValidateRect(HWND hwnd, const RECT* rect) {
   WinData* w = FindLocked(hwnd);
   if (!w) return FALSE;
   if (!w->invalid) return TRUE;
-  if (!rect || (rect->left <= w->update.left && rect->top <= w->update.top && rect->right >= w->update.right &&
-                rect->bottom >= w->update.bottom)) {
+  if (!rect || (rect->left <= w->update.left && rect->top <= w->update.top &&
+                rect->right >= w->update.right && rect->bottom >= w->update.bottom)) {
     w->invalid = false;
     w->erase = false;
     w->update = RECT{0, 0, 0, 0};
@@ -175,11 +176,15 @@ BOOL ValidateRect(HWND hwnd, const RECT* rect) {
   // A band cut off one whole side shrinks the box; anything else leaves it (a bounding box).
   RECT& u = w->update;
   if (rect->top <= u.top && rect->bottom >= u.bottom) {
-    if (rect->left <= u.left && rect->right > u.left) u.left = rect->right;
-    else if (rect->right >= u.right && rect->left < u.right) u.right = rect->left;
+    if (rect->left <= u.left && rect->right > u.left)
+      u.left = rect->right;
+    else if (rect->right >= u.right && rect->left < u.right)
+      u.right = rect->left;
   } else if (rect->left <= u.left && rect->right >= u.right) {
-    if (rect->top <= u.top && rect->bottom > u.top) u.top = rect->bottom;
-    else if (rect->bottom >= u.bottom && rect->top < u.bottom) u.bottom = rect->top;
+    if (rect->top <= u.top && rect->bottom > u.top)
+      u.top = rect->bottom;
+    else if (rect->bottom >= u.bottom && rect->top < u.bottom)
+      u.bottom = rect->top;
   }
   if (u.left >= u.right || u.top >= u.bottom) w->invalid = false;
   return TRUE;
@@ -252,7 +257,8 @@ HDC BeginPaint(HWND hwnd, LPPAINTSTRUCT paint) {
     paint->rcPaint = update;
   }
   paint->hdc = hdc;
-  if (hdc && erase) paint->fErase = SendMessageW(hwnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(hdc), 0) ? FALSE : TRUE;
+  if (hdc && erase)
+    paint->fErase = SendMessageW(hwnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(hdc), 0) ? FALSE : TRUE;
   return hdc;
 }
 
@@ -341,7 +347,8 @@ UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapseMs, TIMERPROC proc) {
     UINT interval = std::max<UINT>(elapseMs, 10);  // the platform's shortest period
     auto& timers = S().timers;
     auto it = std::find_if(timers.begin(), timers.end(), [&](const Timer& t) {
-      return hwnd ? (t.hwnd == hwnd && t.id == id) : (t.hwnd == nullptr && id != 0 && t.id == id && t.thread == thread);
+      return hwnd ? (t.hwnd == hwnd && t.id == id)
+                  : (t.hwnd == nullptr && id != 0 && t.id == id && t.thread == thread);
     });
     if (it == timers.end()) {
       Timer t;

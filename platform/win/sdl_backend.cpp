@@ -36,13 +36,14 @@ class SdlBackend : public Backend {
       zoom = 1;
       SDL_Rect bounds;
       if (SDL_GetDisplayUsableBounds(0, &bounds) == 0) {
-        while (zoom < 3 && profile.width * (zoom + 1) <= bounds.w && profile.height * (zoom + 1) <= bounds.h) ++zoom;
+        while (zoom < 3 && profile.width * (zoom + 1) <= bounds.w && profile.height * (zoom + 1) <= bounds.h)
+          ++zoom;
       }
     }
     zoom_ = zoom;
     std::string title = "Nimbrel - " + std::string(profile.name.begin(), profile.name.end());
-    window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, profile.width * zoom_,
-                               profile.height * zoom_, 0);
+    window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                               profile.width * zoom_, profile.height * zoom_, 0);
     if (!window_) return false;
     renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, 0);
@@ -118,7 +119,8 @@ class SdlBackend : public Backend {
  private:
   bool MakeTexture(int width, int height) {
     if (texture_) SDL_DestroyTexture(texture_);
-    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width, height);
+    texture_ =
+        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width, height);
     width_ = width;
     height_ = height;
     return texture_ != nullptr;

@@ -5,8 +5,8 @@
 
 #include "platform/ipc/window_ext.h"
 #include "platform/res/res.h"
-#include "platform/win/msgbox.h"
 #include "platform/sys/system_time.h"
+#include "platform/win/msgbox.h"
 #include "platform/win/win_internal.h"
 
 using namespace plat::win;
@@ -57,10 +57,11 @@ constexpr UINT_PTR kClockTimer = 1;
 constexpr COLORREF kBandTop = RGB(28, 70, 150), kBandBottom = RGB(10, 36, 96);
 
 void Gradient(HDC hdc, const RECT& r, COLORREF top, COLORREF bottom) {
-  TRIVERTEX v[2] = {{r.left, r.top, static_cast<COLOR16>(GetRValue(top) << 8), static_cast<COLOR16>(GetGValue(top) << 8),
-                     static_cast<COLOR16>(GetBValue(top) << 8), 0},
-                    {r.right, r.bottom, static_cast<COLOR16>(GetRValue(bottom) << 8),
-                     static_cast<COLOR16>(GetGValue(bottom) << 8), static_cast<COLOR16>(GetBValue(bottom) << 8), 0}};
+  TRIVERTEX v[2] = {
+      {r.left, r.top, static_cast<COLOR16>(GetRValue(top) << 8), static_cast<COLOR16>(GetGValue(top) << 8),
+       static_cast<COLOR16>(GetBValue(top) << 8), 0},
+      {r.right, r.bottom, static_cast<COLOR16>(GetRValue(bottom) << 8),
+       static_cast<COLOR16>(GetGValue(bottom) << 8), static_cast<COLOR16>(GetBValue(bottom) << 8), 0}};
   GRADIENT_RECT g{0, 1};
   GradientFill(hdc, v, 2, &g, 1, GRADIENT_FILL_RECT_V);
 }
@@ -115,7 +116,8 @@ LRESULT CALLBACK TaskBarProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
       DrawTextW(hdc, L"\u25C6", -1, &start, DT_SINGLELINE | DT_VCENTER | DT_LEFT | DT_NOPREFIX);
       DrawTextW(hdc, ForegroundHasDone() ? L"ok" : L"X", -1, &button,
                 DT_SINGLELINE | DT_VCENTER | DT_CENTER | DT_NOPREFIX);
-      FillSolid(hdc, RECT{button.left, r.top + Scale(4), button.left + 1, r.bottom - Scale(4)}, RGB(120, 150, 210));
+      FillSolid(hdc, RECT{button.left, r.top + Scale(4), button.left + 1, r.bottom - Scale(4)},
+                RGB(120, 150, 210));
       SelectObject(hdc, old);
       EndPaint(hwnd, &ps);
       return 0;
@@ -126,8 +128,10 @@ LRESULT CALLBACK TaskBarProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
       int x = GET_X_LPARAM(lParam);
       HWND fg = Foreground();
       if (x >= r.right - TaskButtonWidth() && fg) {
-        if (ForegroundHasDone()) PostMessageW(fg, WM_COMMAND, MAKEWPARAM(IDOK, 0), 0);
-        else PostMessageW(fg, WM_SIZE, SIZE_MINIMIZED, 0);
+        if (ForegroundHasDone())
+          PostMessageW(fg, WM_COMMAND, MAKEWPARAM(IDOK, 0), 0);
+        else
+          PostMessageW(fg, WM_SIZE, SIZE_MINIMIZED, 0);
       }
       return 0;
     }
@@ -180,7 +184,8 @@ void PressSoftKey(HWND bar, int key) {
     RECT r;
     GetWindowRect(bar, &r);
     UINT align = key == 0 ? TPM_LEFTALIGN : TPM_RIGHTALIGN;
-    TrackPopupMenuEx(button.popup, align | TPM_BOTTOMALIGN, key == 0 ? r.left : r.right, r.top, owner, nullptr);
+    TrackPopupMenuEx(button.popup, align | TPM_BOTTOMALIGN, key == 0 ? r.left : r.right, r.top, owner,
+                     nullptr);
     return;
   }
   PostMessageW(owner, WM_COMMAND, MAKEWPARAM(button.command, 0), 0);
@@ -215,9 +220,11 @@ LRESULT CALLBACK MenuBarProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
         if (buttons[i].hidden) continue;
         RECT b{r.left + static_cast<LONG>(i) * half, r.top, i == 0 ? r.left + half : r.right, r.bottom};
         SetTextColor(hdc, buttons[i].enabled ? RGB(255, 255, 255) : RGB(140, 140, 140));
-        DrawTextW(hdc, buttons[i].caption.c_str(), -1, &b, DT_SINGLELINE | DT_VCENTER | DT_CENTER | DT_NOPREFIX);
+        DrawTextW(hdc, buttons[i].caption.c_str(), -1, &b,
+                  DT_SINGLELINE | DT_VCENTER | DT_CENTER | DT_NOPREFIX);
       }
-      FillSolid(hdc, RECT{r.left + half, r.top + Scale(5), r.left + half + 1, r.bottom - Scale(5)}, RGB(110, 110, 120));
+      FillSolid(hdc, RECT{r.left + half, r.top + Scale(5), r.left + half + 1, r.bottom - Scale(5)},
+                RGB(110, 110, 120));
       SelectObject(hdc, old);
       EndPaint(hwnd, &ps);
       return 0;
@@ -264,7 +271,8 @@ LRESULT CALLBACK MenuBarProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
         if (message == TB_GETBUTTONINFOW) {
           if (info->dwMask & TBIF_COMMAND) info->idCommand = b.command;
           if (info->dwMask & TBIF_STATE)
-            info->fsState = static_cast<BYTE>((b.enabled ? TBSTATE_ENABLED : 0) | (b.hidden ? TBSTATE_HIDDEN : 0));
+            info->fsState =
+                static_cast<BYTE>((b.enabled ? TBSTATE_ENABLED : 0) | (b.hidden ? TBSTATE_HIDDEN : 0));
           if ((info->dwMask & TBIF_TEXT) && info->pszText && info->cchText > 0) {
             size_t n = std::min<size_t>(b.caption.size(), static_cast<size_t>(info->cchText - 1));
             std::wmemcpy(info->pszText, b.caption.data(), n);
@@ -295,9 +303,12 @@ LRESULT CALLBACK MenuBarProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
         int i = d ? FindButtonLocked(d, static_cast<int>(wParam)) : -1;
         if (i < 0) return FALSE;
         BarButton& b = d->buttons[static_cast<size_t>(i)];
-        if (message == TB_HIDEBUTTON) b.hidden = LOWORD(lParam) != 0, result = TRUE;
-        else if (message == TB_ENABLEBUTTON) b.enabled = LOWORD(lParam) != 0, result = TRUE;
-        else result = b.hidden ? TRUE : FALSE;
+        if (message == TB_HIDEBUTTON)
+          b.hidden = LOWORD(lParam) != 0, result = TRUE;
+        else if (message == TB_ENABLEBUTTON)
+          b.enabled = LOWORD(lParam) != 0, result = TRUE;
+        else
+          result = b.hidden ? TRUE : FALSE;
       }
       if (message != TB_ISBUTTONHIDDEN) InvalidateRect(hwnd, nullptr, FALSE);
       return result;
@@ -347,8 +358,8 @@ void CreateTaskBarLocked() {
   if (s.taskBar) return;
   RegisterShellClasses();
   SetPendingRole(Role::TaskBar);
-  s.taskBar = CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, L"HHTaskBar", L"", WS_POPUP | WS_VISIBLE, 0, 0,
-                              s.width, BandHeight(), nullptr, nullptr, nullptr, nullptr);
+  s.taskBar = CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, L"HHTaskBar", L"", WS_POPUP | WS_VISIBLE, 0,
+                              0, s.width, BandHeight(), nullptr, nullptr, nullptr, nullptr);
 }
 
 void LayoutShellBands() {
@@ -482,7 +493,8 @@ BOOL SHCreateMenuBar(SHMENUBARINFO* info) {
   d.menu = CreateMenu();
   for (auto& k : keys) {
     d.buttons.push_back(plat::win::BarButton{k.caption, static_cast<int>(k.command), k.popup});
-    if (k.popup) AppendMenuW(d.menu, MF_POPUP | MF_STRING, reinterpret_cast<UINT_PTR>(k.popup), k.caption.c_str());
+    if (k.popup)
+      AppendMenuW(d.menu, MF_POPUP | MF_STRING, reinterpret_cast<UINT_PTR>(k.popup), k.caption.c_str());
   }
   {
     std::lock_guard<std::mutex> lock(plat::win::g_barMu);
@@ -520,7 +532,8 @@ BOOL SHInitDialog(SHINITDLGINFO* info) {
     work = WorkAreaLocked();
     height = S().height;
     if (WinData* w = FindLocked(info->hDlg)) {
-      if (info->dwFlags & (SHIDIF_SIZEDLG | SHIDIF_SIZEDLGFULLSCREEN | SHIDIF_FULLSCREENNOMENUBAR)) w->shellSized = true;
+      if (info->dwFlags & (SHIDIF_SIZEDLG | SHIDIF_SIZEDLGFULLSCREEN | SHIDIF_FULLSCREENNOMENUBAR))
+        w->shellSized = true;
       if (info->dwFlags & SHIDIF_DONEBUTTON) w->doneButton = true;
     }
   }

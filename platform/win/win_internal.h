@@ -18,8 +18,8 @@
 namespace plat::win {
 
 // Private messages of the layer (below WM_USER, in a range the platform leaves unused).
-constexpr UINT kMsgSoftKey = 0x0391;  // wParam 0 left, 1 right
-constexpr UINT kMsgRaise = 0x0392;    // SetForegroundWindow asked from another process
+constexpr UINT kMsgSoftKey = 0x0391;    // wParam 0 left, 1 right
+constexpr UINT kMsgRaise = 0x0392;      // SetForegroundWindow asked from another process
 constexpr UINT kMsgLowMemory = 0x03FF;  // the device's low-memory notice to top-level windows
 
 enum class Role { Normal, TaskBar, MenuBar, PopupMenu, MessageBox };
@@ -37,7 +37,7 @@ struct WinData {
   HBRUSH brush = nullptr;
   bool invalid = false;
   bool erase = false;
-  RECT update{};  // client coordinates; bounding box of what was invalidated
+  RECT update{};            // client coordinates; bounding box of what was invalidated
   bool shellSized = false;  // SHInitDialog placed it: it follows rotations
   bool doneButton = false;
   Role role = Role::Normal;
@@ -133,8 +133,9 @@ RECT ScreenRectLocked(const WinData* w);
 bool VisibleLocked(const WinData* w);
 HRGN VisibleRegionLocked(const WinData* w);
 // Adds the client rectangle (null: all of it) to the window's update region.
-void InvalidateLocked(WinData* w, const RECT* clientRect, bool erase);  // screen coordinates; the caller deletes it
-int Scale(int px96);  // px at 96 dpi on this screen
+void InvalidateLocked(WinData* w, const RECT* clientRect,
+                      bool erase);  // screen coordinates; the caller deletes it
+int Scale(int px96);                // px at 96 dpi on this screen
 RECT WorkAreaLocked();
 int BandHeight();
 void FillScreenLocked(const RECT& screenRect, COLORREF color);

@@ -121,7 +121,8 @@ constexpr COLORREF kDesktop = RGB(56, 60, 72);
 
 bool IsBand(const WinData* w) { return w->role == Role::TaskBar || w->role == Role::MenuBar; }
 bool CanActivate(const WinData* w) {
-  return w && !w->parent && w->role != Role::TaskBar && w->role != Role::MenuBar && w->role != Role::PopupMenu;
+  return w && !w->parent && w->role != Role::TaskBar && w->role != Role::MenuBar &&
+         w->role != Role::PopupMenu;
 }
 
 void PlaceInZOrderLocked(HWND hwnd, bool top) {
@@ -220,8 +221,9 @@ class Hooks : public WindowHooks {
         c.erase(std::remove(c.begin(), c.end(), hwnd), c.end());
       }
       s.zorder.erase(std::remove(s.zorder.begin(), s.zorder.end(), hwnd), s.zorder.end());
-      s.timers.erase(std::remove_if(s.timers.begin(), s.timers.end(), [&](const Timer& t) { return t.hwnd == hwnd; }),
-                     s.timers.end());
+      s.timers.erase(
+          std::remove_if(s.timers.begin(), s.timers.end(), [&](const Timer& t) { return t.hwnd == hwnd; }),
+          s.timers.end());
       if (s.focus && (s.focus == hwnd || IsChild(hwnd, s.focus))) s.focus = nullptr;
       if (s.capture == hwnd) s.capture = nullptr;
       wasActive = s.active == hwnd;
@@ -560,7 +562,8 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
 }
 
 BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repaint) {
-  return SetWindowPos(hwnd, nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE | (repaint ? 0 : SWP_NOREDRAW));
+  return SetWindowPos(hwnd, nullptr, x, y, width, height,
+                      SWP_NOZORDER | SWP_NOACTIVATE | (repaint ? 0 : SWP_NOREDRAW));
 }
 
 BOOL BringWindowToTop(HWND hwnd) { return SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE); }
@@ -705,7 +708,8 @@ HWND Activate(HWND hwnd, WORD how) {
     InvalidateTreeLocked(w, false);
     plat::win::WakeAllLocked();
   }
-  if (old && Valid(old)) SendMessageW(old, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, 0), reinterpret_cast<LPARAM>(top));
+  if (old && Valid(old))
+    SendMessageW(old, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, 0), reinterpret_cast<LPARAM>(top));
   SendMessageW(top, WM_ACTIVATE, MAKEWPARAM(how, 0), reinterpret_cast<LPARAM>(old));
   // The task bar's button follows the foreground window.
   if (HWND bar = S().taskBar) InvalidateRect(bar, nullptr, FALSE);

@@ -237,4 +237,6 @@ void keybd_event(BYTE virtualKey, BYTE scan, DWORD flags, ULONG_PTR extraInfo);
 
 inline HCURSOR LoadCursor(HINSTANCE i, LPCWSTR n) { return LoadCursorW(i, n); }
 inline HICON LoadIcon(HINSTANCE i, LPCWSTR n) { return LoadIconW(i, n); }
-inline BOOL SystemParametersInfo(UINT a, UINT p, PVOID d, UINT w) { return SystemParametersInfoW(a, p, d, w); }
+inline BOOL SystemParametersInfo(UINT a, UINT p, PVOID d, UINT w) {
+  return SystemParametersInfoW(a, p, d, w);
+}

@@ -63,8 +63,8 @@ void Paint(HWND hwnd) {
                 L"Screen %dx%d at %d dpi (%ls backend).\n\nLeft soft key: Exit. Right soft key: the menu. "
                 L"Tap anywhere to mark the spot.\n\nLast: %ls\nClock %02d:%02d:%02d",
                 p.width, p.height, p.dpi,
-                plat::win::ActiveBackend() == plat::win::BackendKind::Sdl ? L"sdl" : L"headless", g_last.c_str(),
-                now.wHour, now.wMinute, now.wSecond);
+                plat::win::ActiveBackend() == plat::win::BackendKind::Sdl ? L"sdl" : L"headless",
+                g_last.c_str(), now.wHour, now.wMinute, now.wSecond);
   RECT body{r.left + Px(8), title.bottom + Px(8), r.right - Px(8), r.bottom - Px(8)};
   DrawTextW(hdc, text, -1, &body, DT_WORDBREAK | DT_LEFT);
   if (g_tap.x >= 0) {
@@ -109,7 +109,8 @@ LRESULT CALLBACK WndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) 
       return 0;
     }
     case WM_INITMENUPOPUP:
-      CheckMenuItem(reinterpret_cast<HMENU>(wParam), kColour, MF_BYCOMMAND | (g_warm ? MF_CHECKED : MF_UNCHECKED));
+      CheckMenuItem(reinterpret_cast<HMENU>(wParam), kColour,
+                    MF_BYCOMMAND | (g_warm ? MF_CHECKED : MF_UNCHECKED));
       return 0;
     case WM_COMMAND:
       switch (LOWORD(wParam)) {
@@ -180,8 +181,10 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) hasScript = hasScript || std::strncmp(argv[i], "--script", 8) == 0;
   plat::win::InitializeWindowingFromArgs(&argc, argv);
   for (int i = 1; i + 1 < argc; ++i) {
-    if (std::strcmp(argv[i], "--shot") == 0) shot = argv[++i];
-    else if (std::strcmp(argv[i], "--quit-after") == 0) quitAfter = std::atol(argv[++i]);
+    if (std::strcmp(argv[i], "--shot") == 0)
+      shot = argv[++i];
+    else if (std::strcmp(argv[i], "--quit-after") == 0)
+      quitAfter = std::atol(argv[++i]);
   }
   WNDCLASSW wc{};
   wc.style = CS_HREDRAW | CS_VREDRAW;

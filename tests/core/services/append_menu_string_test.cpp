@@ -50,7 +50,8 @@ TEST_F(AppendMenuStringTest, ItemTakesCaptionIdAndStates) {
     ASSERT_TRUE(AppendMenuString(kCaption, menu_, c.checked, c.grayed, nullptr));
     int last = GetMenuItemCount(menu_) - 1;
     EXPECT_EQ(GetMenuItemID(menu_, last), kCaption);  // the command id is the string id
-    EXPECT_EQ(GetMenuState(menu_, static_cast<UINT>(last), MF_BYPOSITION) & (MF_CHECKED | MF_GRAYED), c.state);
+    EXPECT_EQ(GetMenuState(menu_, static_cast<UINT>(last), MF_BYPOSITION) & (MF_CHECKED | MF_GRAYED),
+              c.state);
     wchar_t text[16];
     GetMenuStringW(menu_, static_cast<UINT>(last), text, 16, MF_BYPOSITION);
     EXPECT_STREQ(text, L"Exit");

@@ -92,7 +92,8 @@ class ControlsTest : public WinTest {
 TEST_F(ControlsTest, OwnerDrawnReportRowsAskTheParent) {
   HWND list = MakeList();
   ASSERT_NE(list, nullptr);
-  LVCOLUMNW col{LVCF_FMT | LVCF_WIDTH | LVCF_TEXT | LVCF_SUBITEM, LVCFMT_LEFT, 100, const_cast<LPWSTR>(L"Day"), 0, 0};
+  LVCOLUMNW col{
+      LVCF_FMT | LVCF_WIDTH | LVCF_TEXT | LVCF_SUBITEM, LVCFMT_LEFT, 100, const_cast<LPWSTR>(L"Day"), 0, 0};
   EXPECT_EQ(SendMessageW(list, LVM_INSERTCOLUMNW, 0, reinterpret_cast<LPARAM>(&col)), 0);
   for (int i = 0; i < 20; ++i) {
     LVITEMW item{LVIF_PARAM, i, 0, 0, 0, nullptr, 0, 0, 100 + i};
@@ -199,8 +200,8 @@ TEST_F(ControlsTest, OwnerDataListTapsSelectTheRowUnderThePen) {
 }
 
 TEST_F(ControlsTest, OwnerDrawnListBox) {
-  HWND box = CreateWindowExW(0, L"LISTBOX", L"", WS_CHILD | WS_VISIBLE | LBS_OWNERDRAWFIXED | LBS_NOTIFY, 0, 0, 240,
-                             120, owner_, reinterpret_cast<HMENU>(9), nullptr, nullptr);
+  HWND box = CreateWindowExW(0, L"LISTBOX", L"", WS_CHILD | WS_VISIBLE | LBS_OWNERDRAWFIXED | LBS_NOTIFY, 0,
+                             0, 240, 120, owner_, reinterpret_cast<HMENU>(9), nullptr, nullptr);
   ASSERT_NE(box, nullptr);
   windows_.push_back(box);
   for (LPARAM v : {11, 22, 33}) SendMessageW(box, LB_ADDSTRING, 0, v);

@@ -93,9 +93,9 @@ TEST_F(MenuTest, CancelAndGrayedItemsGiveNoCommand) {
   };
   const Case cases[] = {
       {{VK_ESCAPE}, 0},
-      {{VK_DOWN, VK_RIGHT, VK_LEFT, VK_ESCAPE}, 0},   // left closes the submenu only
-      {{VK_UP, VK_RETURN, VK_ESCAPE}, 0},              // up wraps to the grayed C
-      {{VK_UP, VK_UP, VK_RIGHT, VK_RETURN}, 201},      // C, B, open, B1
+      {{VK_DOWN, VK_RIGHT, VK_LEFT, VK_ESCAPE}, 0},  // left closes the submenu only
+      {{VK_UP, VK_RETURN, VK_ESCAPE}, 0},            // up wraps to the grayed C
+      {{VK_UP, VK_UP, VK_RIGHT, VK_RETURN}, 201},    // C, B, open, B1
       {{VK_RETURN}, 100},
   };
   for (const Case& c : cases) {
@@ -105,8 +105,10 @@ TEST_F(MenuTest, CancelAndGrayedItemsGiveNoCommand) {
     TrackPopupMenuEx(m, 0, 10, 40, w, nullptr);
     PumpMessages();
     auto got = Commands(w);
-    if (c.expected == 0) EXPECT_TRUE(got.empty()) << c.keys.size();
-    else EXPECT_EQ(got, std::vector<WPARAM>{c.expected});
+    if (c.expected == 0)
+      EXPECT_TRUE(got.empty()) << c.keys.size();
+    else
+      EXPECT_EQ(got, std::vector<WPARAM>{c.expected});
     EXPECT_EQ(Messages(w, {WM_EXITMENULOOP}).size(), 1u);
     DestroyMenu(m);
   }

@@ -70,7 +70,7 @@ TEST_F(ShellTest, SoftKeyBarShowsCaptionsAndItsKeysAct) {
   GetWindowRect(bar, &r);
   EXPECT_EQ(r.top, 294);
   EXPECT_EQ(r.bottom, 320);
-  EXPECT_TRUE(HasText(0, 294, 120, 320));   // "Close"
+  EXPECT_TRUE(HasText(0, 294, 120, 320));    // "Close"
   EXPECT_TRUE(HasText(120, 294, 240, 320));  // "Menu"
 
   Log().clear();
@@ -86,7 +86,8 @@ TEST_F(ShellTest, SoftKeyBarShowsCaptionsAndItsKeysAct) {
   PumpMessages();
   EXPECT_EQ(Messages(w, {WM_ENTERMENULOOP, WM_INITMENUPOPUP, WM_EXITMENULOOP, WM_COMMAND}),
             (std::vector<UINT>{WM_ENTERMENULOOP, WM_INITMENUPOPUP, WM_EXITMENULOOP, WM_COMMAND}));
-  auto init = std::find_if(Log().begin(), Log().end(), [](const Record& x) { return x.message == WM_INITMENUPOPUP; });
+  auto init =
+      std::find_if(Log().begin(), Log().end(), [](const Record& x) { return x.message == WM_INITMENUPOPUP; });
   EXPECT_EQ(reinterpret_cast<HMENU>(init->wParam), popup_);
   EXPECT_EQ(Commands(w), (std::vector<WPARAM>{502}));
   DestroyWindow(w);
@@ -147,7 +148,8 @@ TEST_F(ShellTest, DoneButtonTapSendsOk) {
     Log().clear();
     plat::win::InjectTap(235, 10);
     PumpMessages();
-    auto got = std::find_if(Log().begin(), Log().end(), [&](const Record& r) { return r.hwnd == w && r.message == c.message; });
+    auto got = std::find_if(Log().begin(), Log().end(),
+                            [&](const Record& r) { return r.hwnd == w && r.message == c.message; });
     ASSERT_NE(got, Log().end()) << c.done;
     EXPECT_EQ(got->wParam, c.wParam);
   }
@@ -203,7 +205,8 @@ TEST_F(ShellTest, RotationResizesTheFullScreenWindow) {
   plat::win::RotateScreen();
   PumpMessages();
   EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 320);
-  auto size = std::find_if(Log().begin(), Log().end(), [&](const Record& r) { return r.hwnd == w && r.message == WM_SIZE; });
+  auto size = std::find_if(Log().begin(), Log().end(),
+                           [&](const Record& r) { return r.hwnd == w && r.message == WM_SIZE; });
   ASSERT_NE(size, Log().end());
   EXPECT_EQ(LOWORD(size->lParam), 320);
   EXPECT_EQ(HIWORD(size->lParam), 240 - 52);

@@ -30,10 +30,28 @@ inline std::vector<Record>& Log() {
 // Messages that the tests look at (the rest is noise such as WM_NCCREATE or WM_GETTEXT).
 inline bool Interesting(UINT m) {
   switch (m) {
-    case WM_CREATE: case WM_DESTROY: case WM_SIZE: case WM_ACTIVATE: case WM_PAINT: case WM_ERASEBKGND:
-    case WM_KEYDOWN: case WM_KEYUP: case WM_CHAR: case WM_COMMAND: case WM_TIMER: case WM_INITMENUPOPUP:
-    case WM_MOUSEMOVE: case WM_LBUTTONDOWN: case WM_LBUTTONUP: case WM_LBUTTONDBLCLK: case WM_ENTERMENULOOP:
-    case WM_EXITMENULOOP: case WM_WINDOWPOSCHANGED: case WM_SETTINGCHANGE: case WM_USER + 1: case 0x3FF:
+    case WM_CREATE:
+    case WM_DESTROY:
+    case WM_SIZE:
+    case WM_ACTIVATE:
+    case WM_PAINT:
+    case WM_ERASEBKGND:
+    case WM_KEYDOWN:
+    case WM_KEYUP:
+    case WM_CHAR:
+    case WM_COMMAND:
+    case WM_TIMER:
+    case WM_INITMENUPOPUP:
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_LBUTTONDBLCLK:
+    case WM_ENTERMENULOOP:
+    case WM_EXITMENULOOP:
+    case WM_WINDOWPOSCHANGED:
+    case WM_SETTINGCHANGE:
+    case WM_USER + 1:
+    case 0x3FF:
       return true;
     default:
       return m >= 0xC000;

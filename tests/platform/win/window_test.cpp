@@ -27,7 +27,7 @@ TEST_F(WindowTest, CreationActivatesAndPaintsWithEraseFirst) {
   EXPECT_EQ(GetFocus(), w);
   RECT r;
   GetWindowRect(w, &r);
-  EXPECT_EQ(r.top, 26);  // the work area lies below the task bar...
+  EXPECT_EQ(r.top, 26);      // the work area lies below the task bar...
   EXPECT_EQ(r.bottom, 294);  // ...and above the menu bar band
   PumpMessages();
   EXPECT_EQ(Messages(w, {WM_CREATE, WM_SIZE, WM_ACTIVATE, WM_PAINT, WM_ERASEBKGND}),
@@ -60,9 +60,10 @@ TEST_F(WindowTest, ScriptedKeysTapsTimersAndInvalidationsInOrder) {
   InvalidateRect(w, nullptr, FALSE);
   PumpMessages();
   EXPECT_EQ(Messages(w, {WM_KEYDOWN, WM_KEYUP, WM_LBUTTONDOWN, WM_LBUTTONUP, WM_TIMER, WM_PAINT}),
-            (std::vector<UINT>{WM_KEYDOWN, WM_KEYUP, WM_LBUTTONDOWN, WM_LBUTTONUP, WM_TIMER, WM_KEYDOWN, WM_KEYUP,
-                               WM_PAINT}));
-  auto down = std::find_if(Log().begin(), Log().end(), [](const Record& r) { return r.message == WM_LBUTTONDOWN; });
+            (std::vector<UINT>{WM_KEYDOWN, WM_KEYUP, WM_LBUTTONDOWN, WM_LBUTTONUP, WM_TIMER, WM_KEYDOWN,
+                               WM_KEYUP, WM_PAINT}));
+  auto down =
+      std::find_if(Log().begin(), Log().end(), [](const Record& r) { return r.message == WM_LBUTTONDOWN; });
   ASSERT_NE(down, Log().end());
   EXPECT_EQ(GET_X_LPARAM(down->lParam), 20);
   EXPECT_EQ(GET_Y_LPARAM(down->lParam), 24);  // client coordinates: the window starts at y 26
@@ -228,7 +229,8 @@ TEST_F(WindowTest, ActivationMovesBetweenWindows) {
   SetActiveWindow(a);
   ASSERT_EQ(Messages(b, {WM_ACTIVATE}).size(), 1u);
   ASSERT_EQ(Messages(a, {WM_ACTIVATE}).size(), 1u);
-  auto first = std::find_if(Log().begin(), Log().end(), [](const Record& r) { return r.message == WM_ACTIVATE; });
+  auto first =
+      std::find_if(Log().begin(), Log().end(), [](const Record& r) { return r.message == WM_ACTIVATE; });
   EXPECT_EQ(first->hwnd, b);  // the old window hears first
   EXPECT_EQ(LOWORD(first->wParam), WA_INACTIVE);
   EXPECT_EQ(GetFocus(), a);
@@ -249,7 +251,8 @@ TEST_F(WindowTest, StylusKeepsCaptureFromPressToRelease) {
   EXPECT_EQ(Messages(a, {WM_LBUTTONDOWN, WM_MOUSEMOVE, WM_LBUTTONUP}),
             (std::vector<UINT>{WM_LBUTTONDOWN, WM_MOUSEMOVE, WM_LBUTTONUP}));
   EXPECT_TRUE(Messages(b, {WM_LBUTTONDOWN, WM_MOUSEMOVE, WM_LBUTTONUP}).empty());
-  auto up = std::find_if(Log().begin(), Log().end(), [](const Record& r) { return r.message == WM_LBUTTONUP; });
+  auto up =
+      std::find_if(Log().begin(), Log().end(), [](const Record& r) { return r.message == WM_LBUTTONUP; });
   EXPECT_EQ(GET_X_LPARAM(up->lParam), 190);  // outside its client area, still a's coordinates
   EXPECT_EQ(GetCapture(), nullptr);
   EXPECT_EQ(GetActiveWindow(), a);  // the tap activated it
@@ -303,8 +306,8 @@ TEST(DeviceProfiles, NamesAndArguments) {
     const wchar_t* name;
     int w, h, dpi;
   };
-  for (const Case& c : {Case{L"qvga", 240, 320, 96}, Case{L"VGA", 480, 640, 192}, Case{L"qvga-landscape", 320, 240, 96},
-                        Case{L"vga-landscape", 640, 480, 192}}) {
+  for (const Case& c : {Case{L"qvga", 240, 320, 96}, Case{L"VGA", 480, 640, 192},
+                        Case{L"qvga-landscape", 320, 240, 96}, Case{L"vga-landscape", 640, 480, 192}}) {
     plat::win::DeviceProfile p;
     ASSERT_TRUE(plat::win::DeviceProfileByName(c.name, &p)) << c.name;
     EXPECT_EQ(p.width, c.w);
@@ -343,10 +346,21 @@ TEST(KeypadMap, KeyboardKeysAsThePhonesKeypad) {
     int vk;  // -1: not forwarded
   };
   const Case cases[] = {
-      {"A", false, 'A'},        {"q", false, 'Q'},         {"7", false, '7'},        {"3", true, -1},
-      {"Keypad 1", false, '1'}, {"Keypad 9", false, '9'},  {"Up", false, VK_UP},     {"Return", false, VK_RETURN},
-      {"Keypad Enter", false, VK_RETURN}, {"Escape", false, VK_ESCAPE}, {"F2", false, -1}, {"F8", false, -1},
-      {"#", false, -1},         {"Keypad *", false, -1},   {"Home", false, -1},
+      {"A", false, 'A'},
+      {"q", false, 'Q'},
+      {"7", false, '7'},
+      {"3", true, -1},
+      {"Keypad 1", false, '1'},
+      {"Keypad 9", false, '9'},
+      {"Up", false, VK_UP},
+      {"Return", false, VK_RETURN},
+      {"Keypad Enter", false, VK_RETURN},
+      {"Escape", false, VK_ESCAPE},
+      {"F2", false, -1},
+      {"F8", false, -1},
+      {"#", false, -1},
+      {"Keypad *", false, -1},
+      {"Home", false, -1},
   };
   for (const Case& c : cases) {
     UINT vk = 0;

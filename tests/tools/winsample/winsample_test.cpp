@@ -34,8 +34,10 @@ int RunSample(const std::string& args) {
 TEST(WinSample, ScriptDrivesMenuBoxAndRotationThenQuits) {
   auto menu = Out("menu.png"), box = Out("box.png"), rotated = Out("rotated.png");
   std::string script = "wait 20; softkey right; key down; shot " + menu.string() +
-                       "; key up; key enter; shot " + box.string() + "; key enter; softkey right; key up; key up; "
-                       "key right; key enter; shot " + rotated.string() + "; softkey left";
+                       "; key up; key enter; shot " + box.string() +
+                       "; key enter; softkey right; key up; key up; "
+                       "key right; key enter; shot " +
+                       rotated.string() + "; softkey left";
   EXPECT_EQ(RunSample("--script '" + script + "'"), 0);
   for (auto& p : {menu, box, rotated}) {
     ASSERT_TRUE(std::filesystem::exists(p)) << p;
