@@ -8,9 +8,9 @@
 #include "core/nimbrel_options.h"
 #include "core/shared_string.h"
 #include "platform/res/res.h"
-#include "platform/win/menu.h"
 #include "platform/sys/locale.h"
 #include "platform/sys/wformat.h"
+#include "platform/win/menu.h"
 
 HMODULE g_hLanguage = nullptr;
 CRITICAL_SECTION g_csLanguage;
