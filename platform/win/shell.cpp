@@ -343,11 +343,10 @@ void RegisterShellClasses() {
 }
 
 bool DefaultBarKeys(HINSTANCE module, UINT id, std::vector<SoftKeySpec>* keys) {
-  wchar_t left[128] = {}, right[128] = {};
+  wchar_t left[128] = {};
   if (!module || LoadStringW(module, id, left, 128) <= 0) std::wcscpy(left, L"OK");
-  if (!module || LoadStringW(module, id + 1, right, 128) <= 0) std::wcscpy(right, L"Menu");
   keys->push_back(SoftKeySpec{left, IDOK, nullptr});
-  keys->push_back(SoftKeySpec{right, 0, CreatePopupMenu()});
+  keys->push_back(SoftKeySpec{L"Menu", 0, CreatePopupMenu()});
   return true;
 }
 

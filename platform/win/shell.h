@@ -6,10 +6,11 @@
 // the bottom; the work area lies between them. A tap on "ok" sends WM_COMMAND IDOK to the
 // foreground window; a tap on "X" sends it WM_SIZE with SIZE_MINIMIZED.
 //
-// Menu bar: SHCreateMenuBar makes a bar window owned by the given window from a menu
-// description (below, or a menu resource of the module when none is registered). Its left key
-// sends WM_COMMAND with the button's command to the owner; its right key opens the button's
-// popup menu through the ordinary modal menu loop with the owner as owner.
+// Menu bar: SHCreateMenuBar makes a bar window owned by the given window from an HMENU
+// (SHCMBF_HMENU), from a registered MenuBarBuilder, or by default: left key captioned by the
+// module's string nToolBarId (else "OK") sending IDOK, right key "Menu" (command 0) with an
+// empty popup. A key without a popup sends WM_COMMAND with its command to the owner; a key with
+// one opens it through the ordinary modal menu loop with the owner as owner.
 #pragma once
 
 #include <vector>
@@ -124,7 +125,7 @@ BOOL SHInitExtraControls();
 
 namespace plat::win {
 
-// A menu description for SHCreateMenuBar: what a menu bar resource holds. Key 0 is the left,
+// A menu description for SHCreateMenuBar. Key 0 is the left,
 // key 1 the right soft key; a key with a popup opens it, others send their command.
 struct SoftKeySpec {
   std::wstring caption;

@@ -94,6 +94,25 @@ TEST_F(ShellTest, SoftKeyBarShowsCaptionsAndItsKeysAct) {
   EXPECT_FALSE(IsWindow(bar));  // the bar goes with its owner
 }
 
+TEST_F(ShellTest, BarWithoutDescriptionHasOkAndAnEmptyMenu) {
+  HWND w = Make();
+  SHMENUBARINFO mb{};
+  mb.cbSize = sizeof(mb);
+  mb.hwndParent = w;
+  mb.nToolBarId = 34150;  // no module: nothing to read
+  ASSERT_TRUE(SHCreateMenuBar(&mb));
+  EXPECT_EQ(plat::win::MenuBarCaptions(mb.hwndMB), (std::vector<std::wstring>{L"OK", L"Menu"}));
+  HMENU popup = reinterpret_cast<HMENU>(SendMessageW(mb.hwndMB, SHCMBM_GETSUBMENU, 0, 0));
+  ASSERT_NE(popup, nullptr);
+  EXPECT_EQ(GetMenuItemCount(popup), 0);  // the owner fills it when it opens
+  Log().clear();
+  InjectSoftKey(0);
+  PumpMessages();
+  EXPECT_EQ(Commands(w), (std::vector<WPARAM>{IDOK}));
+  SHMENUBARINFO bad{};
+  EXPECT_FALSE(SHCreateMenuBar(&bad));
+}
+
 TEST_F(ShellTest, ButtonsAreReadSetAndHiddenByCommand) {
   HWND w = Make();
   HWND bar = MakeBar(w);
