@@ -12,6 +12,7 @@
 #include "core/updater_contract.h"
 #include "core/window_messages.h"
 #include "tests/tools/nbupdater/updater_fixture.h"
+#include "tools/nbupdater/image_files.h"
 #include "tools/nbupdater/updater.h"
 
 namespace {
@@ -161,6 +162,28 @@ TEST_F(UpdaterProcessTest, AbortStopsTheRunAndLeavesNoHalfWrittenLocation) {
     EXPECT_FALSE(Has(NB_REG_KEY L"\\Earthquakes", L"0000")) << "the run stopped before the earthquakes";
     EXPECT_FALSE(IsUpdaterRunning());
   }
+}
+
+// Icon sets are the folders that hold a test icon; the size is the test icon's width.
+TEST_F(UpdaterProcessTest, InstallIconsRegistersTheSetsFound) {
+  const std::filesystem::path icons = plat::DevicePathToHost(L"\\My Icons");
+  std::filesystem::create_directories(icons / "Bright");
+  std::filesystem::create_directories(icons / "Empty");
+  nbupdater::Image icon;
+  icon.width = icon.height = 40;
+  icon.argb.assign(1600, 0xFF336699u);
+  ASSERT_TRUE(nbupdater::WritePngFile(icon, icons / "Bright" / "1.PNG"));
+  ASSERT_TRUE(nbupdater::WriteBmpFile(icon, icons / "Plain.bmp"));
+  EXPECT_EQ(RunUpdater(L"/installiconsquietly \\my icons"), 0) << "a folder with a blank, found without case";
+  plat::CloseRegistryStore();
+  wchar_t* folder = nullptr;
+  ASSERT_TRUE(RegReadString(HKEY_CURRENT_USER, NB_REG_KEY L"\\Icons", L"Bright", &folder));
+  EXPECT_STREQ(folder, L"\\My Icons\\Bright");
+  delete[] folder;
+  EXPECT_EQ(ReadOptionDword(L"Bright", NB_REG_KEY L"\\Icons\\Sizes").value_or(0), 40u);
+  EXPECT_EQ(ReadOptionDword(L"Bright", NB_REG_KEY L"\\Icons\\TGA").value_or(0), 3u);
+  EXPECT_FALSE(ReadOptionDword(L"Empty", NB_REG_KEY L"\\Icons\\Sizes").has_value());
+  EXPECT_EQ(RunUpdater(L"/installicons \\nowhere"), 1);
 }
 
 TEST_F(UpdaterProcessTest, SecondRunWhileOneHoldsTheMarkerEndsAtOnce) {

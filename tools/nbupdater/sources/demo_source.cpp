@@ -142,10 +142,10 @@ std::wstring TafText(const CWeatherModel& model, const StationInfo& station, std
   const std::int64_t from = issued + 3600;
   const SYSTEMTIME ft = FromEpoch(from), tt = FromEpoch(from + 24 * 3600);
   const CWeatherModel::Sample first = model.At(station.latitude, station.longitudeWest, station.elevation, from + 3 * 3600);
+  // A validity that ends at midnight is written as hour 24 of the day before.
+  const SYSTEMTIME end = tt.wHour == 0 ? FromEpoch(from + 23 * 3600) : tt;
   std::wstring text = plat::FormatString(L"%02d%02d%02dZ %02d%02d/%02d%02d ", it.wDay, it.wHour, it.wMinute, ft.wDay,
-                                         ft.wHour, tt.wDay, tt.wHour == 0 ? 24 : tt.wHour);
-  if (tt.wHour == 0) text = plat::FormatString(L"%02d%02d%02dZ %02d%02d/%02d24 ", it.wDay, it.wHour, it.wMinute,
-                                               ft.wDay, ft.wHour, FromEpoch(from + 23 * 3600).wDay);
+                                         ft.wHour, end.wDay, tt.wHour == 0 ? 24 : tt.wHour);
   text += WindGroup(first) + L" " + VisibilityGroup(station.code, first.visibilityKm) + WeatherGroup(first) +
           CloudGroup(first, station.elevation);
   // One change group half-way through when the weather turns.
