@@ -9,6 +9,7 @@
 #include "core/debug_log.h"
 #include "core/language.h"
 #include "core/shared_string.h"
+#include "core/string_ids.h"
 #include "core/window_messages.h"
 #include "platform/ipc/message.h"
 #include "platform/ipc/process.h"

@@ -42,9 +42,6 @@ class CSharedString;
 // Registry key of the settings and the process id values.
 #define NB_REG_KEY L"SOFTWARE\\QORV\\Nimbrel"
 
-// String ids of the missing-component box.
-#define IDS_NB_ERROR_CAPTION 30590
-#define IDS_NB_COMPONENT_MISSING 30591
 
 extern CSharedString g_TerminateWindowTitle;
 extern HWND g_hWndToSpare;

@@ -2,17 +2,8 @@
 // icon and the phase name.
 #pragma once
 
+#include "core/string_ids.h"
 #include "platform/types.h"
-
-// Phase name string ids.
-#define IDS_MOON_NEW 46100
-#define IDS_MOON_WAXING_CRESCENT 46101
-#define IDS_MOON_FIRST_QUARTER 46102
-#define IDS_MOON_WAXING_GIBBOUS 46103
-#define IDS_MOON_FULL 46104
-#define IDS_MOON_WANING_GIBBOUS 46105
-#define IDS_MOON_LAST_QUARTER 46106
-#define IDS_MOON_WANING_CRESCENT 46107
 
 constexpr double kSynodicMonthDays = 29.53058868;
 

@@ -2,27 +2,8 @@
 // words.
 #pragma once
 
+#include "core/string_ids.h"
 #include "weatherdata/measurement.h"
-
-// String ids of the unit names and of the calm wind text.
-#define IDS_UNIT_MILES 31204
-#define IDS_UNIT_KM 31205
-#define IDS_UNIT_NM 31206
-#define IDS_UNIT_M 31207
-#define IDS_UNIT_FT 31208
-#define IDS_UNIT_IN 31198
-#define IDS_UNIT_MM 31199
-#define IDS_UNIT_MPH 31215
-#define IDS_UNIT_KMH 31216
-#define IDS_UNIT_KNOTS 31217
-#define IDS_UNIT_MS 31218
-#define IDS_UNIT_BEAUFORT 31219
-#define IDS_UNIT_MBAR 31230
-#define IDS_UNIT_INHG 31231
-#define IDS_UNIT_MMHG 31232
-#define IDS_UNIT_PA 31233
-#define IDS_UNIT_HPA 31234
-#define IDS_WIND_CALM 31167
 
 // The pressure in the asked unit; kInvalidPressure when invalid. mbar and hPa are one value.
 double ConvertPressure(const CMeasurement& pressure, int toUnit);

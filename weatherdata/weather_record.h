@@ -3,13 +3,12 @@
 
 #include <memory>
 
+#include "core/string_ids.h"
 #include "platform/registry/registry.h"
 #include "platform/types.h"
 #include "weatherdata/distance.h"
 #include "weatherdata/measurement.h"
 
-#define IDS_WIND_DIRECTION_FIRST 31151  // + direction 0..17
-#define IDS_DEW_POINT_LABEL 30050
 
 // Pressure change in Pa beyond which the tendency is rising or falling.
 constexpr double kPressureTendencyPa = 50.0;
