@@ -392,12 +392,22 @@ bool ParseMetarDayTime(const wchar_t* text, SYSTEMTIME* out, float timezone) {
   t.wMinute = static_cast<WORD>(minute);
   t.wSecond = 0;
   t.wMilliseconds = 0;
-  NormalizeSystemTime(&t);
+  // The month goes back on the day as written, before any carry: the 31st read on the 1st of a
+  // 30-day month is the last day of the month before, and a location time shifted across a month
+  // end must not be moved back a second time.
+  const int offset = now.wDay - day;
+  if (offset > 1 || offset < -1) {
+    if (t.wMonth <= 1) {
+      t.wMonth = 12;
+      --t.wYear;
+    } else {
+      --t.wMonth;
+    }
+  }
   if (zone != L'Z' && std::isfinite(timezone) && std::fabs(timezone) < 24.0f) {
     AddToSystemTime(&t, 0, 0, 0, 0, static_cast<int>(timezone * -60.0f));
   }
-  const int offset = now.wDay - day;
-  if (offset > 1 || offset < -1) AddMonthsMinutes(&t, 0, -1, 0, 0, 0);
+  NormalizeSystemTime(&t);
   *out = t;
   return true;
 }

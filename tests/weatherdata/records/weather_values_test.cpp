@@ -124,6 +124,8 @@ TEST_F(WeatherValuesTest, ParseMetarDayTimeAcrossMonthEnds) {
       {"the 30th read on the 1st of March", At(2009, 3, 1, 6), L"301130Z", 0, true, At(2009, 3, 2, 11, 30)},
       {"tomorrow stays this month", At(2009, 7, 30, 6), L"311130Z", 0, true, At(2009, 7, 31, 11, 30)},
       {"the 31st of a 30-day month carries", At(2009, 6, 30, 6), L"311130Z", 0, true, At(2009, 7, 1, 11, 30)},
+      {"the 31st read on the 1st of a 30-day month", At(2009, 6, 1, 6), L"311800Z", 0, true, At(2009, 5, 31, 18)},
+      {"location time of last month's 1st", At(2009, 7, 15, 12), L"010100", 2, true, At(2009, 5, 31, 23)},
       {"location time", At(2009, 7, 12, 12), L"121130 1212/1318", 2, true, At(2009, 7, 12, 9, 30)},
       {"location time across midnight", At(2009, 7, 12, 12), L"120030", 1.5f, true, At(2009, 7, 11, 23, 0)},
       {"six digits only", At(2009, 7, 12, 12), L"120600", -5, true, At(2009, 7, 12, 11)},
