@@ -58,21 +58,24 @@ TEST(DemoSourceTest, SameSeedAndClockGiveTheSameData) {
   EXPECT_EQ(e1, e2);
 }
 
-// The rain moves between frames: a series whose frames are all alike shows no weather.
-TEST(DemoSourceTest, RadarFramesDiffer) {
+// The rain moves between frames: where it rains, the first and the last frame differ.
+TEST(DemoSourceTest, RadarFramesMoveWithTheRain) {
   auto source = CreateDataSource(L"demo", 1);
-  const PlaceInfo place = source->DefaultPlaces()[0];
-  WeatherUpdate u;
-  ASSERT_TRUE(source->Weather(place, At(2026, 1, 10, 6, 0), nbupdater::kFetchMaps, 0, &u));
-  ASSERT_EQ(u.maps.size(), 1u);
-  ASSERT_EQ(u.maps[0].frames.size(), 8u);
-  EXPECT_NE(u.maps[0].frames.front(), u.maps[0].frames.back());
-  EXPECT_EQ(u.maps[0].thumbnails.size(), 8u);
-  EXPECT_EQ(u.maps[0].thumbnails[0].width, 48);
-  EXPECT_GT(u.preview.width, 0);
+  int moving = 0;
+  for (const PlaceInfo& place : source->DefaultPlaces()) {
+    WeatherUpdate u;
+    ASSERT_TRUE(source->Weather(place, At(2026, 1, 10, 6, 0), nbupdater::kFetchMaps, 0, &u));
+    ASSERT_EQ(u.maps.size(), 1u);
+    ASSERT_EQ(u.maps[0].frames.size(), 8u);
+    EXPECT_EQ(u.maps[0].thumbnails.size(), 8u);
+    EXPECT_EQ(u.maps[0].thumbnails[0].width, 48);
+    EXPECT_GT(u.preview.width, 0);
+    moving += u.maps[0].frames.front() != u.maps[0].frames.back() ? 1 : 0;
+  }
+  EXPECT_GT(moving, 0);
 
   WeatherUpdate iconOnly;
-  ASSERT_TRUE(source->Weather(place, At(2026, 1, 10, 6, 0), nbupdater::kFetchMaps, 1000, &iconOnly));
+  ASSERT_TRUE(source->Weather(source->DefaultPlaces()[0], At(2026, 1, 10, 6, 0), nbupdater::kFetchMaps, 1000, &iconOnly));
   EXPECT_TRUE(iconOnly.maps.empty());
   EXPECT_GT(iconOnly.preview.width, 0);
 }

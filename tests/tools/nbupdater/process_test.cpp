@@ -206,9 +206,15 @@ TEST_F(UpdaterProcessTest, NbwakeStartsTheDownloadAfterANetworkChange) {
         << err.str();
   }
   plat::CloseRegistryStore();
+  // nbwake starts downloads only inside the refresh window: a zone in which it is about noon.
+  SYSTEMTIME utc{};
+  GetSystemTime(&utc);
+  const int westHours = (utc.wHour - 12 + 36) % 24 - 12;  // POSIX zones count hours west of UTC
+  setenv("TZ", plat::WideToUtf8(plat::FormatString(L"NBT%+d", westHours)).c_str(), 1);
   Listen();
   Received().clear();
   Start(plat::Utf8ToWide(NBWAKE_PROGRAM), L"");
+  unsetenv("TZ");
   const auto deadline = Clock::now() + std::chrono::seconds(90);
   bool finished = false;
   std::vector<int> reloads;

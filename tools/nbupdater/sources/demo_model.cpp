@@ -76,11 +76,12 @@ double CWeatherModel::Noise3(double x, double y, double z, int salt) const {
 
 double CWeatherModel::Cloud(double latitude, double longitudeEast, std::int64_t epoch) const {
   const double hours = static_cast<double>(epoch) / 3600.0;
-  // Weather moves east at about 0.35 degrees an hour and renews itself over about 8 hours.
-  const double x = (longitudeEast - 0.35 * hours) / 4.0;
-  const double y = latitude / 4.0;
+  // Weather systems some 700 km across move east at about 0.35 degrees an hour and renew
+  // themselves over about 8 hours.
+  const double x = (longitudeEast - 0.35 * hours) / 7.0;
+  const double y = latitude / 7.0;
   const double z = hours / 8.0;
-  double v = 0.65 * Noise3(x, y, z, 1) + 0.35 * Noise3(x * 2.7, y * 2.7, z * 1.9, 2);
+  double v = 0.65 * Noise3(x, y, z, 1) + 0.35 * Noise3(x * 2.5, y * 2.5, z * 1.9, 2);
   // The subtropical highs are drier.
   const double band = std::cos(std::fabs(latitude) * kPi / 180.0 * 3.0);
   v += -0.06 * std::max(0.0, -band);

@@ -46,25 +46,34 @@ const plat::DecodedImage* BaseMap() {
   return ok ? &image : nullptr;
 }
 
-std::uint32_t BaseColour(const CWeatherModel& model, double latitude, double longitudeEast) {
-  if (const plat::DecodedImage* base = BaseMap()) {
-    double u = (longitudeEast + 180.0) / 360.0;
-    u -= std::floor(u);
-    const int x = std::clamp(static_cast<int>(u * base->width), 0, base->width - 1);
-    const int y = std::clamp(static_cast<int>((90.0 - latitude) / 180.0 * base->height), 0, base->height - 1);
-    return base->argb[static_cast<size_t>(y) * static_cast<size_t>(base->width) + static_cast<size_t>(x)] | 0xFF000000u;
-  }
-  const double land = Hash01(model.Seed(), static_cast<std::int64_t>(std::floor(latitude / 5.0)),
-                             static_cast<std::int64_t>(std::floor(longitudeEast / 5.0)), 99);
-  return land > 0.62 ? 0xFF5A8F3Cu : 0xFF1E4F8Au;
-}
-
 std::uint32_t Blend(std::uint32_t base, std::uint32_t over, double alpha) {
   auto channel = [&](int shift) {
     const double b = (base >> shift) & 0xFF, o = (over >> shift) & 0xFF;
     return static_cast<std::uint32_t>(std::clamp(b + (o - b) * alpha, 0.0, 255.0)) << shift;
   };
   return 0xFF000000u | channel(16) | channel(8) | channel(0);
+}
+
+std::uint32_t BaseColour(const CWeatherModel& model, double latitude, double longitudeEast) {
+  if (const plat::DecodedImage* base = BaseMap()) {
+    // Bilinear, so that a small area drawn large is not made of blocks.
+    double u = (longitudeEast + 180.0) / 360.0;
+    u -= std::floor(u);
+    const double fx = u * base->width - 0.5;
+    const double fy = std::clamp((90.0 - latitude) / 180.0 * base->height - 0.5, 0.0, base->height - 1.0);
+    const int x0 = static_cast<int>(std::floor(fx)), y0 = static_cast<int>(fy);
+    const double tx = fx - x0, ty = fy - y0;
+    auto at = [&](int x, int y) {
+      x = ((x % base->width) + base->width) % base->width;
+      y = std::clamp(y, 0, base->height - 1);
+      return base->argb[static_cast<size_t>(y) * static_cast<size_t>(base->width) + static_cast<size_t>(x)];
+    };
+    const std::uint32_t top = Blend(at(x0, y0), at(x0 + 1, y0), tx), bottom = Blend(at(x0, y0 + 1), at(x0 + 1, y0 + 1), tx);
+    return Blend(top, bottom, ty);
+  }
+  const double land = Hash01(model.Seed(), static_cast<std::int64_t>(std::floor(latitude / 5.0)),
+                             static_cast<std::int64_t>(std::floor(longitudeEast / 5.0)), 99);
+  return land > 0.62 ? 0xFF5A8F3Cu : 0xFF1E4F8Au;
 }
 
 std::uint32_t RainColour(double rain) {
