@@ -14,13 +14,7 @@
 #include "platform/ipc/message.h"
 #include "platform/ipc/process.h"
 #include "platform/ipc/window.h"
-
-#ifndef MB_OK
-#define MB_OK 0x00000000u
-#endif
-#ifndef MB_ICONERROR
-#define MB_ICONERROR 0x00000010u
-#endif
+#include "platform/win/msgbox.h"
 
 CSharedString g_TerminateWindowTitle;
 HWND g_hWndToSpare = nullptr;
@@ -31,9 +25,12 @@ constexpr UINT kTerminateExitCode = 999;
 constexpr int kTitleChars = 1024;
 constexpr int kBoxTextChars = 1024;
 
-int NoMessageBox(const wchar_t*, const wchar_t*, UINT) { return 0; }
+// The user must see that a component is missing: the real box unless a test replaces it.
+int PlatformMessageBox(const wchar_t* text, const wchar_t* caption, UINT type) {
+  return MessageBoxW(nullptr, text, caption, type);
+}
 
-std::atomic<LaunchMessageBoxFn> g_messageBox{&NoMessageBox};
+std::atomic<LaunchMessageBoxFn> g_messageBox{&PlatformMessageBox};
 
 void LoadTextOr(UINT id, const wchar_t* fallback, wchar_t* buffer, int capacity) {
   if (!LoadStringRes(id, buffer, capacity)) {
@@ -56,7 +53,7 @@ bool TerminateOpened(HANDLE process) {
 
 }  // namespace
 
-void SetLaunchMessageBox(LaunchMessageBoxFn fn) { g_messageBox.store(fn ? fn : &NoMessageBox); }
+void SetLaunchMessageBox(LaunchMessageBoxFn fn) { g_messageBox.store(fn ? fn : &PlatformMessageBox); }
 
 bool LaunchApplication(const wchar_t* path, const wchar_t* arguments, bool check) {
   const wchar_t* program = path ? path : L"";

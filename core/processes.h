@@ -42,7 +42,6 @@ class CSharedString;
 // Registry key of the settings and the process id values.
 #define NB_REG_KEY L"SOFTWARE\\QORV\\Nimbrel"
 
-
 extern CSharedString g_TerminateWindowTitle;
 extern HWND g_hWndToSpare;
 
@@ -59,6 +58,7 @@ bool TerminateProcessById(DWORD processId, const wchar_t* program);
 // (other than g_hWndToSpare) to abort and quit.
 BOOL CALLBACK TerminateUpdaterWindowsProc(HWND window, LPARAM lParam);
 
-// Message box used by LaunchApplication; replaceable in tests. Returns the box's result.
+// Message box used by LaunchApplication: the platform's box, replaceable in tests (null restores
+// it). Returns the box's result.
 using LaunchMessageBoxFn = int (*)(const wchar_t* text, const wchar_t* caption, UINT type);
 void SetLaunchMessageBox(LaunchMessageBoxFn fn);

@@ -15,6 +15,7 @@
 #include "platform/ipc/ipc.h"
 #include "platform/sys/system_time.h"
 #include "platform/sys/wformat.h"
+#include "platform/win/backend.h"
 #include "services_fixture.h"
 
 namespace {
@@ -262,6 +263,22 @@ TEST_F(MessagesTest, LaunchApplicationChecksAndStarts) {
   EXPECT_EQ(echoed, "/manualdownloadweather 3");
   EXPECT_EQ(g_boxes, 1);
   SetLaunchMessageBox(nullptr);
+}
+
+// Without a test hook the user is shown the platform's box, not nothing.
+TEST_F(MessagesTest, MissingComponentShowsThePlatformsBoxByDefault) {
+  SetLaunchMessageBox(nullptr);
+  std::vector<std::wstring> captions;
+  plat::win::SetModalIdleHandler([&captions](HWND box) {
+    wchar_t caption[128] = {};
+    GetWindowTextW(box, caption, 128);
+    captions.push_back(caption);
+  });
+  EXPECT_FALSE(
+      LaunchApplication(L"\\program files\\qorv\\nimbrel\\nbupdater.exe", L"/automaticdownload", true));
+  plat::win::SetModalIdleHandler(nullptr);
+  ASSERT_EQ(captions.size(), 1u);
+  EXPECT_FALSE(captions[0].empty());
 }
 
 TEST_F(MessagesTest, OpenDocumentHandsTheTargetToTheShellAsItIs) {
