@@ -225,9 +225,11 @@ POINT CNBMapImage::LatLongToPixel(double latitude, double longitude, const RECT*
   if (!IsCalibrated()) return none;
   const CNBMapCalibrationPoint& a = Cal[0];
   const CNBMapCalibrationPoint& b = Cal[1];
+  // Pixel differences in double: stored positions may lie far apart in int.
   const double x =
-      a.X + static_cast<double>(b.X - a.X) * (longitude - a.Longitude) / (b.Longitude - a.Longitude);
-  const double y = a.Y + static_cast<double>(b.Y - a.Y) * (latitude - a.Latitude) / (b.Latitude - a.Latitude);
+      a.X + (static_cast<double>(b.X) - a.X) * (longitude - a.Longitude) / (b.Longitude - a.Longitude);
+  const double y =
+      a.Y + (static_cast<double>(b.Y) - a.Y) * (latitude - a.Latitude) / (b.Latitude - a.Latitude);
   POINT p{};
   if (!ToPixel(x, &p.x) || !ToPixel(y, &p.y)) return none;
   if (clip == nullptr || clip->right == clip->left || clip->bottom == clip->top) return p;
@@ -239,8 +241,14 @@ bool CNBMapImage::PixelToLatLong(POINT point, double* latitude, double* longitud
   if (!IsCalibrated()) return false;
   const CNBMapCalibrationPoint& a = Cal[0];
   const CNBMapCalibrationPoint& b = Cal[1];
-  if (longitude) *longitude = a.Longitude + (point.x - a.X) * (b.Longitude - a.Longitude) / (b.X - a.X);
-  if (latitude) *latitude = a.Latitude + (point.y - a.Y) * (b.Latitude - a.Latitude) / (b.Y - a.Y);
+  if (longitude) {
+    *longitude = a.Longitude + (static_cast<double>(point.x) - a.X) * (b.Longitude - a.Longitude) /
+                                   (static_cast<double>(b.X) - a.X);
+  }
+  if (latitude) {
+    *latitude = a.Latitude + (static_cast<double>(point.y) - a.Y) * (b.Latitude - a.Latitude) /
+                                 (static_cast<double>(b.Y) - a.Y);
+  }
   return true;
 }
 

@@ -211,6 +211,30 @@ TEST_F(MapImageTest, DegenerateCalibrationsAreNotCalibrated) {
   EXPECT_EQ(far.y, -1);
 }
 
+TEST_F(MapImageTest, StoredCalibrationAtTheEndsOfTheIntRange) {
+  // The updater's DWORDs read as ints: the two points may lie the whole int range apart.
+  CNBMapImage m;
+  m.SetKey(&city_, 0);
+  PutDword(m.GetKeyPath(), L"CalX1", 0x80000000u);
+  PutDword(m.GetKeyPath(), L"CalY1", 0x80000000u);
+  Put(m.GetKeyPath(), L"CalLat1", L"10");
+  Put(m.GetKeyPath(), L"CalLong1", L"20");
+  PutDword(m.GetKeyPath(), L"CalX2", 0x7FFFFFFFu);
+  PutDword(m.GetKeyPath(), L"CalY2", 0x7FFFFFFFu);
+  Put(m.GetKeyPath(), L"CalLat2", L"20");
+  Put(m.GetKeyPath(), L"CalLong2", L"10");
+  ASSERT_TRUE(m.LoadDisplaySettings());
+  ASSERT_TRUE(m.IsCalibrated());
+  // Half way between the points: pixel -0.5 rounds to 0.
+  const POINT p = m.LatLongToPixel(15, 15);
+  EXPECT_EQ(p.x, 0);
+  EXPECT_EQ(p.y, 0);
+  double lat = 0, lon = 0;
+  ASSERT_TRUE(m.PixelToLatLong(POINT{0, 0}, &lat, &lon));
+  EXPECT_NEAR(lon, 15.0, 1e-6);
+  EXPECT_NEAR(lat, 15.0, 1e-6);
+}
+
 TEST_F(MapImageTest, DisplaySettingsLoadWithDefaultsAndRoundTrip) {
   CNBMapImage m;
   m.SetKey(&city_, 0);
