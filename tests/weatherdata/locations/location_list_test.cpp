@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/auto_lock.h"
+#include "core/processes.h"
 #include "locations_test_support.h"
 
 namespace nbtest {
@@ -136,7 +137,15 @@ TEST_F(LocationListTest, TheDefaultStartGoesToTheInstalledUpdater) {
   LocationListServices services;
   services.sleep = &FakeUpdater::Sleep;
   SetLocationListServices(services);
+  static int boxes;
+  boxes = 0;
+  SetLaunchMessageBox([](const wchar_t*, const wchar_t*, UINT) {
+    ++boxes;
+    return 0;
+  });
   LoadCityIDs();
+  SetLaunchMessageBox(nullptr);
+  EXPECT_EQ(boxes, 1);  // the missing updater is reported
   EXPECT_EQ(FakeUpdater::sleeps.size(), 1u);
   EXPECT_EQ(g_NumCities, 1);
   EXPECT_NE(ReadLog().find(L"nbupdater.exe"), std::wstring::npos);
