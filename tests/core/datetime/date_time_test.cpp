@@ -10,17 +10,12 @@
 #include "core/core_profile.h"
 #include "platform/sys/locale.h"
 #include "platform/sys/system_time.h"
+#include "tests/support/system_time.h"
 
 namespace {
 
 SYSTEMTIME St(int y, int mo, int d, int h = 0, int mi = 0, int s = 0, int dow = 0) {
-  SYSTEMTIME t{};
-  t.wYear = static_cast<WORD>(y);
-  t.wMonth = static_cast<WORD>(mo);
-  t.wDay = static_cast<WORD>(d);
-  t.wHour = static_cast<WORD>(h);
-  t.wMinute = static_cast<WORD>(mi);
-  t.wSecond = static_cast<WORD>(s);
+  SYSTEMTIME t = nbsupport::MakeSystemTime(y, mo, d, h, mi, s);
   t.wDayOfWeek = static_cast<WORD>(dow);
   return t;
 }

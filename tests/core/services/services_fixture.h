@@ -16,6 +16,7 @@
 #include "platform/sys/device_paths.h"
 #include "platform/sys/device_root.h"
 #include "platform/sys/utf.h"
+#include "tests/support/device_root.h"
 #include "tools/nbreg/reg_file.h"
 
 namespace nbtest {
@@ -23,23 +24,14 @@ namespace nbtest {
 class DeviceRootTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    root_ = std::filesystem::temp_directory_path() /
-            ("nb_core_services_" + std::to_string(GetCurrentProcessId()) + "_" + info->test_suite_name() +
-             "_" + info->name());
-    std::filesystem::remove_all(root_);
-    std::filesystem::create_directories(root_);
-    plat::SetDeviceRoot(root_);
-    plat::CloseRegistryStore();
+    root_ = nbsupport::MakeTestDeviceRoot("nb_core_services");
     SetCoreProfile(CoreProgram::Brevix);
     g_options.Debug = false;
   }
   void TearDown() override {
-    plat::CloseRegistryStore();
     SetCoreProfile(CoreProgram::Brevix);
     g_options.Debug = false;
-    std::error_code ignored;
-    std::filesystem::remove_all(root_, ignored);
+    nbsupport::RemoveTestDeviceRoot(root_);
   }
 
   // Host path of a device path.
@@ -63,18 +55,10 @@ class DeviceRootTest : public ::testing::Test {
   }
 
   // Applies a .reg text to the store.
-  void ApplyReg(const std::string& text) const {
-    nbreg::ParsedRegFile parsed = nbreg::ParseRegFile(std::vector<std::uint8_t>(text.begin(), text.end()));
-    ASSERT_TRUE(parsed.ok) << parsed.error << " at line " << parsed.errorLine;
-    std::string error;
-    ASSERT_TRUE(nbreg::ApplyRegChanges(parsed.changes, &error)) << error;
-  }
+  void ApplyReg(const std::string& text) const { nbsupport::ApplyRegText(text); }
 
   void ApplyRegFixture(const std::string& name) const {
-    std::ifstream in(std::filesystem::path(NB_TEST_FIXTURES) / "core" / name, std::ios::binary);
-    ASSERT_TRUE(in.good()) << name;
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    ApplyReg(text);
+    nbsupport::ApplyRegFile(std::filesystem::path(NB_TEST_FIXTURES) / "core" / name);
   }
 
   std::filesystem::path root_;

@@ -9,17 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "tools/nbreg/reg_file.h"
+#include "tests/support/device_root.h"
 
 namespace updtest {
 
 // Applies the body of a .reg text (sections and values) to the registry store.
 inline void ApplyRegText(const std::string& body) {
-  const std::string text = "Windows Registry Editor Version 5.00\n\n" + body;
-  nbreg::ParsedRegFile parsed = nbreg::ParseRegFile(std::vector<std::uint8_t>(text.begin(), text.end()));
-  ASSERT_TRUE(parsed.ok) << parsed.error << " at line " << parsed.errorLine;
-  std::string error;
-  ASSERT_TRUE(nbreg::ApplyRegChanges(parsed.changes, &error)) << error;
+  nbsupport::ApplyRegText("Windows Registry Editor Version 5.00\n\n" + body);
 }
 
 // The lines of a UTF-16LE log file, each without its thread ids and time stamp.

@@ -26,18 +26,13 @@
 #include "platform/sys/system_time.h"
 #include "platform/sys/utf.h"
 #include "tests/core/update/test_support.h"
+#include "tests/support/system_time.h"
+#include "tests/support/system_time.h"
 
 namespace updtest {
 
 inline SYSTEMTIME Time(int y, int mo, int d, int h = 0, int mi = 0, int s = 0) {
-  SYSTEMTIME t{};
-  t.wYear = static_cast<WORD>(y);
-  t.wMonth = static_cast<WORD>(mo);
-  t.wDay = static_cast<WORD>(d);
-  t.wHour = static_cast<WORD>(h);
-  t.wMinute = static_cast<WORD>(mi);
-  t.wSecond = static_cast<WORD>(s);
-  return t;
+  return nbsupport::MakeSystemTime(y, mo, d, h, mi, s);
 }
 
 inline std::string Text(const SYSTEMTIME& t) {
@@ -105,15 +100,8 @@ class FakeLocations : public CUpdateDataSource {
 class UpdateTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    root_ =
-        std::filesystem::temp_directory_path() / ("nb_core_update_" + std::to_string(GetCurrentProcessId()) +
-                                                  "_" + info->test_suite_name() + "_" + info->name());
-    std::filesystem::remove_all(root_);
-    std::filesystem::create_directories(root_);
-    plat::SetDeviceRoot(root_);
+    root_ = nbsupport::MakeTestDeviceRoot("nb_core_update");
     setenv("NIMBREL_ROOT", root_.c_str(), 1);  // for the programs the tests start
-    plat::CloseRegistryStore();
     SetCoreProfile(CoreProgram::Brevix);
     g_options.Debug = true;
     g_debugLog.SetPath(L"\\");
@@ -136,21 +124,13 @@ class UpdateTest : public ::testing::Test {
     plat::ResetTimeZoneForTesting();
     plat::ResetDeviceStateForTesting();
     ResetUpdatePolicyForTest();
-    plat::CloseRegistryStore();
-    std::error_code ignored;
-    std::filesystem::remove_all(root_, ignored);
+    nbsupport::RemoveTestDeviceRoot(root_);
   }
 
   void ApplyReg(const std::string& body) const { ApplyRegText(body); }
 
   void ApplyRegFixture(const std::string& name) const {
-    std::ifstream in(std::filesystem::path(NB_TEST_FIXTURES) / "update" / name, std::ios::binary);
-    ASSERT_TRUE(in.good()) << name;
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    nbreg::ParsedRegFile parsed = nbreg::ParseRegFile(std::vector<std::uint8_t>(text.begin(), text.end()));
-    ASSERT_TRUE(parsed.ok) << parsed.error << " at line " << parsed.errorLine;
-    std::string error;
-    ASSERT_TRUE(nbreg::ApplyRegChanges(parsed.changes, &error)) << error;
+    nbsupport::ApplyRegFile(std::filesystem::path(NB_TEST_FIXTURES) / "update" / name);
   }
 
   // The log lines written so far (their text after the time stamp), and a fresh start.

@@ -17,19 +17,14 @@
 #include "platform/sys/device_root.h"
 #include "platform/sys/system_time.h"
 #include "tools/nbreg/reg_file.h"
+#include "tests/support/device_root.h"
+#include "tests/support/system_time.h"
 #include "weatherdata/weather_record.h"
 
 namespace nbtest {
 
 inline SYSTEMTIME At(int year, int month, int day, int hour = 0, int minute = 0, int second = 0) {
-  SYSTEMTIME t{};
-  t.wYear = static_cast<WORD>(year);
-  t.wMonth = static_cast<WORD>(month);
-  t.wDay = static_cast<WORD>(day);
-  t.wHour = static_cast<WORD>(hour);
-  t.wMinute = static_cast<WORD>(minute);
-  t.wSecond = static_cast<WORD>(second);
-  return t;
+  return nbsupport::MakeSystemTime(year, month, day, hour, minute, second);
 }
 
 inline const SYSTEMTIME kNow = At(2009, 7, 12, 12, 0, 0);
@@ -69,18 +64,7 @@ std::vector<int> Stamps(const List& list) {
 class RecordsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    static const unsigned run = std::random_device{}();
-    static int counter = 0;
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = "nb_records_" + std::to_string(run) + "_" + std::to_string(++counter) + "_" + info->name();
-    for (char& c : name) {
-      if (c == '/') c = '_';
-    }
-    root_ = std::filesystem::temp_directory_path() / name;
-    std::filesystem::remove_all(root_);
-    std::filesystem::create_directories(root_);
-    plat::SetDeviceRoot(root_);
-    plat::CloseRegistryStore();
+    root_ = nbsupport::MakeTestDeviceRoot("nb_records");
     plat::SetClockForTesting(kNow);
     plat::SetTimeZoneForTesting(0);
     SetUpdateOptions(60, 480, 240);
@@ -93,23 +77,14 @@ class RecordsTest : public ::testing::Test {
     g_updateOptions.ExpireCurrentConditions = expireCurrentConditions;
   }
   void TearDown() override {
-    plat::CloseRegistryStore();
     plat::ResetClockForTesting();
     plat::ResetTimeZoneForTesting();
-    std::error_code ignored;
-    std::filesystem::remove_all(root_, ignored);
+    nbsupport::RemoveTestDeviceRoot(root_);
   }
 
-  void ApplyReg(const std::string& text) const {
-    nbreg::ParsedRegFile parsed = nbreg::ParseRegFile(std::vector<std::uint8_t>(text.begin(), text.end()));
-    ASSERT_TRUE(parsed.ok) << parsed.error << " at line " << parsed.errorLine;
-    std::string error;
-    ASSERT_TRUE(nbreg::ApplyRegChanges(parsed.changes, &error)) << error;
-  }
+  void ApplyReg(const std::string& text) const { nbsupport::ApplyRegText(text); }
   void ApplyRegFixture(const std::string& name) const {
-    std::ifstream in(std::filesystem::path(NB_TEST_FIXTURES) / "weatherdata" / name, std::ios::binary);
-    ASSERT_TRUE(in.good()) << name;
-    ApplyReg(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
+    nbsupport::ApplyRegFile(std::filesystem::path(NB_TEST_FIXTURES) / "weatherdata" / name);
   }
 
   static constexpr const wchar_t* kKey = L"SOFTWARE\\QORV\\Nimbrel\\T";

@@ -7,18 +7,12 @@
 #include <string>
 
 #include "platform/sys/system_time.h"
+#include "tests/support/system_time.h"
 
 namespace {
 
 SYSTEMTIME St(int y, int mo, int d, int h = 0, int mi = 0, int s = 0) {
-  SYSTEMTIME t{};
-  t.wYear = static_cast<WORD>(y);
-  t.wMonth = static_cast<WORD>(mo);
-  t.wDay = static_cast<WORD>(d);
-  t.wHour = static_cast<WORD>(h);
-  t.wMinute = static_cast<WORD>(mi);
-  t.wSecond = static_cast<WORD>(s);
-  return t;
+  return nbsupport::MakeSystemTime(y, mo, d, h, mi, s);
 }
 
 std::wstring Info(LCID lcid, LCTYPE type) {
