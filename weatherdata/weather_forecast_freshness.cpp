@@ -74,15 +74,21 @@ bool HasEnabledMap(const CWeatherForecast& location) {
 
 bool CWeatherForecast::IsThereAlreadyNewerDataAvailableWhichWeHaveNotLoaded() {
   const std::wstring key = GetRegistryKey();
+  // A lazy load on the UI thread may be writing the stamps: compare with a copy taken under the lock.
+  SYSTEMTIME loaded[kStampCount];
+  {
+    CAutoLock lock(dataLock);
+    for (int i = 0; i < kStampCount; ++i) loaded[i] = stamps[i];
+  }
   if (CurrentConditionsSource != 0 && IsRegistryStampNewer(key.c_str(), L"CurrentConditionsDownloadTimeStamp",
-                                                           stamps[kStampCurrentConditions]))
+                                                           loaded[kStampCurrentConditions]))
     return true;
   if (ForecastSource != 0 &&
-      IsRegistryStampNewer(key.c_str(), L"ForecastDownloadTimeStamp", stamps[kStampForecast]))
+      IsRegistryStampNewer(key.c_str(), L"ForecastDownloadTimeStamp", loaded[kStampForecast]))
     return true;
-  if (IsRegistryStampNewer(key.c_str(), L"TimezoneTimeStamp", stamps[kStampTimezone])) return true;
+  if (IsRegistryStampNewer(key.c_str(), L"TimezoneTimeStamp", loaded[kStampTimezone])) return true;
   if (HasEnabledMap(*this) &&
-      IsRegistryStampNewer(key.c_str(), L"ImageDownloadTimeStamp", stamps[kStampImages]))
+      IsRegistryStampNewer(key.c_str(), L"ImageDownloadTimeStamp", loaded[kStampImages]))
     return true;
   if (ForecastSource == 0) return false;
   CAutoLock lock(dataLock);

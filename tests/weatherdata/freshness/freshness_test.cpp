@@ -2,6 +2,10 @@
 // location, against the fixed clock.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
+#include "core/auto_lock.h"
 #include "core/connection_state.h"
 #include "freshness_test_support.h"
 
@@ -110,6 +114,30 @@ TEST_F(NewerDataTest, PurgesTheLoadedForecastAndWarnsWhenNothingIsLeft) {
     EXPECT_EQ(location->forecast.Count(), 0);
     EXPECT_NE(ReadLog().find(warning), std::wstring::npos);
   }
+}
+
+// The data worker's test while the same location is reloaded on another thread: a load clears the
+// stamps before it reads them again, and that half-done state must never count as older data.
+TEST_F(NewerDataTest, AReloadOnAnotherThreadIsNeverSeenHalfDone) {
+  for (const wchar_t* name : {L"ForecastDownloadTimeStamp", L"CurrentConditionsDownloadTimeStamp",
+                              L"TimezoneTimeStamp", L"ImageDownloadTimeStamp", L"HistoricalTimeStamp"}) {
+    Put(name, RegStamp(-3600).c_str());
+  }
+  auto location = Loaded();
+  ASSERT_TRUE(location->LoadWeatherData(false));
+  ASSERT_FALSE(location->IsThereAlreadyNewerDataAvailableWhichWeHaveNotLoaded());
+  std::atomic<bool> done{false};
+  std::thread reloader([&] {
+    for (int i = 0; i < 30; ++i) {
+      location->LoadWeatherData(false);
+      std::this_thread::yield();
+    }
+    done = true;
+  });
+  int newer = 0;
+  while (!done) newer += location->IsThereAlreadyNewerDataAvailableWhichWeHaveNotLoaded() ? 1 : 0;
+  reloader.join();
+  EXPECT_EQ(newer, 0);
 }
 
 class AgeStateTest : public FreshnessTest {
