@@ -279,9 +279,13 @@ bool ParseDateTime(const wchar_t* text, SYSTEMTIME* out) {
     *out = t;
     return true;
   }
-  if (!GetCoreProfile().parseTimeOfDayForm) return false;
+  return GetCoreProfile().parseTimeOfDayForm && ParseTimeOfDay(text, out);
+}
+
+bool ParseTimeOfDay(const wchar_t* text, SYSTEMTIME* out) {
+  if (!text || !out) return false;
   int h = 0, m = 0, s = 0;
-  n = std::swscanf(text, L"%d:%d:%d", &h, &m, &s);
+  const int n = std::swscanf(text, L"%d:%d:%d", &h, &m, &s);
   if (n < 2) return false;
   SYSTEMTIME t{};
   t.wHour = static_cast<WORD>(h);

@@ -36,6 +36,8 @@ bool IsSameDate(const SYSTEMTIME* a, const SYSTEMTIME* b);
 // "%d/%d/%d %d:%d:%d" (at least year/month/day) or "%d:%d:%d" (at least hour:minute, zero
 // date; not in the wake-up program's profile). False, and out untouched, when neither fits.
 bool ParseDateTime(const wchar_t* text, SYSTEMTIME* out);
+// "%d:%d:%d" with at least hour and minute: a time of day with a zero date, in every profile.
+bool ParseTimeOfDay(const wchar_t* text, SYSTEMTIME* out);
 
 // Display texts by kind 0..16 (0 time of day, 1 hour alone, 6 date, 7 date and time, 16
 // "HH:mm", the others with "Today"/"Tomorrow" rules). Returns out.

@@ -51,16 +51,7 @@ DWORD PackTime(const SYSTEMTIME& t) {
 // Both registry forms, whatever the program's own parser accepts: a window stored as a time of
 // day must keep its hours in the wake-up program as well.
 bool ParseWindowTime(const wchar_t* text, SYSTEMTIME* out) {
-  if (ParseDateTime(text, out)) return true;
-  int h = 0, m = 0, s = 0;
-  const int n = plat::ScanW(text, L"%d:%d:%d", &h, &m, &s);
-  if (n < 2) return false;
-  SYSTEMTIME t{};
-  t.wHour = static_cast<WORD>(h);
-  t.wMinute = static_cast<WORD>(m);
-  t.wSecond = static_cast<WORD>(n >= 3 ? s : 0);
-  *out = t;
-  return true;
+  return ParseDateTime(text, out) || ParseTimeOfDay(text, out);
 }
 
 struct GroupKey {
