@@ -1,9 +1,11 @@
 #include "tools/nbupdater/image_files.h"
 
+#include <climits>
 #include <cstring>
 #include <fstream>
 
 #include "platform/gdi/gdi.h"
+#include "platform/imaging/jpeg_writer.h"
 
 namespace nbupdater {
 
@@ -26,12 +28,21 @@ void PutLe(std::vector<unsigned char>* out, std::uint32_t v, int bytes) {
   for (int i = 0; i < bytes; ++i) out->push_back(static_cast<unsigned char>(v >> (8 * i)));
 }
 
+bool HasPixels(const Image& image) {
+  return image.width > 0 && image.height > 0 &&
+         image.argb.size() == static_cast<size_t>(image.width) * static_cast<size_t>(image.height);
+}
+
 }  // namespace
 
+bool WriteJpegFile(const Image& image, const std::filesystem::path& hostPath, int quality) {
+  if (!HasPixels(image) || image.width > INT_MAX / 4) return false;
+  return SUCCEEDED(plat::WriteJpegFile(hostPath, reinterpret_cast<const BYTE*>(image.argb.data()), image.width,
+                                       image.height, image.width * 4, quality));
+}
+
 bool WritePngFile(const Image& image, const std::filesystem::path& hostPath) {
-  if (image.width <= 0 || image.height <= 0 ||
-      image.argb.size() != static_cast<size_t>(image.width) * static_cast<size_t>(image.height))
-    return false;
+  if (!HasPixels(image)) return false;
   BITMAPINFO info{};
   info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
   info.bmiHeader.biWidth = image.width;
@@ -50,9 +61,7 @@ bool WritePngFile(const Image& image, const std::filesystem::path& hostPath) {
 }
 
 bool WriteBmpFile(const Image& image, const std::filesystem::path& hostPath) {
-  if (image.width <= 0 || image.height <= 0 ||
-      image.argb.size() != static_cast<size_t>(image.width) * static_cast<size_t>(image.height))
-    return false;
+  if (!HasPixels(image)) return false;
   const std::uint32_t rowBytes = (static_cast<std::uint32_t>(image.width) * 3 + 3) & ~3u;
   const std::uint32_t pixelBytes = rowBytes * static_cast<std::uint32_t>(image.height);
   std::vector<unsigned char> out;

@@ -508,7 +508,7 @@ bool CUpdaterRun::WriteMapFiles(const PlaceInfo& place, const WeatherUpdate& upd
     for (size_t f = 0; f < map.frames.size(); ++f) {
       if (!Pump()) return false;
       const int frame = static_cast<int>(f);
-      if (!WritePngFile(map.frames[f], plat::DevicePathToHost(MapFramePath(cache, place.code, map.mapIndex, frame, false))) ||
+      if (!WriteJpegFile(map.frames[f], plat::DevicePathToHost(MapFramePath(cache, place.code, map.mapIndex, frame, false))) ||
           !WriteBmpFile(map.thumbnails[f],
                         plat::DevicePathToHost(MapFramePath(cache, place.code, map.mapIndex, frame, true)))) {
         Say(L"cannot write a map frame into the cache folder " + cache);
@@ -517,7 +517,7 @@ bool CUpdaterRun::WriteMapFiles(const PlaceInfo& place, const WeatherUpdate& upd
     }
   }
   if (update.preview.width > 0)
-    WritePngFile(update.preview, plat::DevicePathToHost(cache + L"\\" + place.code + L"-thumb.jpg"));
+    WriteJpegFile(update.preview, plat::DevicePathToHost(cache + L"\\" + place.code + L"-thumb.jpg"));
   return true;
 }
 

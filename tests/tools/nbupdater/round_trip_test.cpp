@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cwctype>
+#include <fstream>
 
 #include "core/date_time.h"
 #include "core/nb_paths.h"
@@ -22,10 +24,26 @@ using updtest::DemoDeviceTest;
 bool NoUpdater(const wchar_t*) { return false; }
 void NoSleep(DWORD) {}
 
+bool EndsWithJpg(const std::wstring& path) {
+  if (path.size() < 4) return false;
+  std::wstring tail = path.substr(path.size() - 4);
+  for (wchar_t& c : tail) c = static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c)));
+  return tail == L".jpg";
+}
+
+// Decodes the file; a ".jpg" must also be JPEG data, whatever the decoder would accept.
 bool Decodes(const std::wstring& devicePath, int* width = nullptr) {
+  const std::filesystem::path host = plat::DevicePathToHost(devicePath);
   plat::DecodedImage image;
-  if (plat::DecodeImageFile(plat::DevicePathToHost(devicePath), &image) != plat::DecodeResult::Ok) return false;
+  if (plat::DecodeImageFile(host, &image) != plat::DecodeResult::Ok) return false;
   if (width) *width = image.width;
+  if (EndsWithJpg(devicePath)) {
+    std::ifstream in(host, std::ios::binary);
+    unsigned char head[3] = {};
+    in.read(reinterpret_cast<char*>(head), 3);
+    EXPECT_TRUE(in && head[0] == 0xFF && head[1] == 0xD8 && head[2] == 0xFF) << "not JPEG data: " << host;
+    EXPECT_EQ(image.format, plat::ImageFormat::Jpeg) << host;
+  }
   return image.width > 0 && image.height > 0;
 }
 
