@@ -29,15 +29,17 @@ int main(int argc, char** argv) {
 
   CNamedEvent marker;
   marker.Create(NB_EVENT_UPDATER);
-  const std::wstring switchText = argc > 1 ? plat::Utf8ToWide(argv[1]) : L"";
-  if (const wchar_t* value = UpdaterProcessIdValue(switchText.c_str()))
-    WriteOptionDword(NB_REG_KEY, value, GetCurrentProcessId());
 
   WNDCLASSW wc{};
   wc.lpfnWndProc = DefWindowProcW;
   wc.lpszClassName = L"NbFakeUpdater";
   RegisterClassW(&wc);
   CreateWindowW(L"NbFakeUpdater", NB_UPDATER_WINDOW_TITLE, 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+
+  // Written last: tests wait for the id and then expect the marker and the window to be there.
+  const std::wstring switchText = argc > 1 ? plat::Utf8ToWide(argv[1]) : L"";
+  if (const wchar_t* value = UpdaterProcessIdValue(switchText.c_str()))
+    WriteOptionDword(NB_REG_KEY, value, GetCurrentProcessId());
   const DWORD until = GetTickCount() + static_cast<DWORD>(std::atoi(hold));
   for (;;) {
     MSG msg{};

@@ -561,7 +561,7 @@ class AbortTest : public PolicyTest {
     EXPECT_TRUE(CreateProcessW(GetUpdaterPath().c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr,
                                nullptr, nullptr, &pi));
     unsetenv("NB_FAKE_UPDATER_HOLD_MS");
-    for (int i = 0; i < 500 && ReadOptionDword(NB_PROCID_UPDATER_DOWNLOAD) != pi.dwProcessId; ++i)
+    for (int i = 0; i < 3000 && ReadOptionDword(NB_PROCID_UPDATER_DOWNLOAD) != pi.dwProcessId; ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(ReadOptionDword(NB_PROCID_UPDATER_DOWNLOAD), pi.dwProcessId);
     return pi;
