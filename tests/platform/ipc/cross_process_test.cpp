@@ -224,10 +224,11 @@ TEST_F(CrossProcessTest, MessagesFromAnotherUserAreDropped) {
   HWND mine = CreateWindowW(L"Listener", L"mine", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
   ASSERT_NE(mine, nullptr);
   UINT id = RegisterWindowMessageW(L"Nimbrel Test Stranger");
-  auto broadcastAndLook = [&]() -> bool {
+  // A refusal can only be seen as nothing arriving within a while; an arrival ends the look early.
+  auto broadcastAndLook = [&](std::chrono::milliseconds within) -> bool {
     PROCESS_INFORMATION sender = Start(L"broadcast \"Nimbrel Test Stranger\" 1 2");
     EXPECT_EQ(WaitForSingleObject(sender.hProcess, 10000), WAIT_OBJECT_0);
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+    auto deadline = std::chrono::steady_clock::now() + within;
     MSG msg;
     while (std::chrono::steady_clock::now() < deadline) {
       if (PeekMessageW(&msg, mine, id, id, PM_REMOVE)) return true;
@@ -237,11 +238,11 @@ TEST_F(CrossProcessTest, MessagesFromAnotherUserAreDropped) {
   };
   plat::ipc::SetAcceptedPeerUidForTest(static_cast<long>(::geteuid()) + 1);
   testing::internal::CaptureStderr();
-  EXPECT_FALSE(broadcastAndLook());
+  EXPECT_FALSE(broadcastAndLook(std::chrono::milliseconds(1000)));
   std::string logged = testing::internal::GetCapturedStderr();
   plat::ipc::SetAcceptedPeerUidForTest(-1);
   EXPECT_NE(logged.find("not our user"), std::string::npos) << logged;
-  EXPECT_TRUE(broadcastAndLook());
+  EXPECT_TRUE(broadcastAndLook(std::chrono::milliseconds(10000)));
   DestroyWindow(mine);
 }
 
