@@ -5,6 +5,7 @@
 #include <thread>
 #include <vector>
 
+#include "ipc_test_support.h"
 #include "platform/ipc/ipc.h"
 #include "platform/ipc/window_ext.h"
 
@@ -179,7 +180,8 @@ struct WindowThread {
   ~WindowThread() { thread.join(); }
 };
 
-class CrossThread : public ::testing::Test {
+// Its windows are listed like any top-level window: in a folder of the test's own.
+class CrossThread : public ipctest::RuntimeDirTest {
  protected:
   static void SetUpTestSuite() {
     WNDCLASSW wc{};
