@@ -169,4 +169,34 @@ TEST(DemoSourceTest, StationReportsAndForecastsAsTheViewsReadThem) {
   }
 }
 
+TEST(DemoSourceTest, DailyForecastsStartAtThePlacesOwnDate) {
+  auto source = CreateDataSource(L"demo", 3);
+  // 23:30 UTC on the 12th: already the 13th in Tokyo and in London (summer time), still the
+  // 12th in New York.
+  const SYSTEMTIME now = At(2026, 5, 12, 23, 30);
+  const struct {
+    const wchar_t* code;
+    int firstDay;
+  } cases[] = {{L"JPTYO", 13}, {L"USNYC", 12}, {L"GBLON", 13}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.code);
+    const PlaceInfo* place = nullptr;
+    const std::vector<PlaceInfo> places = source->DefaultPlaces();
+    for (const PlaceInfo& p : places)
+      if (p.code == c.code) place = &p;
+    ASSERT_NE(place, nullptr);
+    WeatherUpdate u;
+    ASSERT_TRUE(source->Weather(*place, now, nbupdater::kFetchWeather, -1, &u));
+    int firstDay = -1;
+    for (int i = 0; i < u.forecastRecords && firstDay < 0; ++i) {
+      const std::wstring* wd = Find(u, (i < 10 ? L"WD00" : L"WD0") + std::to_wstring(i));
+      ASSERT_NE(wd, nullptr) << i;
+      CWeatherRecord r;
+      r.ParseForecastText(wd->c_str());
+      if (!r.hasTime) firstDay = r.time.wDay;
+    }
+    EXPECT_EQ(firstDay, c.firstDay);
+  }
+}
+
 }  // namespace

@@ -389,7 +389,9 @@ bool CDemoSource::Weather(const PlaceInfo& place, const SYSTEMTIME& nowUtc, unsi
       r.valid = true;
       periods.push_back({at, false, r});
     }
-    const std::int64_t today = now - now % 86400;
+    // Days start at the place's own date, which may be a day before or after the UTC date.
+    const std::int64_t localNow = now + static_cast<std::int64_t>(offset * 3600.0);
+    const std::int64_t today = localNow - localNow % 86400;
     for (int d = 0; d < kDailyPeriods; ++d) {
       const std::int64_t date = today + d * 86400ll;
       // The place's own day: from its local midnight.
