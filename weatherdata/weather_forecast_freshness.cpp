@@ -46,11 +46,6 @@ SYSTEMTIME DueTime(const SYSTEMTIME& stamp, DWORD minutes) {
 
 }  // namespace
 
-DWORD GetAgeWarningSeconds() {
-  return (g_updateOptions.UpdateType.load() & NB_UT_SCHEDULED) != 0 ? kAgeWarningSecondsScheduled
-                                                                    : kAgeWarningSeconds;
-}
-
 SYSTEMTIME NoUpdateDueTime() { return DateOnly(5000, 1, 1); }
 
 bool IsShownAgeState(int state) { return state >= NB_AGE_FRESH && state <= NB_AGE_OLD; }

@@ -26,7 +26,10 @@ std::unique_ptr<wchar_t[]> CopyText(const wchar_t* text) {
 
 }  // namespace
 
-DWORD RecordAgeWarningSeconds() { return (g_updateOptions.UpdateType.load() & NB_UT_SCHEDULED) ? 1800 : 600; }
+DWORD GetAgeWarningSeconds() {
+  return (g_updateOptions.UpdateType.load() & NB_UT_SCHEDULED) != 0 ? kAgeWarningSecondsScheduled
+                                                                    : kAgeWarningSeconds;
+}
 
 CWeatherRecord::CWeatherRecord() {
   rainfall.cap = kDistanceCapMiles;
@@ -104,10 +107,10 @@ bool CWeatherRecord::IsValid() const {
 bool CWeatherRecord::IsExpired(const SYSTEMTIME& now) const {
   int state;
   if (isForecast) {
-    state = GetDataAgeState(now, time, g_updateOptions.GetForecastUpdateRate(), 0, RecordAgeWarningSeconds());
+    state = GetDataAgeState(now, time, g_updateOptions.GetForecastUpdateRate(), 0, GetAgeWarningSeconds());
   } else {
     state = GetDataAgeState(now, time, g_updateOptions.GetUpdateRate(), g_updateOptions.ExpireCurrentConditions.load(),
-                            RecordAgeWarningSeconds());
+                            GetAgeWarningSeconds());
   }
   return state == NB_AGE_NO_RATE || state == NB_AGE_EXPIRED;
 }

@@ -111,5 +111,9 @@ wchar_t* FormatHumidityWithDewPoint(const CWeatherRecord& record, wchar_t* buffe
 std::wstring FormatForecastRecordText(const CWeatherRecord& record);
 std::wstring FormatCurrentRecordText(const CWeatherRecord& record);
 
-// 1800 s when UpdateType bit 0x800 is set, else 600 s: the warning time of every age state.
-DWORD RecordAgeWarningSeconds();
+// The warning time before an update rate runs out: longer in scheduled update mode.
+constexpr DWORD kAgeWarningSeconds = 600;
+constexpr DWORD kAgeWarningSecondsScheduled = 1800;
+// kAgeWarningSecondsScheduled when UpdateType bit 0x800 is set, else kAgeWarningSeconds: the
+// warning time of every age state.
+DWORD GetAgeWarningSeconds();

@@ -15,11 +15,6 @@ namespace nbupdater::demo {
 
 namespace {
 
-constexpr int kUnitCelsius = 0;
-constexpr int kSpeedKmh = 1;
-constexpr int kDistanceKm = 1;
-constexpr int kDistanceMm = 6;
-constexpr int kPressurePa = 3;
 constexpr int kHourlyPeriods = 48;
 constexpr int kDailyPeriods = 7;
 constexpr int kEarthquakeCount = 100;
@@ -170,15 +165,15 @@ std::wstring TafText(const CWeatherModel& model, const StationInfo& station, std
 }
 
 void FillFromSample(const CWeatherModel::Sample& s, CWeatherRecord* r) {
-  r->temperature.Set(std::round(s.temperature * 10.0) / 10.0, kUnitCelsius);
+  r->temperature.Set(std::round(s.temperature * 10.0) / 10.0, kCelsius);
   r->conditionCode = s.condition;
   r->iconCode = s.condition;
   r->humidity = Round(s.humidity);
-  r->wind.Set(Round(s.windKmh), kSpeedKmh);
-  if (s.gustKmh > 0.0) r->gust.Set(Round(s.gustKmh), kSpeedKmh);
+  r->wind.Set(Round(s.windKmh), kKmh);
+  if (s.gustKmh > 0.0) r->gust.Set(Round(s.gustKmh), kKmh);
   r->windDirection = s.windDirection;
-  r->visibility.Set(std::round(s.visibilityKm * 10.0) / 10.0, kDistanceKm);
-  r->pressure.Set(Round(s.pressurePa), kPressurePa);
+  r->visibility.Set(std::round(s.visibilityKm * 10.0) / 10.0, kKilometres);
+  r->pressure.Set(Round(s.pressurePa), kPascal);
 }
 
 int UvIndex(double latitude, int dayOfYear, double cloud, double solarHour) {
@@ -335,7 +330,7 @@ bool CDemoSource::Weather(const PlaceInfo& place, const SYSTEMTIME& nowUtc, unsi
       CWeatherRecord r;
       r.time = ot;
       FillFromSample(s, &r);
-      r.dewPoint.Set(std::round(s.dewPoint * 10.0) / 10.0, kUnitCelsius);
+      r.dewPoint.Set(std::round(s.dewPoint * 10.0) / 10.0, kCelsius);
       r.previousPressure = Round(before.pressurePa);
       r.valid = true;
       r.SetMetarText(MetarText(station, ot, s).c_str());
@@ -357,7 +352,7 @@ bool CDemoSource::Weather(const PlaceInfo& place, const SYSTEMTIME& nowUtc, unsi
     CWeatherRecord r;
     r.time = FromEpoch(own);
     FillFromSample(s, &r);
-    r.dewPoint.Set(std::round(s.dewPoint * 10.0) / 10.0, kUnitCelsius);
+    r.dewPoint.Set(std::round(s.dewPoint * 10.0) / 10.0, kCelsius);
     r.previousPressure = Round(before.pressurePa);
     const double solar = std::fmod(r.time.wHour + r.time.wMinute / 60.0 - place.longitudeWest / 15.0 + 48.0, 24.0);
     r.uvIndex = UvIndex(place.latitude, DayOfYearOf(r.time), s.cloud, solar);
@@ -383,7 +378,7 @@ bool CDemoSource::Weather(const PlaceInfo& place, const SYSTEMTIME& nowUtc, unsi
       r.isForecast = true;
       FillFromSample(s, &r);
       r.rainProbability = std::clamp(Round((s.cloud - 0.4) / 0.4 * 100.0), 0, 100) / 5 * 5;
-      r.rainfall.Set(Round(s.rain * 4.0), kDistanceMm);
+      r.rainfall.Set(Round(s.rain * 4.0), kMillimetres);
       const double solar = std::fmod(r.time.wHour - place.longitudeWest / 15.0 + 48.0, 24.0);
       r.uvIndex = UvIndex(place.latitude, DayOfYearOf(r.time), s.cloud, solar);
       r.valid = true;
@@ -425,19 +420,19 @@ bool CDemoSource::Weather(const PlaceInfo& place, const SYSTEMTIME& nowUtc, unsi
       r.time = FromEpoch(date);
       r.hasTime = false;
       r.isForecast = true;
-      r.high.Set(Round(high), kUnitCelsius);
-      r.low.Set(Round(low), kUnitCelsius);
+      r.high.Set(Round(high), kCelsius);
+      r.low.Set(Round(low), kCelsius);
       r.conditionCode = wettestRain > 0.25 ? wettest : midday.condition;
       r.iconCode = r.conditionCode;
       r.rainProbability = Round(maxProb) / 5 * 5;
-      r.rainfall.Set(Round(rain), kDistanceMm);
+      r.rainfall.Set(Round(rain), kMillimetres);
       r.uvIndex = uv;
       r.humidity = Round(midday.humidity);
-      r.wind.Set(Round(wind), kSpeedKmh);
-      if (gust > 0.0) r.gust.Set(Round(gust), kSpeedKmh);
+      r.wind.Set(Round(wind), kKmh);
+      if (gust > 0.0) r.gust.Set(Round(gust), kKmh);
       r.windDirection = direction;
-      r.visibility.Set(Round(midday.visibilityKm), kDistanceKm);
-      r.pressure.Set(Round(midday.pressurePa), kPressurePa);
+      r.visibility.Set(Round(midday.visibilityKm), kKilometres);
+      r.pressure.Set(Round(midday.pressurePa), kPascal);
       r.SetForecastText(plat::FormatString(L"%s. High %d C, low %d C. Wind %s %d km/h.", ConditionWords(r.conditionCode),
                                            Round(high), Round(low), CompassText(direction), Round(wind))
                             .c_str());
@@ -479,10 +474,10 @@ bool CDemoSource::Weather(const PlaceInfo& place, const SYSTEMTIME& nowUtc, unsi
       r.time = SYSTEMTIME{};
       r.time.wMonth = static_cast<WORD>(month);
       r.isForecast = true;
-      r.high.Set(Round(mean + 4.5), kUnitCelsius);
-      r.low.Set(Round(mean - 4.5), kUnitCelsius);
+      r.high.Set(Round(mean + 4.5), kCelsius);
+      r.low.Set(Round(mean - 4.5), kCelsius);
       const double mm = 25.0 + 90.0 * wet;
-      r.rainfall.Set(Round(mm), kDistanceMm);
+      r.rainfall.Set(Round(mm), kMillimetres);
       r.rainDays = static_cast<float>(Round(mm / 6.0));
       r.sunshineHours = static_cast<float>(std::round(std::clamp(9.0 - 5.0 * wet, 1.0, 12.0) * 2.0) / 2.0);
       r.conditionCode = wet > 0.6 ? 14 : (wet > 0.3 ? 4 : 24);
