@@ -7,6 +7,7 @@
 #include "core/debug_log.h"
 #include "core/option_store.h"
 #include "core/processes.h"
+#include "core/updater_contract.h"
 #include "platform/ipc/message.h"
 #include "platform/sys/system_time.h"
 
@@ -66,16 +67,16 @@ struct ProcessValue {
   const wchar_t* program;
 };
 const ProcessValue kAbortedProcesses[] = {
-    {L"ProcID_NBUpdater_Download", L"nbupdater"},
-    {L"ProcID_NBUpdater_OnlineCheck", L"nbupdater"},
-    {L"ProcID_NBUpdater_IconSearch", L"nbupdater"},
-    {L"ProcID_NBUpdater_TestComms", L"nbupdater"},
-    {L"ProcID_NBUpdater_LocalProcessing", L"nbupdater"},
-    {L"ProcID_NBUpdater_RebuildImageIcons", L"nbupdater"},
-    {L"ProcID_About", L"about"},
-    {L"ProcID_NBUpdater_AddLocationUsingGPS", L"nbupdater"},
-    {L"ProcID_NBUpdater_AddNearestLocationToPosition", L"nbupdater"},
-    {L"ProcID_NBWake", L"nbwake"},
+    {NB_PROCID_UPDATER_DOWNLOAD, L"nbupdater"},
+    {NB_PROCID_UPDATER_ONLINECHECK, L"nbupdater"},
+    {NB_PROCID_UPDATER_ICONSEARCH, L"nbupdater"},
+    {NB_PROCID_UPDATER_TESTCOMMS, L"nbupdater"},
+    {NB_PROCID_UPDATER_LOCALPROCESSING, L"nbupdater"},
+    {NB_PROCID_UPDATER_REBUILDIMAGEICONS, L"nbupdater"},
+    {NB_PROCID_ABOUT, L"about"},
+    {NB_PROCID_UPDATER_ADDLOCATIONUSINGGPS, L"nbupdater"},
+    {NB_PROCID_UPDATER_ADDNEARESTLOCATION, L"nbupdater"},
+    {NB_PROCID_NBWAKE, L"nbwake"},
 };
 
 constexpr DWORD kAbortSettleMs = 1000;
