@@ -33,7 +33,13 @@ function(nb_test name)
     NB_TEST_FIXTURES="${PROJECT_SOURCE_DIR}/tests/fixtures"
     NB_BINARY_DIR="${PROJECT_BINARY_DIR}")
   add_test(NAME ${name} COMMAND ${name})
-  set_tests_properties(${name} PROPERTIES TIMEOUT 600)
+  # Each suite's windows, registered messages and named events stay in a runtime folder of its
+  # own, away from the user's programs and from suites running beside it.
+  set(_env "NIMBREL_RUNTIME_DIR=${CMAKE_CURRENT_BINARY_DIR}/runtime")
+  if(NB_SANITIZE)
+    list(APPEND _env "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0")
+  endif()
+  set_tests_properties(${name} PROPERTIES TIMEOUT 600 ENVIRONMENT "${_env}")
 endfunction()
 
 # nb_bench(<name> LIBS <targets...>): one Google Benchmark program from <name>.cpp.

@@ -472,9 +472,3 @@ TEST(GdiFonts, AddedFontFileMatchesByItsFamilyUntilRemoved) {
 
 }  // namespace
 
-// Fontconfig and Pango keep caches for the life of the process (and rebuild them when fonts
-// are added); the leak checker of the sanitizer build is told to leave those alone.
-extern "C" const char* __lsan_default_suppressions() {
-  return "leak:libfontconfig.so\nleak:libpangoft2-1.0.so\nleak:libpango-1.0.so\n"
-         "leak:libpangocairo-1.0.so\nleak:libcairo.so\nleak:libglib-2.0.so\n";
-}

@@ -330,13 +330,6 @@ TEST(DeviceProfiles, NamesAndArguments) {
 
 }  // namespace
 
-// Fontconfig and Pango keep caches for the life of the process; the sanitizer build's leak
-// checker leaves those alone.
-extern "C" const char* __lsan_default_suppressions() {
-  return "leak:libfontconfig.so\nleak:libpangoft2-1.0.so\nleak:libpango-1.0.so\n"
-         "leak:libpangocairo-1.0.so\nleak:libcairo.so\nleak:libglib-2.0.so\n";
-}
-
 namespace {
 
 TEST(KeypadMap, KeyboardKeysAsThePhonesKeypad) {
