@@ -21,7 +21,8 @@ void BM_FormatUtcDateTime(benchmark::State& state) {
   plat::SetTimeZoneForTesting("Europe/London");
   const SYSTEMTIME t = Sample();
   wchar_t out[64];
-  for (auto _ : state) benchmark::DoNotOptimize(FormatUtcDateTime(&t, out, 64, static_cast<int>(state.range(0))));
+  for (auto _ : state)
+    benchmark::DoNotOptimize(FormatUtcDateTime(&t, out, 64, static_cast<int>(state.range(0))));
   plat::ResetTimeZoneForTesting();
 }
 BENCHMARK(BM_FormatUtcDateTime)->Arg(0)->Arg(10);

@@ -22,10 +22,12 @@ struct Store {
   std::vector<std::wstring> names;
 
   Store() {
-    root = std::filesystem::temp_directory_path() / ("nb_bench_registry_" + std::to_string(std::random_device{}()));
+    root = std::filesystem::temp_directory_path() /
+           ("nb_bench_registry_" + std::to_string(std::random_device{}()));
     std::filesystem::create_directories(root);
     plat::SetDeviceRoot(root);
-    for (int v = 0; v < kValuesPerKey; ++v) names.push_back((v % 2 ? L"Text" : L"Number") + std::to_wstring(v));
+    for (int v = 0; v < kValuesPerKey; ++v)
+      names.push_back((v % 2 ? L"Text" : L"Number") + std::to_wstring(v));
     plat::RegistryTransaction fill;
     for (int k = 0; k < kKeys; ++k) {
       keys.push_back(L"SOFTWARE\\QORV\\Nimbrel\\Locations\\Location" + std::to_wstring(k));

@@ -62,14 +62,16 @@ struct Location {
 class Store {
  public:
   Store() {
-    root_ = std::filesystem::temp_directory_path() / ("nb_bench_weather_values_" + std::to_string(::getpid()));
+    root_ =
+        std::filesystem::temp_directory_path() / ("nb_bench_weather_values_" + std::to_string(::getpid()));
     std::filesystem::remove_all(root_);
     std::filesystem::create_directories(root_);
     plat::SetDeviceRoot(root_);
     plat::SetClockForTesting(FixtureNow());
     std::ifstream in(std::filesystem::path(NB_FIXTURES) / "weatherdata" / "location.reg", std::ios::binary);
     const std::string fixture((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    nbreg::ParsedRegFile parsed = nbreg::ParseRegFile(std::vector<std::uint8_t>(fixture.begin(), fixture.end()));
+    nbreg::ParsedRegFile parsed =
+        nbreg::ParseRegFile(std::vector<std::uint8_t>(fixture.begin(), fixture.end()));
     std::vector<nbreg::RegChange> all;
     for (int i = 0; i < kLocations; ++i) {
       for (nbreg::RegChange change : parsed.changes) {
@@ -122,7 +124,8 @@ void BM_LoadAndSort200Locations(benchmark::State& state) {
     benchmark::DoNotOptimize(records);
   }
   state.counters["records"] = records;
-  state.counters["locations/s"] = benchmark::Counter(kLocations, benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["locations/s"] =
+      benchmark::Counter(kLocations, benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_LoadAndSort200Locations)->Unit(benchmark::kMillisecond);
 

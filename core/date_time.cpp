@@ -144,28 +144,39 @@ Choice ChooseShape(int kind, bool today, bool tomorrow, bool fullTimeStamp) {
   if (fullTimeStamp && (kind == 2 || kind == 3 || kind == 5 || (kind >= 8 && kind <= 14)))
     return {Shape::DateAndTime, false};
   switch (kind) {
-    case 0: return {Shape::Time, false};
-    case 1: return {Shape::Hour, false};
+    case 0:
+      return {Shape::Time, false};
+    case 1:
+      return {Shape::Hour, false};
     case 2:
-    case 8: return {today ? Shape::Time : Shape::DateAndTime, false};
+    case 8:
+      return {today ? Shape::Time : Shape::DateAndTime, false};
     case 3:
     case 10:
       if (today) return {Shape::WordTime, false};
       if (tomorrow) return {Shape::WordTime, true};
       return {Shape::DateAndTime, false};
-    case 4: return {Shape::WordBreakTime, false};
+    case 4:
+      return {Shape::WordBreakTime, false};
     case 5:
     case 12:
       if (today) return {Shape::Time, false};
       if (tomorrow) return {Shape::WordTime, true};
       return {Shape::DateAndTime, false};
-    case 6: return {Shape::Date, false};
-    case 9: return {today ? Shape::WordTime : Shape::DateAndTime, false};
-    case 11: return {today ? Shape::WordBreakTime : Shape::DateAndTime, false};
-    case 13: return {today ? Shape::Empty : Shape::Date, false};
-    case 14: return {today ? Shape::Word : Shape::Date, false};
-    case 16: return {Shape::HourMinute24, false};
-    default: return {Shape::DateAndTime, false};
+    case 6:
+      return {Shape::Date, false};
+    case 9:
+      return {today ? Shape::WordTime : Shape::DateAndTime, false};
+    case 11:
+      return {today ? Shape::WordBreakTime : Shape::DateAndTime, false};
+    case 13:
+      return {today ? Shape::Empty : Shape::Date, false};
+    case 14:
+      return {today ? Shape::Word : Shape::Date, false};
+    case 16:
+      return {Shape::HourMinute24, false};
+    default:
+      return {Shape::DateAndTime, false};
   }
 }
 
@@ -350,7 +361,8 @@ wchar_t* FormatDateTime(const SYSTEMTIME* time, wchar_t* out, int length, int ki
       text = timeText;
       break;
     case Shape::WordTime:
-      text = (choice.tomorrowWord ? Word(kIdsTomorrow, L"Tomorrow") : Word(kIdsToday, L"Today")) + L" " + timeText;
+      text = (choice.tomorrowWord ? Word(kIdsTomorrow, L"Tomorrow") : Word(kIdsToday, L"Today")) + L" " +
+             timeText;
       break;
     case Shape::WordBreakTime:
       text = Word(kIdsToday, L"Today") + L"\n" + timeText;

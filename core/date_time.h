@@ -8,8 +8,7 @@ bool IsLeapYear(int year);
 
 // Carries seconds -> minutes -> hours -> days (the day of week follows the days carried from
 // hours) and, unless year is 0 (a time of day alone), days and months into months and years.
-void NormalizeDateTime(int& year, int& month, int& day, int& hour, int& minute, int& second,
-                       int& dayOfWeek);
+void NormalizeDateTime(int& year, int& month, int& day, int& hour, int& minute, int& second, int& dayOfWeek);
 // NormalizeDateTime on the record's fields; milliseconds untouched.
 void NormalizeSystemTime(SYSTEMTIME* time);
 

@@ -14,7 +14,8 @@ bool SetValue(HKEY key, const wchar_t* valueName, DWORD type, const void* data, 
 // Terminator included; WCHAR is 4 bytes here, so this is (length + 1) * 4.
 DWORD TextBytes(const wchar_t* text) { return static_cast<DWORD>((std::wcslen(text) + 1) * sizeof(WCHAR)); }
 
-bool WriteExisting(const wchar_t* keyPath, const wchar_t* valueName, DWORD type, const void* data, DWORD size) {
+bool WriteExisting(const wchar_t* keyPath, const wchar_t* valueName, DWORD type, const void* data,
+                   DWORD size) {
   HKEY key = nullptr;
   if (RegOpenKeyExW(HKEY_CURRENT_USER, keyPath, 0, KEY_WRITE, &key) != ERROR_SUCCESS) return false;
   const bool ok = SetValue(key, valueName, type, data, size);
@@ -26,8 +27,8 @@ bool CreateWrite(const wchar_t* keyPath, const wchar_t* valueName, DWORD type, c
   wchar_t noClass[] = L"";
   HKEY key = nullptr;
   DWORD disposition = 0;
-  if (RegCreateKeyExW(HKEY_CURRENT_USER, keyPath, 0, noClass, REG_OPTION_NON_VOLATILE, KEY_WRITE, nullptr, &key,
-                      &disposition) != ERROR_SUCCESS) {
+  if (RegCreateKeyExW(HKEY_CURRENT_USER, keyPath, 0, noClass, REG_OPTION_NON_VOLATILE, KEY_WRITE, nullptr,
+                      &key, &disposition) != ERROR_SUCCESS) {
     return false;
   }
   const bool ok = SetValue(key, valueName, type, data, size);

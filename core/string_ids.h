@@ -398,7 +398,7 @@
 #define IDS_WIND_DIRECTION_FIRST 31151  // + direction 0..17 (16 calm, 17 variable)
 #define IDS_COMPASS_FIRST 31151         // + compass point 0..15, clockwise from north
 #define IDS_COMPASS_LAST 31166
-#define IDS_CONDITION_FIRST 32000       // + condition code 0..48
+#define IDS_CONDITION_FIRST 32000  // + condition code 0..48
 #define IDS_CONDITION_LAST 32048
 #define IDS_MOON_FIRST 46100
 #define IDS_MOON_LAST 46107

@@ -24,7 +24,8 @@ inline void TightLimits() {
 }
 
 inline void CheckPicture(const plat::DecodedImage& picture) {
-  const std::size_t pixels = static_cast<std::size_t>(picture.width) * static_cast<std::size_t>(picture.height);
+  const std::size_t pixels =
+      static_cast<std::size_t>(picture.width) * static_cast<std::size_t>(picture.height);
   if (picture.argb.size() != pixels) std::abort();
   for (const auto& frame : picture.moreFrames)
     if (frame.size() != pixels) std::abort();

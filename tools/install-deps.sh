@@ -7,7 +7,7 @@ packages=(
   libsqlite3-dev libcairo2-dev libpango1.0-dev libsdl2-dev
   libpng-dev libjpeg-dev libgif-dev
   fonts-dejavu-core fonts-liberation2
-  xvfb xauth xplanet-images
+  xvfb xauth xplanet-images clang-format
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -35,7 +35,8 @@ bool CRecordTokenizer::Next(wchar_t* field, int capacity) {
 
 bool IsBlankField(const wchar_t* field) { return field && field[0] == L' ' && field[1] == 0; }
 
-bool ReadNumberedValue(HKEY openKey, const wchar_t* keyPath, const wchar_t* prefix, int index, wchar_t** out) {
+bool ReadNumberedValue(HKEY openKey, const wchar_t* keyPath, const wchar_t* prefix, int index,
+                       wchar_t** out) {
   if (!out) return false;
   *out = nullptr;
   if (!prefix) return false;

@@ -109,8 +109,8 @@ bool CWeatherRecord::IsExpired(const SYSTEMTIME& now) const {
   if (isForecast) {
     state = GetDataAgeState(now, time, g_updateOptions.GetForecastUpdateRate(), 0, GetAgeWarningSeconds());
   } else {
-    state = GetDataAgeState(now, time, g_updateOptions.GetUpdateRate(), g_updateOptions.ExpireCurrentConditions.load(),
-                            GetAgeWarningSeconds());
+    state = GetDataAgeState(now, time, g_updateOptions.GetUpdateRate(),
+                            g_updateOptions.ExpireCurrentConditions.load(), GetAgeWarningSeconds());
   }
   return state == NB_AGE_NO_RATE || state == NB_AGE_EXPIRED;
 }

@@ -9,7 +9,6 @@
 #include "weatherdata/distance.h"
 #include "weatherdata/measurement.h"
 
-
 // Pressure change in Pa beyond which the tendency is rising or falling.
 constexpr double kPressureTendencyPa = 50.0;
 // Wind or gust in mph from which a wind counts as strong.
@@ -30,7 +29,9 @@ class CWeatherRecord {
   // valid high, low, temperature, pressure or wind dated 2001..2999, month < 13, day < 32.
   bool IsValid() const;
   // Year 0, day 0 and a month 1..12: a monthly climate record.
-  bool IsClimate() const { return time.wYear == 0 && time.wDay == 0 && time.wMonth >= 1 && time.wMonth <= 12; }
+  bool IsClimate() const {
+    return time.wYear == 0 && time.wDay == 0 && time.wMonth >= 1 && time.wMonth <= 12;
+  }
   // Age state 0 or 4 for now: forecasts by ForecastUpdateRate, observations by UpdateRate and
   // ExpireCurrentConditions (g_updateOptions, active group).
   bool IsExpired(const SYSTEMTIME& now) const;

@@ -28,9 +28,7 @@ SYSTEMTIME NowUtc() {
   return now;
 }
 
-void ClearTimeOfDay(SYSTEMTIME* t) {
-  t->wHour = t->wMinute = t->wSecond = t->wMilliseconds = 0;
-}
+void ClearTimeOfDay(SYSTEMTIME* t) { t->wHour = t->wMinute = t->wSecond = t->wMilliseconds = 0; }
 
 bool ScanDouble(const std::wstring& field, double* out) {
   double v = 0.0;
@@ -80,19 +78,44 @@ void ScanRain(const std::wstring& field, CWeatherRecord* r, bool withDaysAndSuns
 // Fields shared by both record forms (1 to 15).
 void ParseCommonField(int number, const std::wstring& field, CWeatherRecord* r, bool forecast) {
   switch (number) {
-    case 1: ScanMeasurement(field, &r->high, kCelsius); break;
-    case 2: ScanMeasurement(field, &r->low, kCelsius); break;
-    case 3: ScanMeasurement(field, &r->temperature, kCelsius); break;
-    case 5: ScanInt(field, &r->conditionCode); break;
-    case 7: ScanRain(field, r, forecast); break;
-    case 8: ScanInt(field, &r->iconCode); break;
-    case 10: ScanInt(field, &r->uvIndex); break;
-    case 11: ScanInt(field, &r->humidity); break;
-    case 12: ScanWindAndGust(field, r); break;
-    case 13: ScanWindDirection(field, &r->windDirection); break;
-    case 14: ScanMeasurement(field, &r->visibility, kKilometres); break;
-    case 15: ScanMeasurement(field, &r->pressure, kPascal); break;
-    default: break;
+    case 1:
+      ScanMeasurement(field, &r->high, kCelsius);
+      break;
+    case 2:
+      ScanMeasurement(field, &r->low, kCelsius);
+      break;
+    case 3:
+      ScanMeasurement(field, &r->temperature, kCelsius);
+      break;
+    case 5:
+      ScanInt(field, &r->conditionCode);
+      break;
+    case 7:
+      ScanRain(field, r, forecast);
+      break;
+    case 8:
+      ScanInt(field, &r->iconCode);
+      break;
+    case 10:
+      ScanInt(field, &r->uvIndex);
+      break;
+    case 11:
+      ScanInt(field, &r->humidity);
+      break;
+    case 12:
+      ScanWindAndGust(field, r);
+      break;
+    case 13:
+      ScanWindDirection(field, &r->windDirection);
+      break;
+    case 14:
+      ScanMeasurement(field, &r->visibility, kKilometres);
+      break;
+    case 15:
+      ScanMeasurement(field, &r->pressure, kPascal);
+      break;
+    default:
+      break;
   }
 }
 
@@ -201,16 +224,27 @@ void CWeatherRecord::ParseCurrentText(const wchar_t* text) {
   std::wstring field;
   for (int number = 0; number <= 18 && tokens.Next(&field); ++number) {
     switch (number) {
-      case 0: ParseDateTime(field.c_str(), &time); break;
-      case 16: ScanDouble(field, &previousPressure); break;
-      case 17: ScanMeasurement(field, &dewPoint, kCelsius); break;
-      case 18: SetMetarText(field.c_str()); break;
-      default: ParseCommonField(number, field, this, false); break;
+      case 0:
+        ParseDateTime(field.c_str(), &time);
+        break;
+      case 16:
+        ScanDouble(field, &previousPressure);
+        break;
+      case 17:
+        ScanMeasurement(field, &dewPoint, kCelsius);
+        break;
+      case 18:
+        SetMetarText(field.c_str());
+        break;
+      default:
+        ParseCommonField(number, field, this, false);
+        break;
     }
   }
 }
 
-bool CWeatherRecord::ReadForecastRecord(HKEY openKey, const wchar_t* keyPath, int index, const wchar_t* prefix) {
+bool CWeatherRecord::ReadForecastRecord(HKEY openKey, const wchar_t* keyPath, int index,
+                                        const wchar_t* prefix) {
   wchar_t* text = nullptr;
   if (!ReadNumberedValue(openKey, keyPath, prefix, index, &text)) return false;
   Clear();
@@ -272,7 +306,8 @@ void CWeatherRecordList::Load(const wchar_t* keyPath, const wchar_t* prefix, boo
   SYSTEMTIME reference = now;
   AddToSystemTime(&reference, 0, 0, -2, 0, 0);
   HKEY key = nullptr;
-  if (!keyPath || RegOpenKeyExW(HKEY_CURRENT_USER, keyPath, 0, KEY_READ, &key) != ERROR_SUCCESS) key = nullptr;
+  if (!keyPath || RegOpenKeyExW(HKEY_CURRENT_USER, keyPath, 0, KEY_READ, &key) != ERROR_SUCCESS)
+    key = nullptr;
   CWeatherRecord record;
   for (int index = 0;; ++index) {
     if (!record.ReadForecastRecord(key, keyPath, index, prefix)) {
@@ -352,7 +387,8 @@ bool SortWeatherValues(const WeatherValuesRefs& refs) {
   AddToSystemTime(&yesterday, 0, 0, -1, 0, 0);
   ClearTimeOfDay(&yesterday);
 
-  const int stations = refs.stationRecords ? BoundRegistryCount(refs.stationCount, 0, kMaxStationCount, L"ICAOStations") : 0;
+  const int stations =
+      refs.stationRecords ? BoundRegistryCount(refs.stationCount, 0, kMaxStationCount, L"ICAOStations") : 0;
   for (int i = 0; i < stations; ++i) {
     CWeatherRecord& r = refs.stationRecords[i];
     if (r.valid && !IsTodayOrYesterday(r.time, today, yesterday)) r.Clear();
@@ -452,7 +488,8 @@ CWeatherRecord* GetWeatherRecordAt(CWeatherRecord* activeCurrent, CWeatherRecord
                                    const SYSTEMTIME& time) {
   // Elapsed time since the observation: an old report must expire.
   if (activeCurrent && activeCurrent->valid &&
-      MinutesBetween(&time, &activeCurrent->time) < static_cast<float>(g_updateOptions.ExpireCurrentConditions.load())) {
+      MinutesBetween(&time, &activeCurrent->time) <
+          static_cast<float>(g_updateOptions.ExpireCurrentConditions.load())) {
     return activeCurrent;
   }
   return forecast.FindFirstFrom(&time);

@@ -32,11 +32,11 @@ int BoundRegistryCount(long long value, int low, int high, const wchar_t* valueN
 // What the load and the clean-up read and write of a location.
 struct WeatherValuesRefs {
   // Read.
-  const wchar_t* keyPath = nullptr;   // the location key under HKCU
-  const wchar_t* cityCode = L"";      // for log lines
+  const wchar_t* keyPath = nullptr;  // the location key under HKCU
+  const wchar_t* cityCode = L"";     // for log lines
   int currentConditionsSource = 1;
   int forecastSource = 1;
-  float timezone = 0.0f;              // hours added to UTC
+  float timezone = 0.0f;  // hours added to UTC
   // Written.
   CWeatherRecord* stationRecords = nullptr;  // stationCount records
   int stationCount = 0;

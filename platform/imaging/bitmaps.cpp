@@ -18,7 +18,8 @@ HBITMAP SHLoadDIBitmap(LPCWSTR fileName) {
   std::filesystem::path host;
   if (fileName == nullptr || !plat::ResolveDevicePath(fileName, &host)) return nullptr;
   plat::DecodedImage picture;
-  if (plat::DecodeImageFile(host, &picture) != plat::DecodeResult::Ok || picture.format != plat::ImageFormat::Bmp)
+  if (plat::DecodeImageFile(host, &picture) != plat::DecodeResult::Ok ||
+      picture.format != plat::ImageFormat::Bmp)
     return nullptr;
   return OpaqueBitmap(picture);
 }

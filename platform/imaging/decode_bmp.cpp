@@ -14,7 +14,8 @@ constexpr std::uint32_t kRgb = 0, kRle8 = 1, kRle4 = 2, kBitfields = 3, kAlphaBi
 
 std::uint32_t U16(const std::uint8_t* p) { return p[0] | (p[1] << 8); }
 std::uint32_t U32(const std::uint8_t* p) {
-  return std::uint32_t{p[0]} | (std::uint32_t{p[1]} << 8) | (std::uint32_t{p[2]} << 16) | (std::uint32_t{p[3]} << 24);
+  return std::uint32_t{p[0]} | (std::uint32_t{p[1]} << 8) | (std::uint32_t{p[2]} << 16) |
+         (std::uint32_t{p[3]} << 24);
 }
 
 struct Channel {
@@ -57,7 +58,8 @@ DecodeResult ReadUncompressed(std::span<const std::uint8_t> b, const Layout& L, 
   const std::int64_t rowBytes = (L.width * L.bpp + 7) / 8;
   const std::int64_t stride = ((L.width * L.bpp + 31) / 32) * 4;
   // The last row's padding may be missing.
-  if (static_cast<std::int64_t>(L.dataOffset) + stride * (L.height - 1) + rowBytes > static_cast<std::int64_t>(b.size()))
+  if (static_cast<std::int64_t>(L.dataOffset) + stride * (L.height - 1) + rowBytes >
+      static_cast<std::int64_t>(b.size()))
     return DecodeResult::Truncated;
   for (std::int64_t r = 0; r < L.height; ++r) {
     const std::uint8_t* src = b.data() + L.dataOffset + r * stride;
@@ -125,7 +127,8 @@ DecodeResult ReadRle(std::span<const std::uint8_t> b, const Layout& L, DecodedIm
       row += b[pos + 1];
       pos += 2;
     } else {  // absolute run of `value` pixels, padded to 16 bits
-      const std::size_t bytes = four ? (static_cast<std::size_t>(value) + 1) / 2 : static_cast<std::size_t>(value);
+      const std::size_t bytes =
+          four ? (static_cast<std::size_t>(value) + 1) / 2 : static_cast<std::size_t>(value);
       const std::size_t padded = (bytes + 1) & ~std::size_t{1};
       if (pos + padded > b.size()) return DecodeResult::Truncated;
       for (int i = 0; i < value; ++i) {
@@ -147,7 +150,8 @@ DecodeResult DecodeBmp(std::span<const std::uint8_t> b, DecodedImage* out) {
   L.dataOffset = U32(&b[10]);
   const std::uint32_t headerSize = U32(&b[14]);
   const bool core = headerSize == 12;
-  if (!core && headerSize != 40 && headerSize != 52 && headerSize != 56 && headerSize != 108 && headerSize != 124)
+  if (!core && headerSize != 40 && headerSize != 52 && headerSize != 56 && headerSize != 108 &&
+      headerSize != 124)
     return DecodeResult::Malformed;
   if (14 + static_cast<std::uint64_t>(headerSize) > b.size()) return DecodeResult::Truncated;
   const std::uint8_t* h = &b[14];
@@ -226,7 +230,8 @@ DecodeResult DecodeBmp(std::span<const std::uint8_t> b, DecodedImage* out) {
     const std::size_t entry = core ? 3 : 4;
     // Some writers announce more entries than they store before the pixels; take what is there.
     std::size_t available = (b.size() > tableAt) ? (b.size() - tableAt) / entry : 0;
-    if (L.dataOffset > tableAt) available = std::min<std::size_t>(available, (L.dataOffset - tableAt) / entry);
+    if (L.dataOffset > tableAt)
+      available = std::min<std::size_t>(available, (L.dataOffset - tableAt) / entry);
     if (available == 0) return DecodeResult::Truncated;
     L.paletteCount = std::min<int>(L.paletteCount, static_cast<int>(available));
     for (int i = 0; i < L.paletteCount; ++i) {

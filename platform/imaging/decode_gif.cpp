@@ -64,7 +64,8 @@ bool SkipCode(GifFileType* gif) {
 
 }  // namespace
 
-DecodeResult DecodeGif(std::span<const std::uint8_t> bytes, DecodedImage* out, bool allFrames, int* frameCount) {
+DecodeResult DecodeGif(std::span<const std::uint8_t> bytes, DecodedImage* out, bool allFrames,
+                       int* frameCount) {
   const DecodeLimits limits = GetDecodeLimits();
   Reader reader{bytes.data(), bytes.size(), 0};
   int error = 0;
@@ -161,8 +162,10 @@ DecodeResult DecodeGif(std::span<const std::uint8_t> bytes, DecodedImage* out, b
     }
 
     try {
-      if (frames == 1) out->argb = canvas;
-      else out->moreFrames.push_back(canvas);
+      if (frames == 1)
+        out->argb = canvas;
+      else
+        out->moreFrames.push_back(canvas);
     } catch (const std::bad_alloc&) {
       return DecodeResult::NoMemory;
     }
@@ -186,7 +189,8 @@ DecodeResult DecodeGif(std::span<const std::uint8_t> bytes, DecodedImage* out, b
   out->width = canvasW;
   out->height = canvasH;
   out->format = ImageFormat::Gif;
-  out->hasAlpha = std::any_of(out->argb.begin(), out->argb.end(), [](std::uint32_t p) { return (p >> 24) != 0xFF; });
+  out->hasAlpha =
+      std::any_of(out->argb.begin(), out->argb.end(), [](std::uint32_t p) { return (p >> 24) != 0xFF; });
   *frameCount = frames;
   return DecodeResult::Ok;
 }

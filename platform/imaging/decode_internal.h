@@ -16,7 +16,8 @@ bool TryResize(std::vector<std::uint32_t>& pixels, std::size_t count);
 
 DecodeResult DecodePng(std::span<const std::uint8_t> bytes, DecodedImage* out);
 DecodeResult DecodeJpeg(std::span<const std::uint8_t> bytes, DecodedImage* out);
-DecodeResult DecodeGif(std::span<const std::uint8_t> bytes, DecodedImage* out, bool allFrames, int* frameCount);
+DecodeResult DecodeGif(std::span<const std::uint8_t> bytes, DecodedImage* out, bool allFrames,
+                       int* frameCount);
 DecodeResult DecodeBmp(std::span<const std::uint8_t> bytes, DecodedImage* out);
 
 }  // namespace plat::imaging_detail

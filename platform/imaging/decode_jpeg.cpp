@@ -1,12 +1,17 @@
 // JPEG through libjpeg-turbo. Its errors leave by longjmp, so the function that sets the jump
 // point holds nothing with a destructor: everything it fills lives in the caller's frame.
+// jpeglib.h needs size_t and FILE declared before it.
+// clang-format off
+#include <cstddef>
+#include <cstdio>
+#include <jpeglib.h>
+// clang-format on
+
 #include <csetjmp>
-#include <memory>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <new>
-
-#include <jpeglib.h>
 // jerror.h after jpeglib.h: the warning codes.
 #include <jerror.h>
 
@@ -42,8 +47,10 @@ JpegJob* JobOf(j_common_ptr cinfo) {
 
 [[noreturn]] void OnError(j_common_ptr cinfo) {
   JpegJob* job = JobOf(cinfo);
-  if (cinfo->err->msg_code == JERR_OUT_OF_MEMORY) job->failure = DecodeResult::NoMemory;
-  else if (cinfo->err->msg_code == JERR_INPUT_EOF) job->failure = DecodeResult::Truncated;
+  if (cinfo->err->msg_code == JERR_OUT_OF_MEMORY)
+    job->failure = DecodeResult::NoMemory;
+  else if (cinfo->err->msg_code == JERR_INPUT_EOF)
+    job->failure = DecodeResult::Truncated;
   std::longjmp(job->jump, 1);
 }
 
@@ -117,8 +124,9 @@ bool RunJob(JpegJob* job) {
   jpeg_start_decompress(&job->cinfo);
   const std::size_t width = job->cinfo.output_width;
   const std::size_t height = job->cinfo.output_height;
-  if (width != job->cinfo.image_width || height != job->cinfo.image_height || job->cinfo.output_components != 4 ||
-      !TryResize(*job->pixels, width * height) || !GrowRow(job->rowBuffer, width * 4)) {
+  if (width != job->cinfo.image_width || height != job->cinfo.image_height ||
+      job->cinfo.output_components != 4 || !TryResize(*job->pixels, width * height) ||
+      !GrowRow(job->rowBuffer, width * 4)) {
     job->failure = DecodeResult::NoMemory;
     jpeg_destroy_decompress(&job->cinfo);
     return false;

@@ -11,9 +11,7 @@ namespace {
 
 struct PngImage {
   png_image image{};
-  PngImage() {
-    image.version = PNG_IMAGE_VERSION;
-  }
+  PngImage() { image.version = PNG_IMAGE_VERSION; }
   ~PngImage() { png_image_free(&image); }
   PngImage(const PngImage&) = delete;
   PngImage& operator=(const PngImage&) = delete;
@@ -32,7 +30,8 @@ DecodeResult ResultFromMessage(const png_image& image) {
 
 DecodeResult DecodePng(std::span<const std::uint8_t> bytes, DecodedImage* out) {
   PngImage png;
-  if (!png_image_begin_read_from_memory(&png.image, bytes.data(), bytes.size())) return ResultFromMessage(png.image);
+  if (!png_image_begin_read_from_memory(&png.image, bytes.data(), bytes.size()))
+    return ResultFromMessage(png.image);
   const DecodeResult sized = CheckDimensions(png.image.width, png.image.height);
   if (sized != DecodeResult::Ok) return sized;
   const bool sourceAlpha = (png.image.format & PNG_FORMAT_FLAG_ALPHA) != 0;
@@ -40,7 +39,8 @@ DecodeResult DecodePng(std::span<const std::uint8_t> bytes, DecodedImage* out) {
   const std::size_t width = png.image.width;
   const std::size_t height = png.image.height;
   if (!TryResize(out->argb, width * height)) return DecodeResult::NoMemory;
-  if (!png_image_finish_read(&png.image, nullptr, out->argb.data(), static_cast<png_int_32>(width * 4), nullptr))
+  if (!png_image_finish_read(&png.image, nullptr, out->argb.data(), static_cast<png_int_32>(width * 4),
+                             nullptr))
     return ResultFromMessage(png.image);
   out->width = static_cast<int>(width);
   out->height = static_cast<int>(height);

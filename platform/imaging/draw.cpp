@@ -7,9 +7,11 @@
 
 namespace plat {
 
-bool DrawArgbToDc(HDC hdc, const RECT& dst, const std::uint32_t* argb, int width, int height, const RECT& src) {
+bool DrawArgbToDc(HDC hdc, const RECT& dst, const std::uint32_t* argb, int width, int height,
+                  const RECT& src) {
   gdi::Surface surface;
-  if (argb == nullptr || width < 1 || height < 1 || !gdi::SurfaceOf(hdc, &surface) || surface.pixels == nullptr)
+  if (argb == nullptr || width < 1 || height < 1 || !gdi::SurfaceOf(hdc, &surface) ||
+      surface.pixels == nullptr)
     return false;
   const RECT s{std::max<LONG>(src.left, 0), std::max<LONG>(src.top, 0), std::min<LONG>(src.right, width),
                std::min<LONG>(src.bottom, height)};
@@ -30,7 +32,8 @@ bool DrawArgbToDc(HDC hdc, const RECT& dst, const std::uint32_t* argb, int width
   // Source column of each destination column, sampled at pixel centres.
   std::vector<int> columns(static_cast<std::size_t>(x1 - x0));
   for (long long x = x0; x < x1; ++x)
-    columns[static_cast<std::size_t>(x - x0)] = static_cast<int>(s.left + ((x - left) * 2 + 1) * sw / (2 * dw));
+    columns[static_cast<std::size_t>(x - x0)] =
+        static_cast<int>(s.left + ((x - left) * 2 + 1) * sw / (2 * dw));
   for (long long y = y0; y < y1; ++y) {
     const long long sy = s.top + ((y - top) * 2 + 1) * sh / (2 * dh);
     const std::uint32_t* srcRow = argb + sy * width;

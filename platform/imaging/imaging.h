@@ -37,7 +37,7 @@
 #define IMGERR_ABORT ((HRESULT)0x80040202L)
 #define E_UNEXPECTED ((HRESULT)0x8000FFFFL)
 #define HRESULT_FROM_WIN32(x) \
-  ((HRESULT)(x) <= 0 ? ((HRESULT)(x)) : ((HRESULT)(((x) & 0x0000FFFF) | 0x80070000)))
+  ((HRESULT)(x) <= 0 ? ((HRESULT)(x)) : ((HRESULT)(((x)&0x0000FFFF) | 0x80070000)))
 
 struct IUnknown {
   virtual HRESULT QueryInterface(REFIID iid, void** out) = 0;
@@ -265,6 +265,7 @@ void SetDecodeLimits(const DecodeLimits& limits);
 // Draws width x height ARGB pixels (straight alpha) scaled from the source rectangle into the
 // destination rectangle (logical coordinates) of the DC, blending with the alpha; respects the
 // DC's origin and clip box. False when the DC has no pixels.
-bool DrawArgbToDc(HDC hdc, const RECT& dst, const std::uint32_t* argb, int width, int height, const RECT& src);
+bool DrawArgbToDc(HDC hdc, const RECT& dst, const std::uint32_t* argb, int width, int height,
+                  const RECT& src);
 
 }  // namespace plat

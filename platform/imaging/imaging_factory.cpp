@@ -12,15 +12,20 @@
 
 const GUID IID_IUnknown = {0x28dc68a3, 0x5497, 0x4204, {0xb8, 0x7a, 0x7d, 0xd2, 0xdd, 0x0a, 0x25, 0x52}};
 const GUID IID_IStream = {0x8fc5e8e8, 0x8567, 0x4e2d, {0x99, 0x27, 0x67, 0x0e, 0xe9, 0x47, 0x10, 0x01}};
-const GUID ImageFormatUndefined = {0xc3c1ff9e, 0x4721, 0x4276, {0xaa, 0x57, 0x83, 0x84, 0x7f, 0x3f, 0xb1, 0xaa}};
+const GUID ImageFormatUndefined = {
+    0xc3c1ff9e, 0x4721, 0x4276, {0xaa, 0x57, 0x83, 0x84, 0x7f, 0x3f, 0xb1, 0xaa}};
 const GUID ImageFormatBMP = {0xe397466a, 0x7627, 0x479e, {0x8e, 0x22, 0x05, 0x50, 0xd2, 0x34, 0xe2, 0xe0}};
 const GUID ImageFormatPNG = {0xe0a5761d, 0xa44d, 0x41d0, {0xa4, 0xb3, 0x66, 0x8d, 0x08, 0x29, 0xee, 0xae}};
 const GUID ImageFormatJPEG = {0x403187e2, 0xe577, 0x480a, {0x8a, 0x04, 0x4c, 0x4f, 0x7e, 0xfe, 0x36, 0x84}};
 const GUID ImageFormatGIF = {0x35dee4b7, 0x3fd5, 0x438f, {0x94, 0x68, 0x17, 0x70, 0x70, 0xc4, 0xbb, 0xd3}};
-const GUID FrameDimensionTime = {0x9982f03a, 0xb2c3, 0x4218, {0xbd, 0x8d, 0x07, 0x1b, 0xfc, 0xca, 0xee, 0x70}};
-const GUID FrameDimensionPage = {0x679e0a80, 0x1f90, 0x4f2f, {0xb6, 0x1b, 0x5e, 0xcf, 0x82, 0x1b, 0xaf, 0x07}};
-const GUID CLSID_ImagingFactory = {0xcb12705e, 0xdcf6, 0x414e, {0x97, 0x26, 0x4f, 0x42, 0x39, 0x01, 0xca, 0x0e}};
-const GUID IID_IImagingFactory = {0x5eb8b959, 0x4489, 0x4377, {0xba, 0xab, 0x50, 0x17, 0xbf, 0x4d, 0x30, 0x3c}};
+const GUID FrameDimensionTime = {
+    0x9982f03a, 0xb2c3, 0x4218, {0xbd, 0x8d, 0x07, 0x1b, 0xfc, 0xca, 0xee, 0x70}};
+const GUID FrameDimensionPage = {
+    0x679e0a80, 0x1f90, 0x4f2f, {0xb6, 0x1b, 0x5e, 0xcf, 0x82, 0x1b, 0xaf, 0x07}};
+const GUID CLSID_ImagingFactory = {
+    0xcb12705e, 0xdcf6, 0x414e, {0x97, 0x26, 0x4f, 0x42, 0x39, 0x01, 0xca, 0x0e}};
+const GUID IID_IImagingFactory = {
+    0x5eb8b959, 0x4489, 0x4377, {0xba, 0xab, 0x50, 0x17, 0xbf, 0x4d, 0x30, 0x3c}};
 const GUID IID_IImage = {0x0ccc94fc, 0x6395, 0x41c1, {0x95, 0x30, 0x82, 0x40, 0x4a, 0x3b, 0xea, 0xb5}};
 const GUID IID_IBitmapImage = {0xe6c537ca, 0x2058, 0x4c24, {0xac, 0x6a, 0x55, 0xb6, 0xe0, 0xb5, 0x54, 0x1c}};
 const GUID IID_IImageDecoder = {0x35157c05, 0x3aaa, 0x4279, {0xba, 0x0f, 0x89, 0xff, 0xa4, 0x67, 0x50, 0xc9}};
@@ -94,9 +99,11 @@ class BitmapImage final : public ComObject<IBitmapImage> {
   HRESULT LockBits(const RECT* rect, UINT flags, PixelFormatID format, BitmapData* data) override {
     if (data == nullptr) return E_POINTER;
     if (m_locked) return E_FAIL;
-    if (format != PixelFormat32bppARGB || (flags & (ImageLockModeRead | ImageLockModeWrite)) == 0) return E_INVALIDARG;
+    if (format != PixelFormat32bppARGB || (flags & (ImageLockModeRead | ImageLockModeWrite)) == 0)
+      return E_INVALIDARG;
     const RECT r = rect ? *rect : RECT{0, 0, m_width, m_height};
-    if (r.left < 0 || r.top < 0 || r.right > m_width || r.bottom > m_height || r.left >= r.right || r.top >= r.bottom)
+    if (r.left < 0 || r.top < 0 || r.right > m_width || r.bottom > m_height || r.left >= r.right ||
+        r.top >= r.bottom)
       return E_INVALIDARG;
     const UINT w = static_cast<UINT>(r.right - r.left), h = static_cast<UINT>(r.bottom - r.top);
     std::uint32_t* first = m_pixels.data() + static_cast<std::size_t>(r.top) * m_width + r.left;
@@ -122,7 +129,8 @@ class BitmapImage final : public ComObject<IBitmapImage> {
   HRESULT UnlockBits(const BitmapData* data) override {
     if (data == nullptr) return E_POINTER;
     if (!m_locked) return E_FAIL;
-    if ((m_lockFlags & ImageLockModeUserInputBuf) && (m_lockFlags & ImageLockModeWrite) && data->Scan0 != nullptr) {
+    if ((m_lockFlags & ImageLockModeUserInputBuf) && (m_lockFlags & ImageLockModeWrite) &&
+        data->Scan0 != nullptr) {
       const UINT w = static_cast<UINT>(m_lockRect.right - m_lockRect.left);
       for (LONG y = m_lockRect.top; y < m_lockRect.bottom; ++y)
         std::memcpy(m_pixels.data() + static_cast<std::size_t>(y) * m_width + m_lockRect.left,
@@ -159,14 +167,17 @@ class Image final : public ComObject<IImage> {
   }
   HRESULT GetPhysicalDimension(SIZE* size) override {
     if (size == nullptr) return E_POINTER;
-    size->cx = static_cast<LONG>(m_picture.width * 2540.0 / (m_picture.dpiX > 0 ? m_picture.dpiX : 96.0) + 0.5);
-    size->cy = static_cast<LONG>(m_picture.height * 2540.0 / (m_picture.dpiY > 0 ? m_picture.dpiY : 96.0) + 0.5);
+    size->cx =
+        static_cast<LONG>(m_picture.width * 2540.0 / (m_picture.dpiX > 0 ? m_picture.dpiX : 96.0) + 0.5);
+    size->cy =
+        static_cast<LONG>(m_picture.height * 2540.0 / (m_picture.dpiY > 0 ? m_picture.dpiY : 96.0) + 0.5);
     return S_OK;
   }
   HRESULT Draw(HDC hdc, const RECT* dst, const RECT* src) override {
     if (dst == nullptr) return E_INVALIDARG;
     const RECT whole{0, 0, m_picture.width, m_picture.height};
-    return DrawArgbToDc(hdc, *dst, m_picture.argb.data(), m_picture.width, m_picture.height, src ? *src : whole)
+    return DrawArgbToDc(hdc, *dst, m_picture.argb.data(), m_picture.width, m_picture.height,
+                        src ? *src : whole)
                ? S_OK
                : E_FAIL;
   }
@@ -203,9 +214,12 @@ class Decoder final : public ComObject<IImageDecoder> {
   HRESULT GetFrameCount(const GUID* dimension, UINT* count) override {
     if (dimension == nullptr || count == nullptr) return E_INVALIDARG;
     if (m_terminated) return E_FAIL;
-    if (*dimension == FrameDimensionTime) *count = static_cast<UINT>(m_picture.frameCount());
-    else if (*dimension == FrameDimensionPage) *count = 1;
-    else return E_INVALIDARG;
+    if (*dimension == FrameDimensionTime)
+      *count = static_cast<UINT>(m_picture.frameCount());
+    else if (*dimension == FrameDimensionPage)
+      *count = 1;
+    else
+      return E_INVALIDARG;
     return S_OK;
   }
   HRESULT SelectActiveFrame(const GUID* dimension, UINT frameIndex) override {
@@ -288,7 +302,8 @@ class Factory final : public ComObject<IImagingFactory> {
     return S_OK;
   }
 
-  HRESULT CreateImageFromBuffer(const void* buffer, UINT size, BufferDisposalFlag disposal, IImage** image) override {
+  HRESULT CreateImageFromBuffer(const void* buffer, UINT size, BufferDisposalFlag disposal,
+                                IImage** image) override {
     if (image == nullptr) return E_POINTER;
     *image = nullptr;
     if (buffer == nullptr || size == 0) return E_INVALIDARG;
@@ -306,16 +321,18 @@ class Factory final : public ComObject<IImagingFactory> {
     if (CheckDimensions(width, height) != DecodeResult::Ok) return E_INVALIDARG;
     std::vector<std::uint32_t> pixels;
     if (!TryResize(pixels, static_cast<std::size_t>(width) * height)) return E_OUTOFMEMORY;
-    *bitmap = new (std::nothrow) BitmapImage(static_cast<int>(width), static_cast<int>(height), std::move(pixels));
+    *bitmap =
+        new (std::nothrow) BitmapImage(static_cast<int>(width), static_cast<int>(height), std::move(pixels));
     return *bitmap ? S_OK : E_OUTOFMEMORY;
   }
 
-  HRESULT CreateBitmapFromImage(IImage* image, UINT width, UINT height, PixelFormatID format, InterpolationHint,
-                                IBitmapImage** bitmap) override {
+  HRESULT CreateBitmapFromImage(IImage* image, UINT width, UINT height, PixelFormatID format,
+                                InterpolationHint, IBitmapImage** bitmap) override {
     if (bitmap == nullptr) return E_POINTER;
     *bitmap = nullptr;
     auto* ours = dynamic_cast<Image*>(image);
-    if (ours == nullptr || (format != PixelFormat32bppARGB && format != PixelFormatDontCare)) return E_INVALIDARG;
+    if (ours == nullptr || (format != PixelFormat32bppARGB && format != PixelFormatDontCare))
+      return E_INVALIDARG;
     const DecodedImage& picture = ours->Picture();
     const int w = width ? static_cast<int>(width) : picture.width;
     const int h = height ? static_cast<int>(height) : picture.height;

@@ -4,6 +4,12 @@
 #include "platform/imaging/jpeg_writer.h"
 
 #include <fcntl.h>
+// jpeglib.h needs size_t and FILE declared before it.
+// clang-format off
+#include <cstddef>
+#include <cstdio>
+#include <jpeglib.h>
+// clang-format on
 #include <unistd.h>
 
 #include <atomic>
@@ -15,8 +21,6 @@
 #include <memory>
 #include <new>
 #include <string>
-
-#include <jpeglib.h>
 // jerror.h after jpeglib.h: the message codes.
 #include <jerror.h>
 
@@ -113,7 +117,8 @@ bool RunJob(EncodeJob* job, JDIMENSION width, JDIMENSION height) {
   jpeg_start_compress(&job->cinfo, TRUE);
   while (job->cinfo.next_scanline < job->cinfo.image_height) {
     // The library only reads the rows; its signature is not const.
-    JSAMPROW row = const_cast<JSAMPROW>(job->argb + static_cast<std::ptrdiff_t>(job->cinfo.next_scanline) * job->stride);
+    JSAMPROW row =
+        const_cast<JSAMPROW>(job->argb + static_cast<std::ptrdiff_t>(job->cinfo.next_scanline) * job->stride);
     jpeg_write_scanlines(&job->cinfo, &row, 1);
   }
   jpeg_finish_compress(&job->cinfo);
@@ -124,13 +129,17 @@ bool RunJob(EncodeJob* job, JDIMENSION width, JDIMENSION height) {
 HRESULT FromErrno(int error) {
   switch (error) {
     case ENOENT:
-    case ENOTDIR: return HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND);
+    case ENOTDIR:
+      return HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND);
     case EACCES:
     case EPERM:
-    case EROFS: return HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED);
+    case EROFS:
+      return HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED);
     case ENOSPC:
-    case EDQUOT: return STG_E_MEDIUMFULL;
-    default: return HRESULT_FROM_WIN32(ERROR_CANTWRITE);
+    case EDQUOT:
+      return STG_E_MEDIUMFULL;
+    default:
+      return HRESULT_FROM_WIN32(ERROR_CANTWRITE);
   }
 }
 
@@ -138,7 +147,8 @@ HRESULT FromErrno(int error) {
 std::filesystem::path TemporaryName(const std::filesystem::path& path) {
   static std::atomic<unsigned> counter{0};
   std::filesystem::path temp = path;
-  temp += "." + std::to_string(static_cast<long>(getpid())) + "-" + std::to_string(counter.fetch_add(1)) + ".part";
+  temp += "." + std::to_string(static_cast<long>(getpid())) + "-" + std::to_string(counter.fetch_add(1)) +
+          ".part";
   return temp;
 }
 
@@ -180,8 +190,8 @@ HRESULT EncodeJpeg(const BYTE* argb, int width, int height, int stride, int qual
   return S_OK;
 }
 
-HRESULT WriteJpegFile(const std::filesystem::path& hostPath, const BYTE* argb, int width, int height, int stride,
-                      int quality) {
+HRESULT WriteJpegFile(const std::filesystem::path& hostPath, const BYTE* argb, int width, int height,
+                      int stride, int quality) {
   if (hostPath.empty() || !hostPath.has_filename()) return HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND);
   std::vector<BYTE> bytes;
   const HRESULT encoded = EncodeJpeg(argb, width, height, stride, quality, &bytes);
@@ -202,9 +212,11 @@ HRESULT WriteJpegFile(const std::filesystem::path& hostPath, const BYTE* argb, i
   return result;
 }
 
-HRESULT WriteJpegDeviceFile(LPCWSTR devicePath, const BYTE* argb, int width, int height, int stride, int quality) {
+HRESULT WriteJpegDeviceFile(LPCWSTR devicePath, const BYTE* argb, int width, int height, int stride,
+                            int quality) {
   std::filesystem::path host;
-  if (devicePath == nullptr || !ResolveDevicePath(devicePath, &host)) return HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND);
+  if (devicePath == nullptr || !ResolveDevicePath(devicePath, &host))
+    return HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND);
   return WriteJpegFile(host, argb, width, height, stride, quality);
 }
 

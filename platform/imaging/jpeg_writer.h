@@ -22,9 +22,10 @@ HRESULT EncodeJpeg(const BYTE* argb, int width, int height, int stride, int qual
 
 // Encodes, writes beside the final name and renames into place, so a reader sees the old file
 // or the whole new one, never a part. The folder must exist.
-HRESULT WriteJpegFile(const std::filesystem::path& hostPath, const BYTE* argb, int width, int height, int stride,
-                      int quality);
+HRESULT WriteJpegFile(const std::filesystem::path& hostPath, const BYTE* argb, int width, int height,
+                      int stride, int quality);
 // Same on a device path ("\program files\..."); a refused path is ERROR_PATH_NOT_FOUND.
-HRESULT WriteJpegDeviceFile(LPCWSTR devicePath, const BYTE* argb, int width, int height, int stride, int quality);
+HRESULT WriteJpegDeviceFile(LPCWSTR devicePath, const BYTE* argb, int width, int height, int stride,
+                            int quality);
 
 }  // namespace plat

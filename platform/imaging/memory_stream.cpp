@@ -147,9 +147,12 @@ class HGlobalStream final : public ComObject<IStream> {
 
   HRESULT Seek(LONGLONG move, DWORD origin, ULONGLONG* newPosition) override {
     long long base = 0;
-    if (origin == STREAM_SEEK_CUR) base = static_cast<long long>(m_position);
-    else if (origin == STREAM_SEEK_END) base = static_cast<long long>(GlobalSize(m_block));
-    else if (origin != STREAM_SEEK_SET) return STG_E_INVALIDFUNCTION;
+    if (origin == STREAM_SEEK_CUR)
+      base = static_cast<long long>(m_position);
+    else if (origin == STREAM_SEEK_END)
+      base = static_cast<long long>(GlobalSize(m_block));
+    else if (origin != STREAM_SEEK_SET)
+      return STG_E_INVALIDFUNCTION;
     if ((move < 0 && base + move < 0)) return STG_E_INVALIDFUNCTION;
     m_position = static_cast<std::uint64_t>(base + move);
     if (newPosition) *newPosition = m_position;
@@ -193,7 +196,8 @@ HRESULT CreateStreamOnHGlobal(HGLOBAL block, BOOL deleteOnRelease, IStream** out
   } else {
     GlobalUnlock(block);
   }
-  auto* stream = new (std::nothrow) plat::imaging_detail::HGlobalStream(block, deleteOnRelease != FALSE, growable);
+  auto* stream =
+      new (std::nothrow) plat::imaging_detail::HGlobalStream(block, deleteOnRelease != FALSE, growable);
   if (stream == nullptr) {
     if (growable) GlobalFree(block);
     return E_OUTOFMEMORY;

@@ -108,7 +108,9 @@ bool CxImage::LoadResource(HRSRC resource, DWORD imageType, HMODULE module) {
   return TakeDecoded(static_cast<const BYTE*>(data), size, imageType);
 }
 
-bool CxImage::Decode(const BYTE* data, DWORD size, DWORD imageType) { return TakeDecoded(data, size, imageType); }
+bool CxImage::Decode(const BYTE* data, DWORD size, DWORD imageType) {
+  return TakeDecoded(data, size, imageType);
+}
 
 bool CxImage::Create(DWORD width, DWORD height, DWORD bitsPerPixel, DWORD imageType) {
   Destroy();
@@ -225,9 +227,11 @@ bool CxImage::Rotate(double degrees) {
       }
       std::uint32_t out = 0;
       if (a > 0) {
-        auto ch = [&](double v) { return static_cast<std::uint32_t>(std::clamp(std::lround(v / a), 0L, 255L)); };
-        out = (static_cast<std::uint32_t>(std::clamp(std::lround(a), 0L, 255L)) << 24) | (ch(r) << 16) | (ch(g) << 8) |
-              ch(b);
+        auto ch = [&](double v) {
+          return static_cast<std::uint32_t>(std::clamp(std::lround(v / a), 0L, 255L));
+        };
+        out = (static_cast<std::uint32_t>(std::clamp(std::lround(a), 0L, 255L)) << 24) | (ch(r) << 16) |
+              (ch(g) << 8) | ch(b);
       }
       turned[static_cast<std::size_t>(j * nw + i)] = out;
     }
@@ -276,7 +280,9 @@ bool CxImage::Crop(long left, long top, long right, long bottom, CxImage* out) {
   return true;
 }
 
-bool CxImage::Crop(const RECT& rect, CxImage* out) { return Crop(rect.left, rect.top, rect.right, rect.bottom, out); }
+bool CxImage::Crop(const RECT& rect, CxImage* out) {
+  return Crop(rect.left, rect.top, rect.right, rect.bottom, out);
+}
 
 bool CxImage::FloodFill(long x, long y, COLORREF color, BYTE tolerance) {
   if (!IsValid() || x < 0 || y < 0 || x >= m_width || y >= m_height) return false;
@@ -314,12 +320,14 @@ long CxImage::Blt(HDC hdc, long x, long y) {
   if (!IsValid()) return 0;
   const RECT dst{static_cast<LONG>(x), static_cast<LONG>(y), static_cast<LONG>(x + m_width),
                  static_cast<LONG>(y + m_height)};
-  return plat::DrawArgbToDc(hdc, dst, m_pixels.data(), m_width, m_height, RECT{0, 0, m_width, m_height}) ? 1 : 0;
+  return plat::DrawArgbToDc(hdc, dst, m_pixels.data(), m_width, m_height, RECT{0, 0, m_width, m_height}) ? 1
+                                                                                                         : 0;
 }
 
 long CxImage::Draw(HDC hdc, const RECT& rect) {
   if (!IsValid()) return 0;
-  return plat::DrawArgbToDc(hdc, rect, m_pixels.data(), m_width, m_height, RECT{0, 0, m_width, m_height}) ? 1 : 0;
+  return plat::DrawArgbToDc(hdc, rect, m_pixels.data(), m_width, m_height, RECT{0, 0, m_width, m_height}) ? 1
+                                                                                                          : 0;
 }
 
 COLORREF CxImage::GetPixelColor(long x, long y) const {

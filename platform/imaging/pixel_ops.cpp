@@ -45,7 +45,8 @@ bool MakeTaps(int sn, int dn, std::vector<std::vector<Tap>>* taps) {
 
 }  // namespace
 
-bool ResamplePixels(const std::uint32_t* src, int sw, int sh, int dw, int dh, std::vector<std::uint32_t>* out) {
+bool ResamplePixels(const std::uint32_t* src, int sw, int sh, int dw, int dh,
+                    std::vector<std::uint32_t>* out) {
   if (src == nullptr || sw < 1 || sh < 1 || dw < 1 || dh < 1) return false;
   std::vector<std::vector<Tap>> xTaps, yTaps;
   if (!MakeTaps(sw, dw, &xTaps) || !MakeTaps(sh, dh, &yTaps)) return false;

@@ -11,7 +11,9 @@ wchar_t FoldChar(wchar_t c) {
   const auto u = static_cast<std::uint32_t>(c);
   if (u < 0x80) return (u >= 'A' && u <= 'Z') ? static_cast<wchar_t>(u + 32) : c;
   // Upper case at the first code point of the range and every second one after it.
-  auto pairUpper = [u](std::uint32_t lo, std::uint32_t hi) { return u >= lo && u <= hi && (u % 2) == (lo % 2); };
+  auto pairUpper = [u](std::uint32_t lo, std::uint32_t hi) {
+    return u >= lo && u <= hi && (u % 2) == (lo % 2);
+  };
   std::uint32_t r = u;
   if ((u >= 0xC0 && u <= 0xDE && u != 0xD7)) {
     r = u + 32;
@@ -25,17 +27,27 @@ wchar_t FoldChar(wchar_t c) {
       r = u + 1;
     }
   } else if (u >= 0x370 && u <= 0x3FF) {
-    if (u >= 0x391 && u <= 0x3AB && u != 0x3A2) r = u + 32;
-    else if (u == 0x386) r = 0x3AC;
-    else if (u >= 0x388 && u <= 0x38A) r = u + 37;
-    else if (u == 0x38C) r = 0x3CC;
-    else if (u == 0x38E || u == 0x38F) r = u + 63;
+    if (u >= 0x391 && u <= 0x3AB && u != 0x3A2)
+      r = u + 32;
+    else if (u == 0x386)
+      r = 0x3AC;
+    else if (u >= 0x388 && u <= 0x38A)
+      r = u + 37;
+    else if (u == 0x38C)
+      r = 0x3CC;
+    else if (u == 0x38E || u == 0x38F)
+      r = u + 63;
   } else if (u >= 0x400 && u <= 0x4FF) {
-    if (u <= 0x40F) r = u + 80;
-    else if (u <= 0x42F) r = u + 32;
-    else if (pairUpper(0x460, 0x481) || pairUpper(0x48A, 0x4BF) || pairUpper(0x4D0, 0x4FF)) r = u + 1;
-    else if (u == 0x4C0) r = 0x4CF;
-    else if (pairUpper(0x4C1, 0x4CE)) r = u + 1;
+    if (u <= 0x40F)
+      r = u + 80;
+    else if (u <= 0x42F)
+      r = u + 32;
+    else if (pairUpper(0x460, 0x481) || pairUpper(0x48A, 0x4BF) || pairUpper(0x4D0, 0x4FF))
+      r = u + 1;
+    else if (u == 0x4C0)
+      r = 0x4CF;
+    else if (pairUpper(0x4C1, 0x4CE))
+      r = u + 1;
   } else if (u >= 0x531 && u <= 0x556) {
     r = u + 48;
   } else if (u >= 0x1E00 && u <= 0x1EFF) {

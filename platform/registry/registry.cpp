@@ -100,7 +100,8 @@ bool CacheKeyOf(std::int64_t base, const wchar_t* subKey, std::wstring* out) {
   out->reserve(64);
   wchar_t digits[24];
   int n = 0;
-  for (auto v = static_cast<std::uint64_t>(base); n == 0 || v; v /= 10) digits[n++] = static_cast<wchar_t>(L'0' + v % 10);
+  for (auto v = static_cast<std::uint64_t>(base); n == 0 || v; v /= 10)
+    digits[n++] = static_cast<wchar_t>(L'0' + v % 10);
   while (n) out->push_back(digits[--n]);
   if (!subKey) return true;
   size_t componentLength = 0;
@@ -126,7 +127,8 @@ LONG SplitSubKey(const wchar_t* subKey, std::vector<std::wstring>* parts) {
 
 // Finds base\subKey in the store; with create, adds the missing keys (the caller holds a write
 // transaction). *created tells whether the last key was made.
-LONG Walk(Store& store, std::int64_t base, const wchar_t* subKey, bool create, std::int64_t* id, bool* created) {
+LONG Walk(Store& store, std::int64_t base, const wchar_t* subKey, bool create, std::int64_t* id,
+          bool* created) {
   if (created) *created = false;
   std::wstring cacheKey;
   if (!CacheKeyOf(base, subKey, &cacheKey)) return ERROR_INVALID_PARAMETER;
@@ -355,10 +357,12 @@ LONG RegCreateKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD, LPWSTR, DWORD, REGSAM, 
 LONG RegCloseKey(HKEY hKey) {
   if (hKey == HKEY_CURRENT_USER || hKey == HKEY_LOCAL_MACHINE) return ERROR_SUCCESS;
   std::lock_guard<std::recursive_mutex> lock(plat::reg::Store::Get().Mutex());
-  return plat::reg::Handles().erase(reinterpret_cast<std::uintptr_t>(hKey)) ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;
+  return plat::reg::Handles().erase(reinterpret_cast<std::uintptr_t>(hKey)) ? ERROR_SUCCESS
+                                                                            : ERROR_INVALID_HANDLE;
 }
 
-LONG RegQueryValueExW(HKEY hKey, LPCWSTR lpValueName, LPDWORD, LPDWORD lpType, LPBYTE lpData, LPDWORD lpcbData) {
+LONG RegQueryValueExW(HKEY hKey, LPCWSTR lpValueName, LPDWORD, LPDWORD lpType, LPBYTE lpData,
+                      LPDWORD lpcbData) {
   if (lpData && !lpcbData) return ERROR_INVALID_PARAMETER;
   std::wstring name;
   LONG rc = plat::reg::ValueName(lpValueName, &name);
@@ -545,8 +549,8 @@ LONG EnumRow(HKEY hKey, Sql which, DWORD index, std::wstring* name, Value* value
 }  // namespace
 }  // namespace plat::reg
 
-LONG RegEnumValueW(HKEY hKey, DWORD dwIndex, LPWSTR lpValueName, LPDWORD lpcchValueName, LPDWORD, LPDWORD lpType,
-                   LPBYTE lpData, LPDWORD lpcbData) {
+LONG RegEnumValueW(HKEY hKey, DWORD dwIndex, LPWSTR lpValueName, LPDWORD lpcchValueName, LPDWORD,
+                   LPDWORD lpType, LPBYTE lpData, LPDWORD lpcbData) {
   if (!lpValueName || !lpcchValueName) return ERROR_INVALID_PARAMETER;
   if (lpData && !lpcbData) return ERROR_INVALID_PARAMETER;
   std::wstring name;

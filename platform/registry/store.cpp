@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <atomic>
-
 #include <chrono>
 #include <cstdarg>
 #include <cstdio>
@@ -27,9 +26,12 @@ constexpr int kBusyTimeoutMs = 10000;
 
 const char* SqlText(Sql which) {
   switch (which) {
-    case Sql::kFindChild: return "SELECT id FROM keys WHERE parent=?1 AND fold=?2";
-    case Sql::kInsertKey: return "INSERT INTO keys(parent,name,fold) VALUES(?1,?2,?3)";
-    case Sql::kKeyExists: return "SELECT 1 FROM keys WHERE id=?1";
+    case Sql::kFindChild:
+      return "SELECT id FROM keys WHERE parent=?1 AND fold=?2";
+    case Sql::kInsertKey:
+      return "INSERT INTO keys(parent,name,fold) VALUES(?1,?2,?3)";
+    case Sql::kKeyExists:
+      return "SELECT 1 FROM keys WHERE id=?1";
     // One row always, so that the read stays open for a data version check in the same
     // transaction: the value's type and data (NULL when missing) and whether the key exists.
     case Sql::kGetValue:
@@ -38,24 +40,39 @@ const char* SqlText(Sql which) {
     case Sql::kUpsertValue:
       return "INSERT INTO vals(key,name,fold,type,data) VALUES(?1,?2,?3,?4,?5) "
              "ON CONFLICT(key,fold) DO UPDATE SET type=excluded.type,data=excluded.data";
-    case Sql::kDeleteValue: return "DELETE FROM vals WHERE key=?1 AND fold=?2";
-    case Sql::kEnumValue: return "SELECT name,type,data FROM vals WHERE key=?1 ORDER BY id LIMIT 1 OFFSET ?2";
-    case Sql::kEnumKey: return "SELECT name FROM keys WHERE parent=?1 ORDER BY id LIMIT 1 OFFSET ?2";
-    case Sql::kChildIds: return "SELECT id FROM keys WHERE parent=?1";
-    case Sql::kDeleteKeyValues: return "DELETE FROM vals WHERE key=?1";
-    case Sql::kDeleteKeyRow: return "DELETE FROM keys WHERE id=?1";
-    case Sql::kSubKeyInfo: return "SELECT count(*),coalesce(max(length(name)),0) FROM keys WHERE parent=?1";
+    case Sql::kDeleteValue:
+      return "DELETE FROM vals WHERE key=?1 AND fold=?2";
+    case Sql::kEnumValue:
+      return "SELECT name,type,data FROM vals WHERE key=?1 ORDER BY id LIMIT 1 OFFSET ?2";
+    case Sql::kEnumKey:
+      return "SELECT name FROM keys WHERE parent=?1 ORDER BY id LIMIT 1 OFFSET ?2";
+    case Sql::kChildIds:
+      return "SELECT id FROM keys WHERE parent=?1";
+    case Sql::kDeleteKeyValues:
+      return "DELETE FROM vals WHERE key=?1";
+    case Sql::kDeleteKeyRow:
+      return "DELETE FROM keys WHERE id=?1";
+    case Sql::kSubKeyInfo:
+      return "SELECT count(*),coalesce(max(length(name)),0) FROM keys WHERE parent=?1";
     case Sql::kValueInfo:
       return "SELECT count(*),coalesce(max(length(name)),0),"
              "coalesce(max(CASE WHEN type=1 THEN (length(data)+1)*?2 ELSE 4 END),0) FROM vals WHERE key=?1";
-    case Sql::kDataVersion: return "PRAGMA data_version";
-    case Sql::kBeginImmediate: return "BEGIN IMMEDIATE";
-    case Sql::kCommit: return "COMMIT";
-    case Sql::kRollback: return "ROLLBACK";
-    case Sql::kSavepoint: return "SAVEPOINT nb_call";
-    case Sql::kRelease: return "RELEASE nb_call";
-    case Sql::kRollbackTo: return "ROLLBACK TO nb_call";
-    case Sql::kCount: break;
+    case Sql::kDataVersion:
+      return "PRAGMA data_version";
+    case Sql::kBeginImmediate:
+      return "BEGIN IMMEDIATE";
+    case Sql::kCommit:
+      return "COMMIT";
+    case Sql::kRollback:
+      return "ROLLBACK";
+    case Sql::kSavepoint:
+      return "SAVEPOINT nb_call";
+    case Sql::kRelease:
+      return "RELEASE nb_call";
+    case Sql::kRollbackTo:
+      return "ROLLBACK TO nb_call";
+    case Sql::kCount:
+      break;
   }
   return "";
 }
@@ -183,8 +200,8 @@ LONG Store::Open(const std::filesystem::path& path) {
   std::error_code ec;
   std::filesystem::create_directories(path.parent_path(), ec);
   sqlite3* db = nullptr;
-  int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                           nullptr);
+  int rc = sqlite3_open_v2(path.c_str(), &db,
+                           SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
   if (rc != SQLITE_OK) {
     LogLine("cannot open the store %s: %s", path.c_str(), db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
     sqlite3_close(db);
@@ -342,7 +359,8 @@ void Store::NoteDataVersion(std::int64_t version) {
   }
 }
 
-bool Store::PeekCachedKey(const std::wstring& path, std::int64_t* id, std::int64_t* version, bool* current) const {
+bool Store::PeekCachedKey(const std::wstring& path, std::int64_t* id, std::int64_t* version,
+                          bool* current) const {
   auto it = keyCache_.find(path);
   if (it == keyCache_.end()) return false;
   *id = it->second.id;
@@ -364,7 +382,8 @@ void Store::MapStamp() {
   }
   struct stat info {};
   // Growing only: a file another process already uses keeps its word.
-  if (fstat(fd, &info) != 0 || (info.st_size < static_cast<off_t>(kStampBytes) && ftruncate(fd, kStampBytes) != 0)) {
+  if (fstat(fd, &info) != 0 ||
+      (info.st_size < static_cast<off_t>(kStampBytes) && ftruncate(fd, kStampBytes) != 0)) {
     ::close(fd);
     LogLine("cannot size the write stamp file %s: reads are not cached", file.c_str());
     return;
@@ -423,7 +442,8 @@ bool Store::CachedValue(std::int64_t key, const std::string& fold, StoredValue* 
   return true;
 }
 
-void Store::CacheValue(std::int64_t key, const std::string& fold, std::uint64_t stamp, const StoredValue& value) {
+void Store::CacheValue(std::int64_t key, const std::string& fold, std::uint64_t stamp,
+                       const StoredValue& value) {
   if (stamp == 0 || stamp != Stamp()) return;
   if (stamp != valueStamp_ || valueCache_.size() >= 65536) {
     valueCache_.clear();

@@ -33,7 +33,8 @@ std::array<std::uint32_t, 256> MakeCrcTable() {
 }
 
 std::uint32_t Get32(const std::uint8_t* p) {
-  return std::uint32_t{p[0]} | (std::uint32_t{p[1]} << 8) | (std::uint32_t{p[2]} << 16) | (std::uint32_t{p[3]} << 24);
+  return std::uint32_t{p[0]} | (std::uint32_t{p[1]} << 8) | (std::uint32_t{p[2]} << 16) |
+         (std::uint32_t{p[3]} << 24);
 }
 std::uint16_t Get16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
 void Put32(std::uint8_t* p, std::uint32_t v) {
@@ -46,7 +47,8 @@ void Put16(std::uint8_t* p, std::uint16_t v) {
 
 bool ValidTypeName(const std::string& name) {
   if (name.empty() || name.size() > 8) return false;
-  return std::all_of(name.begin(), name.end(), [](char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); });
+  return std::all_of(name.begin(), name.end(),
+                     [](char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); });
 }
 
 auto KeyTie(const ResourceKey& k) { return std::tie(k.type, k.typeName, k.id); }
@@ -138,13 +140,15 @@ bool BuildContainer(std::vector<ResourceItem> items, std::vector<std::uint8_t>* 
     if (k.id < 1 || k.id > 0xFFFF) return fail(Describe(k) + ": id outside 1..65535");
     if (k.type == 0 ? !ValidTypeName(k.typeName) : (k.type > 0xFFFF || !k.typeName.empty()))
       return fail(Describe(k) + ": bad type (names are 1-8 upper-case letters or digits)");
-    if (k.type == kStringType && !res_detail::IsValidUtf8(item.data)) return fail(Describe(k) + ": not UTF-8");
+    if (k.type == kStringType && !res_detail::IsValidUtf8(item.data))
+      return fail(Describe(k) + ": not UTF-8");
     if (item.data.size() > kMaxFileSize) return fail(Describe(k) + ": too large");
   }
   std::sort(items.begin(), items.end(),
             [](const ResourceItem& a, const ResourceItem& b) { return KeyTie(a.key) < KeyTie(b.key); });
   for (std::size_t i = 1; i < items.size(); ++i)
-    if (KeyTie(items[i - 1].key) == KeyTie(items[i].key)) return fail(Describe(items[i].key) + ": given twice");
+    if (KeyTie(items[i - 1].key) == KeyTie(items[i].key))
+      return fail(Describe(items[i].key) + ": given twice");
 
   auto align = [](std::uint64_t v) { return (v + 7) & ~std::uint64_t{7}; };
   std::uint64_t cursor = align(kHeaderSize + kEntrySize * items.size());
@@ -217,12 +221,14 @@ ContainerError ParseContainer(std::span<const std::uint8_t> b, std::vector<Conta
     entry.offset = Get32(e + 16);
     entry.size = Get32(e + 20);
     const ResourceKey& k = entry.key;
-    if (k.type == 0 ? !ValidTypeName(k.typeName) : (k.type > 0xFFFF || !k.typeName.empty())) return ContainerError::BadEntry;
+    if (k.type == 0 ? !ValidTypeName(k.typeName) : (k.type > 0xFFFF || !k.typeName.empty()))
+      return ContainerError::BadEntry;
     if (k.id < 1 || k.id > 0xFFFF) return ContainerError::BadEntry;
     if (entry.offset % 8 != 0 || entry.offset < directoryEnd ||
         std::uint64_t{entry.offset} + entry.size > fileSize)
       return ContainerError::BadEntry;
-    if (!entries->empty() && !(KeyTie(entries->back().key) < KeyTie(entry.key))) return ContainerError::BadDirectory;
+    if (!entries->empty() && !(KeyTie(entries->back().key) < KeyTie(entry.key)))
+      return ContainerError::BadDirectory;
     if (k.type == kStringType && !res_detail::IsValidUtf8(b.subspan(entry.offset, entry.size)))
       return ContainerError::BadString;
     entries->push_back(std::move(entry));

@@ -69,7 +69,9 @@ const Resource* ResourceOf(HMODULE module, HRSRC handle) {
     const Resource* first = m->resources.data();
     const Resource* last = first + m->resources.size();
     return !std::less<const Resource*>()(wanted, first) && std::less<const Resource*>()(wanted, last) &&
-           (reinterpret_cast<std::uintptr_t>(wanted) - reinterpret_cast<std::uintptr_t>(first)) % sizeof(Resource) == 0;
+           (reinterpret_cast<std::uintptr_t>(wanted) - reinterpret_cast<std::uintptr_t>(first)) %
+                   sizeof(Resource) ==
+               0;
   };
   Module* candidates[2] = {nullptr, nullptr};
   if (module != nullptr) {
@@ -115,8 +117,9 @@ bool ParseType(LPCWSTR type, plat::ResourceKey* key) {
 }
 
 const Resource* Find(const Module& m, const plat::ResourceKey& key) {
-  auto it = std::lower_bound(m.resources.begin(), m.resources.end(), key,
-                             [](const Resource& r, const plat::ResourceKey& k) { return KeyTie(r.key) < KeyTie(k); });
+  auto it = std::lower_bound(
+      m.resources.begin(), m.resources.end(), key,
+      [](const Resource& r, const plat::ResourceKey& k) { return KeyTie(r.key) < KeyTie(k); });
   if (it == m.resources.end() || KeyTie(it->key) != KeyTie(key)) return nullptr;
   return &*it;
 }
@@ -277,7 +280,8 @@ HRSRC FindResourceW(HMODULE handle, LPCWSTR name, LPCWSTR type) {
     SetLastError(ERROR_INVALID_HANDLE);
     return nullptr;
   }
-  if (const Resource* found = Find(*module, key)) return reinterpret_cast<HRSRC>(const_cast<Resource*>(found));
+  if (const Resource* found = Find(*module, key))
+    return reinterpret_cast<HRSRC>(const_cast<Resource*>(found));
   SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
   return nullptr;
 }

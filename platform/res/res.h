@@ -72,7 +72,9 @@ inline HMODULE GetModuleHandle(LPCWSTR moduleName) { return GetModuleHandleW(mod
 // case-insensitive). A null module means the program's own module. Null when missing
 // (ERROR_RESOURCE_TYPE_NOT_FOUND / ERROR_RESOURCE_NAME_NOT_FOUND).
 HRSRC FindResourceW(HMODULE module, LPCWSTR name, LPCWSTR type);
-inline HRSRC FindResource(HMODULE module, LPCWSTR name, LPCWSTR type) { return FindResourceW(module, name, type); }
+inline HRSRC FindResource(HMODULE module, LPCWSTR name, LPCWSTR type) {
+  return FindResourceW(module, name, type);
+}
 DWORD SizeofResource(HMODULE module, HRSRC resource);
 // The resource's bytes stay valid until the module is freed; LockResource gives their address.
 HGLOBAL LoadResource(HMODULE module, HRSRC resource);
@@ -111,8 +113,8 @@ namespace plat {
 // ---- the container format, for the builder and for checks -------------------------------------
 
 struct ResourceKey {
-  std::uint32_t type = 0;    // integer type, 0 for a named type
-  std::string typeName;      // named type, upper case
+  std::uint32_t type = 0;  // integer type, 0 for a named type
+  std::string typeName;    // named type, upper case
   std::uint32_t id = 0;
 };
 
@@ -121,7 +123,17 @@ struct ResourceItem {
   std::vector<std::uint8_t> data;
 };
 
-enum class ContainerError { Ok, TooShort, BadMagic, BadVersion, BadSize, BadChecksum, BadDirectory, BadEntry, BadString };
+enum class ContainerError {
+  Ok,
+  TooShort,
+  BadMagic,
+  BadVersion,
+  BadSize,
+  BadChecksum,
+  BadDirectory,
+  BadEntry,
+  BadString
+};
 
 // The bytes of a container holding `items` (in any order). False when two items share a key,
 // an id is outside 1..65535, a type name is not 1-8 upper-case letters or digits, a string is

@@ -97,7 +97,8 @@ SYSTEM_POWER_STATUS_EX2 ReadPowerSupplies(const std::string& root) {
       long long v = 0;
       if (ReadNumber(dir / "capacity", &v) && v >= 0 && v <= 100) {
         s.BatteryLifePercent = static_cast<BYTE>(v);
-        s.BatteryFlag = v > 66 ? BATTERY_FLAG_HIGH : (v >= 5 ? (v < 33 ? BATTERY_FLAG_LOW : 0) : BATTERY_FLAG_CRITICAL);
+        s.BatteryFlag =
+            v > 66 ? BATTERY_FLAG_HIGH : (v >= 5 ? (v < 33 ? BATTERY_FLAG_LOW : 0) : BATTERY_FLAG_CRITICAL);
       } else {
         s.BatteryFlag = 0;
       }
@@ -166,13 +167,20 @@ MEMORYSTATUS ReadMemory(const std::string& path) {
     std::string key;
     unsigned long long kb = 0;
     if (!(ls >> key >> kb)) continue;
-    if (key == "MemTotal:") total = kb;
-    else if (key == "MemAvailable:") avail = kb, haveAvail = true;
-    else if (key == "MemFree:") freeMem = kb;
-    else if (key == "Buffers:") buffers = kb;
-    else if (key == "Cached:") cached = kb;
-    else if (key == "SwapTotal:") swapTotal = kb;
-    else if (key == "SwapFree:") swapFree = kb;
+    if (key == "MemTotal:")
+      total = kb;
+    else if (key == "MemAvailable:")
+      avail = kb, haveAvail = true;
+    else if (key == "MemFree:")
+      freeMem = kb;
+    else if (key == "Buffers:")
+      buffers = kb;
+    else if (key == "Cached:")
+      cached = kb;
+    else if (key == "SwapTotal:")
+      swapTotal = kb;
+    else if (key == "SwapFree:")
+      swapFree = kb;
   }
   if (!haveAvail) avail = freeMem + buffers + cached;
   avail = std::min(avail, total);
@@ -225,7 +233,8 @@ bool ReadAddresses(std::vector<Address>* out) {
     if (!a->ifa_addr || a->ifa_addr->sa_family != AF_INET) continue;
     Address row{};
     row.addr = ntohl(reinterpret_cast<const sockaddr_in*>(a->ifa_addr)->sin_addr.s_addr);
-    if (a->ifa_netmask) row.mask = ntohl(reinterpret_cast<const sockaddr_in*>(a->ifa_netmask)->sin_addr.s_addr);
+    if (a->ifa_netmask)
+      row.mask = ntohl(reinterpret_cast<const sockaddr_in*>(a->ifa_netmask)->sin_addr.s_addr);
     row.index = a->ifa_name ? if_nametoindex(a->ifa_name) : 0;
     out->push_back(row);
   }
@@ -275,7 +284,8 @@ DWORD GetIpAddrTable(PMIB_IPADDRTABLE table, PULONG size, BOOL order) {
   if (!size) return ERROR_INVALID_PARAMETER;
   std::vector<Address> rows;
   if (!ReadAddresses(&rows)) return ERROR_NOT_SUPPORTED;
-  if (order) std::sort(rows.begin(), rows.end(), [](const Address& a, const Address& b) { return a.addr < b.addr; });
+  if (order)
+    std::sort(rows.begin(), rows.end(), [](const Address& a, const Address& b) { return a.addr < b.addr; });
   const std::size_t needed =
       offsetof(MIB_IPADDRTABLE, table) + std::max<std::size_t>(rows.size(), 1) * sizeof(MIB_IPADDRROW);
   if (!table || *size < needed) {

@@ -16,10 +16,10 @@ namespace {
 
 struct LocaleData {
   LANGID id;
-  const wchar_t* abbrev;        // LOCALE_SABBREVLANGNAME
-  const wchar_t* language;      // LOCALE_SLANGUAGE
-  const wchar_t* english;       // LOCALE_SENGLANGUAGE
-  const wchar_t* native;        // LOCALE_SNATIVELANGNAME
+  const wchar_t* abbrev;    // LOCALE_SABBREVLANGNAME
+  const wchar_t* language;  // LOCALE_SLANGUAGE
+  const wchar_t* english;   // LOCALE_SENGLANGUAGE
+  const wchar_t* native;    // LOCALE_SNATIVELANGNAME
   const wchar_t* shortDate;
   const wchar_t* longDate;
   const wchar_t* timeFormat;
@@ -28,74 +28,126 @@ struct LocaleData {
   const wchar_t* am;
   const wchar_t* pm;
   const wchar_t* era;
-  int firstDayOfWeek;  // 0 = Monday .. 6 = Sunday
+  int firstDayOfWeek;      // 0 = Monday .. 6 = Sunday
   const wchar_t* days[7];  // Monday first
   const wchar_t* abbrevDays[7];
   const wchar_t* months[12];
   const wchar_t* abbrevMonths[12];
 };
 
-#define EN_DAYS {L"Monday", L"Tuesday", L"Wednesday", L"Thursday", L"Friday", L"Saturday", L"Sunday"}
-#define EN_ABBREV_DAYS {L"Mon", L"Tue", L"Wed", L"Thu", L"Fri", L"Sat", L"Sun"}
-#define EN_MONTHS                                                                            \
-  {L"January", L"February", L"March",     L"April",   L"May",      L"June",                  \
-   L"July",    L"August",   L"September", L"October", L"November", L"December"}
+#define EN_DAYS \
+  { L"Monday", L"Tuesday", L"Wednesday", L"Thursday", L"Friday", L"Saturday", L"Sunday" }
+#define EN_ABBREV_DAYS \
+  { L"Mon", L"Tue", L"Wed", L"Thu", L"Fri", L"Sat", L"Sun" }
+#define EN_MONTHS                                                                                   \
+  {                                                                                                 \
+    L"January", L"February", L"March", L"April", L"May", L"June", L"July", L"August", L"September", \
+        L"October", L"November", L"December"                                                        \
+  }
 #define EN_ABBREV_MONTHS \
-  {L"Jan", L"Feb", L"Mar", L"Apr", L"May", L"Jun", L"Jul", L"Aug", L"Sep", L"Oct", L"Nov", L"Dec"}
-#define ES_DAYS {L"lunes", L"martes", L"miércoles", L"jueves", L"viernes", L"sábado", L"domingo"}
-#define ES_ABBREV_DAYS {L"lun", L"mar", L"mié", L"jue", L"vie", L"sáb", L"dom"}
-#define ES_MONTHS                                                                          \
-  {L"enero", L"febrero", L"marzo",      L"abril",   L"mayo",      L"junio",                \
-   L"julio", L"agosto",  L"septiembre", L"octubre", L"noviembre", L"diciembre"}
+  { L"Jan", L"Feb", L"Mar", L"Apr", L"May", L"Jun", L"Jul", L"Aug", L"Sep", L"Oct", L"Nov", L"Dec" }
+#define ES_DAYS \
+  { L"lunes", L"martes", L"miércoles", L"jueves", L"viernes", L"sábado", L"domingo" }
+#define ES_ABBREV_DAYS \
+  { L"lun", L"mar", L"mié", L"jue", L"vie", L"sáb", L"dom" }
+#define ES_MONTHS                                                                                    \
+  {                                                                                                  \
+    L"enero", L"febrero", L"marzo", L"abril", L"mayo", L"junio", L"julio", L"agosto", L"septiembre", \
+        L"octubre", L"noviembre", L"diciembre"                                                       \
+  }
 #define ES_ABBREV_MONTHS \
-  {L"ene", L"feb", L"mar", L"abr", L"may", L"jun", L"jul", L"ago", L"sep", L"oct", L"nov", L"dic"}
+  { L"ene", L"feb", L"mar", L"abr", L"may", L"jun", L"jul", L"ago", L"sep", L"oct", L"nov", L"dic" }
 
 // The first entry of a language is its main locale (used for a neutral sublanguage).
 const LocaleData kLocales[] = {
-    {0x0409, L"ENU", L"English (United States)", L"English", L"English", L"M/d/yyyy",
-     L"dddd, MMMM d, yyyy", L"h:mm:ss tt", L"/", L":", L"AM", L"PM", L"A.D.", 6, EN_DAYS,
-     EN_ABBREV_DAYS, EN_MONTHS, EN_ABBREV_MONTHS},
-    {0x0809, L"ENG", L"English (United Kingdom)", L"English", L"English", L"dd/MM/yyyy",
-     L"dd MMMM yyyy", L"HH:mm:ss", L"/", L":", L"AM", L"PM", L"A.D.", 0, EN_DAYS, EN_ABBREV_DAYS,
-     EN_MONTHS, EN_ABBREV_MONTHS},
-    {0x0407, L"DEU", L"German (Germany)", L"German", L"Deutsch", L"dd.MM.yyyy",
-     L"dddd, d. MMMM yyyy", L"HH:mm:ss", L".", L":", L"", L"", L"n. Chr.", 0,
+    {0x0409, L"ENU", L"English (United States)", L"English", L"English", L"M/d/yyyy", L"dddd, MMMM d, yyyy",
+     L"h:mm:ss tt", L"/", L":", L"AM", L"PM", L"A.D.", 6, EN_DAYS, EN_ABBREV_DAYS, EN_MONTHS,
+     EN_ABBREV_MONTHS},
+    {0x0809, L"ENG", L"English (United Kingdom)", L"English", L"English", L"dd/MM/yyyy", L"dd MMMM yyyy",
+     L"HH:mm:ss", L"/", L":", L"AM", L"PM", L"A.D.", 0, EN_DAYS, EN_ABBREV_DAYS, EN_MONTHS, EN_ABBREV_MONTHS},
+    {0x0407,
+     L"DEU",
+     L"German (Germany)",
+     L"German",
+     L"Deutsch",
+     L"dd.MM.yyyy",
+     L"dddd, d. MMMM yyyy",
+     L"HH:mm:ss",
+     L".",
+     L":",
+     L"",
+     L"",
+     L"n. Chr.",
+     0,
      {L"Montag", L"Dienstag", L"Mittwoch", L"Donnerstag", L"Freitag", L"Samstag", L"Sonntag"},
      {L"Mo", L"Di", L"Mi", L"Do", L"Fr", L"Sa", L"So"},
-     {L"Januar", L"Februar", L"März", L"April", L"Mai", L"Juni", L"Juli", L"August", L"September",
-      L"Oktober", L"November", L"Dezember"},
-     {L"Jan", L"Feb", L"Mär", L"Apr", L"Mai", L"Jun", L"Jul", L"Aug", L"Sep", L"Okt", L"Nov",
-      L"Dez"}},
-    {0x040C, L"FRA", L"French (France)", L"French", L"français", L"dd/MM/yyyy",
-     L"dddd d MMMM yyyy", L"HH:mm:ss", L"/", L":", L"", L"", L"ap. J.-C.", 0,
+     {L"Januar", L"Februar", L"März", L"April", L"Mai", L"Juni", L"Juli", L"August", L"September", L"Oktober",
+      L"November", L"Dezember"},
+     {L"Jan", L"Feb", L"Mär", L"Apr", L"Mai", L"Jun", L"Jul", L"Aug", L"Sep", L"Okt", L"Nov", L"Dez"}},
+    {0x040C,
+     L"FRA",
+     L"French (France)",
+     L"French",
+     L"français",
+     L"dd/MM/yyyy",
+     L"dddd d MMMM yyyy",
+     L"HH:mm:ss",
+     L"/",
+     L":",
+     L"",
+     L"",
+     L"ap. J.-C.",
+     0,
      {L"lundi", L"mardi", L"mercredi", L"jeudi", L"vendredi", L"samedi", L"dimanche"},
      {L"lun.", L"mar.", L"mer.", L"jeu.", L"ven.", L"sam.", L"dim."},
-     {L"janvier", L"février", L"mars", L"avril", L"mai", L"juin", L"juillet", L"août",
-      L"septembre", L"octobre", L"novembre", L"décembre"},
-     {L"janv.", L"févr.", L"mars", L"avr.", L"mai", L"juin", L"juil.", L"août", L"sept.", L"oct.",
-      L"nov.", L"déc."}},
-    {0x0C0A, L"ESN", L"Spanish (Spain, International Sort)", L"Spanish", L"español",
-     L"dd/MM/yyyy", L"dddd, d' de 'MMMM' de 'yyyy", L"H:mm:ss", L"/", L":", L"", L"", L"d. C.", 0,
-     ES_DAYS, ES_ABBREV_DAYS, ES_MONTHS, ES_ABBREV_MONTHS},
+     {L"janvier", L"février", L"mars", L"avril", L"mai", L"juin", L"juillet", L"août", L"septembre",
+      L"octobre", L"novembre", L"décembre"},
+     {L"janv.", L"févr.", L"mars", L"avr.", L"mai", L"juin", L"juil.", L"août", L"sept.", L"oct.", L"nov.",
+      L"déc."}},
+    {0x0C0A, L"ESN", L"Spanish (Spain, International Sort)", L"Spanish", L"español", L"dd/MM/yyyy",
+     L"dddd, d' de 'MMMM' de 'yyyy", L"H:mm:ss", L"/", L":", L"", L"", L"d. C.", 0, ES_DAYS, ES_ABBREV_DAYS,
+     ES_MONTHS, ES_ABBREV_MONTHS},
     {0x040A, L"ESP", L"Spanish (Spain, Traditional Sort)", L"Spanish", L"español", L"dd/MM/yyyy",
-     L"dddd, d' de 'MMMM' de 'yyyy", L"H:mm:ss", L"/", L":", L"", L"", L"d. C.", 0, ES_DAYS,
-     ES_ABBREV_DAYS, ES_MONTHS, ES_ABBREV_MONTHS},
-    {0x0410, L"ITA", L"Italian (Italy)", L"Italian", L"italiano", L"dd/MM/yyyy",
-     L"dddd d MMMM yyyy", L"HH:mm:ss", L"/", L":", L"", L"", L"d.C.", 0,
+     L"dddd, d' de 'MMMM' de 'yyyy", L"H:mm:ss", L"/", L":", L"", L"", L"d. C.", 0, ES_DAYS, ES_ABBREV_DAYS,
+     ES_MONTHS, ES_ABBREV_MONTHS},
+    {0x0410,
+     L"ITA",
+     L"Italian (Italy)",
+     L"Italian",
+     L"italiano",
+     L"dd/MM/yyyy",
+     L"dddd d MMMM yyyy",
+     L"HH:mm:ss",
+     L"/",
+     L":",
+     L"",
+     L"",
+     L"d.C.",
+     0,
      {L"lunedì", L"martedì", L"mercoledì", L"giovedì", L"venerdì", L"sabato", L"domenica"},
      {L"lun", L"mar", L"mer", L"gio", L"ven", L"sab", L"dom"},
-     {L"gennaio", L"febbraio", L"marzo", L"aprile", L"maggio", L"giugno", L"luglio", L"agosto",
-      L"settembre", L"ottobre", L"novembre", L"dicembre"},
-     {L"gen", L"feb", L"mar", L"apr", L"mag", L"giu", L"lug", L"ago", L"set", L"ott", L"nov",
-      L"dic"}},
-    {0x0413, L"NLD", L"Dutch (Netherlands)", L"Dutch", L"Nederlands", L"d-M-yyyy",
-     L"dddd d MMMM yyyy", L"H:mm:ss", L"-", L":", L"", L"", L"n.Chr.", 0,
+     {L"gennaio", L"febbraio", L"marzo", L"aprile", L"maggio", L"giugno", L"luglio", L"agosto", L"settembre",
+      L"ottobre", L"novembre", L"dicembre"},
+     {L"gen", L"feb", L"mar", L"apr", L"mag", L"giu", L"lug", L"ago", L"set", L"ott", L"nov", L"dic"}},
+    {0x0413,
+     L"NLD",
+     L"Dutch (Netherlands)",
+     L"Dutch",
+     L"Nederlands",
+     L"d-M-yyyy",
+     L"dddd d MMMM yyyy",
+     L"H:mm:ss",
+     L"-",
+     L":",
+     L"",
+     L"",
+     L"n.Chr.",
+     0,
      {L"maandag", L"dinsdag", L"woensdag", L"donderdag", L"vrijdag", L"zaterdag", L"zondag"},
      {L"ma", L"di", L"wo", L"do", L"vr", L"za", L"zo"},
-     {L"januari", L"februari", L"maart", L"april", L"mei", L"juni", L"juli", L"augustus",
-      L"september", L"oktober", L"november", L"december"},
-     {L"jan", L"feb", L"mrt", L"apr", L"mei", L"jun", L"jul", L"aug", L"sep", L"okt", L"nov",
-      L"dec"}},
+     {L"januari", L"februari", L"maart", L"april", L"mei", L"juni", L"juli", L"augustus", L"september",
+      L"oktober", L"november", L"december"},
+     {L"jan", L"feb", L"mrt", L"apr", L"mei", L"jun", L"jul", L"aug", L"sep", L"okt", L"nov", L"dec"}},
 };
 
 std::atomic<LCID> g_userDefaultOverride{0};
@@ -248,8 +300,7 @@ struct TimeToken {
   std::wstring text;
 };
 
-std::wstring FormatTimePicture(const LocaleData& l, DWORD flags, const SYSTEMTIME& st,
-                               const wchar_t* pic) {
+std::wstring FormatTimePicture(const LocaleData& l, DWORD flags, const SYSTEMTIME& st, const wchar_t* pic) {
   std::vector<TimeToken> tokens;
   for (const wchar_t* p = pic; *p;) {
     if (*p == L'\'') {
@@ -394,19 +445,45 @@ int GetLocaleInfoW(LCID locale, LCTYPE type, LPWSTR data, int capacity) {
         v = buf;
         break;
       }
-      case LOCALE_SLANGUAGE: v = l->language; break;
-      case LOCALE_SABBREVLANGNAME: v = l->abbrev; break;
-      case LOCALE_SNATIVELANGNAME: v = l->native; break;
-      case LOCALE_SENGLANGUAGE: v = l->english; break;
-      case LOCALE_SDATE: v = l->dateSep; break;
-      case LOCALE_STIME: v = l->timeSep; break;
-      case LOCALE_SSHORTDATE: v = l->shortDate; break;
-      case LOCALE_SLONGDATE: v = l->longDate; break;
-      case LOCALE_STIMEFORMAT: v = l->timeFormat; break;
-      case LOCALE_ITIME: v = std::wcschr(l->timeFormat, L'H') ? L"1" : L"0"; break;
-      case LOCALE_S1159: v = l->am; break;
-      case LOCALE_S2359: v = l->pm; break;
-      case LOCALE_IFIRSTDAYOFWEEK: v = Decimal(l->firstDayOfWeek); break;
+      case LOCALE_SLANGUAGE:
+        v = l->language;
+        break;
+      case LOCALE_SABBREVLANGNAME:
+        v = l->abbrev;
+        break;
+      case LOCALE_SNATIVELANGNAME:
+        v = l->native;
+        break;
+      case LOCALE_SENGLANGUAGE:
+        v = l->english;
+        break;
+      case LOCALE_SDATE:
+        v = l->dateSep;
+        break;
+      case LOCALE_STIME:
+        v = l->timeSep;
+        break;
+      case LOCALE_SSHORTDATE:
+        v = l->shortDate;
+        break;
+      case LOCALE_SLONGDATE:
+        v = l->longDate;
+        break;
+      case LOCALE_STIMEFORMAT:
+        v = l->timeFormat;
+        break;
+      case LOCALE_ITIME:
+        v = std::wcschr(l->timeFormat, L'H') ? L"1" : L"0";
+        break;
+      case LOCALE_S1159:
+        v = l->am;
+        break;
+      case LOCALE_S2359:
+        v = l->pm;
+        break;
+      case LOCALE_IFIRSTDAYOFWEEK:
+        v = Decimal(l->firstDayOfWeek);
+        break;
       default:
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;

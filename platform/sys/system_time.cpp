@@ -156,8 +156,9 @@ LocalType RuleTypeAt(const PosixRule& rule, std::int64_t utc) {
   if (!rule.hasDst || !rule.start.valid || !rule.end.valid) return {rule.stdOffset, false};
   std::int64_t y;
   unsigned m, d;
-  CivilFromDays((utc + rule.stdOffset) / kSecondsPerDay - ((utc + rule.stdOffset) % kSecondsPerDay < 0 ? 1 : 0),
-                &y, &m, &d);
+  CivilFromDays(
+      (utc + rule.stdOffset) / kSecondsPerDay - ((utc + rule.stdOffset) % kSecondsPerDay < 0 ? 1 : 0), &y, &m,
+      &d);
   const std::int64_t startUtc = RuleLocalSeconds(rule.start, y) - rule.stdOffset;
   const std::int64_t endUtc = RuleLocalSeconds(rule.end, y) - rule.dstOffset;
   bool dst;
@@ -334,8 +335,8 @@ std::optional<Zone> ZoneFromTzif(const std::vector<unsigned char>& b) {
   std::size_t at = 44;
   int timeSize = 4;
   if (version >= '2') {
-    const std::uint64_t v1 = std::uint64_t{c[3]} * 5 + std::uint64_t{c[4]} * 6 + c[5] +
-                             std::uint64_t{c[2]} * 8 + c[1] + c[0];
+    const std::uint64_t v1 =
+        std::uint64_t{c[3]} * 5 + std::uint64_t{c[4]} * 6 + c[5] + std::uint64_t{c[2]} * 8 + c[1] + c[0];
     if (v1 > b.size()) return std::nullopt;
     at += static_cast<std::size_t>(v1);
     if (!header(at, c)) return std::nullopt;
@@ -397,7 +398,8 @@ bool SafeZoneName(const std::string& name) {
   std::size_t start = 0;
   while (start <= name.size()) {
     const std::size_t slash = name.find('/', start);
-    const std::string part = name.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+    const std::string part =
+        name.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
     if (part.empty() || part == "." || part == "..") return false;
     if (slash == std::string::npos) break;
     start = slash + 1;
@@ -471,8 +473,8 @@ void MsToSystemTime(std::int64_t ms, SYSTEMTIME* st) {
 
 bool SystemTimeToMs(const SYSTEMTIME& st, std::int64_t* ms) {
   if (st.wYear < 1601 || st.wYear > 30827 || st.wMonth < 1 || st.wMonth > 12 || st.wDay < 1 ||
-      st.wDay > MonthLength(st.wYear, st.wMonth) || st.wHour > 23 || st.wMinute > 59 ||
-      st.wSecond > 59 || st.wMilliseconds > 999)
+      st.wDay > MonthLength(st.wYear, st.wMonth) || st.wHour > 23 || st.wMinute > 59 || st.wSecond > 59 ||
+      st.wMilliseconds > 999)
     return false;
   const std::int64_t days = DaysFromCivil(st.wYear, st.wMonth, st.wDay);
   *ms = ((days * 24 + st.wHour) * 60 + st.wMinute) * 60000 + st.wSecond * 1000LL + st.wMilliseconds;
@@ -595,7 +597,9 @@ void ResetTimeZoneForTesting() {
   s.testZone.reset();
 }
 
-void SetTickCountForTesting(DWORD value) { g_tickOffset.store(static_cast<std::int64_t>(value) - SteadyMs()); }
+void SetTickCountForTesting(DWORD value) {
+  g_tickOffset.store(static_cast<std::int64_t>(value) - SteadyMs());
+}
 
 bool LocalOffsetAt(std::int64_t utcSeconds, int* offsetMinutes, bool* daylight) {
   const std::shared_ptr<const Zone> z = CurrentZone();

@@ -58,7 +58,9 @@ LRESULT CALLBACK WndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) 
       EndPaint(hwnd, &ps);
       return 0;
     }
-    case WM_DESTROY: PostQuitMessage(0); return 0;
+    case WM_DESTROY:
+      PostQuitMessage(0);
+      return 0;
     default:
       if (message != 0 && (message == m_NB_Msg_ShutdownNow || message == m_NB_Msg_AbortDownload)) {
         DestroyWindow(hwnd);
@@ -80,8 +82,8 @@ int main(int argc, char** argv) {
   wc.lpfnWndProc = WndProc;
   wc.lpszClassName = L"NimbrelAbout";
   RegisterClassW(&wc);
-  HWND hwnd = CreateWindowW(L"NimbrelAbout", L"About Nimbrel", WS_VISIBLE, 0, 0, CW_USEDEFAULT, CW_USEDEFAULT, nullptr,
-                            nullptr, nullptr, nullptr);
+  HWND hwnd = CreateWindowW(L"NimbrelAbout", L"About Nimbrel", WS_VISIBLE, 0, 0, CW_USEDEFAULT, CW_USEDEFAULT,
+                            nullptr, nullptr, nullptr, nullptr);
   if (hwnd != nullptr) {
     ShowWindow(hwnd, SW_SHOW);
     MSG msg;

@@ -90,11 +90,13 @@ int Import(const std::vector<std::string>& args, std::ostream& err) {
   const ParsedRegFile parsed = ParseRegFile(bytes);
   if (!parsed.ok) {
     if (parsed.errorLine > 0) {
-      return Fail(err, args[1] + ":" + std::to_string(parsed.errorLine) + ": " + parsed.error + "; nothing imported");
+      return Fail(
+          err, args[1] + ":" + std::to_string(parsed.errorLine) + ": " + parsed.error + "; nothing imported");
     }
     return Fail(err, args[1] + ": " + parsed.error + "; nothing imported");
   }
-  if (!ApplyRegChanges(parsed.changes, &error)) return Fail(err, args[1] + ": " + error + "; nothing imported");
+  if (!ApplyRegChanges(parsed.changes, &error))
+    return Fail(err, args[1] + ": " + error + "; nothing imported");
   return kOk;
 }
 
@@ -105,7 +107,8 @@ int Export(const std::vector<std::string>& args, std::ostream& out, std::ostream
   if (args.size() == 2 && !KeyArgument(args[1], &root, &path, err)) return kUsage;
   std::wstring text;
   std::string error;
-  if (!ExportRegFile(root, path, &text, &error)) return Fail(err, (args.size() == 2 ? args[1] + ": " : "") + error);
+  if (!ExportRegFile(root, path, &text, &error))
+    return Fail(err, (args.size() == 2 ? args[1] + ": " : "") + error);
   out << Narrow(text);
   return out.good() ? kOk : kError;
 }
@@ -117,7 +120,8 @@ int Get(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
   if (!KeyArgument(args[1], &root, &path, err)) return kUsage;
   const std::wstring name = plat::Utf8ToWide(args[2]);
   HKEY key = nullptr;
-  if (RegOpenKeyExW(root, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return Fail(err, args[1] + ": key not found");
+  if (RegOpenKeyExW(root, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
+    return Fail(err, args[1] + ": key not found");
   DWORD type = REG_NONE;
   DWORD size = 0;
   LONG rc = RegQueryValueExW(key, name.c_str(), nullptr, &type, nullptr, &size);
@@ -125,7 +129,8 @@ int Get(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
   if (rc == ERROR_SUCCESS) rc = RegQueryValueExW(key, name.c_str(), nullptr, &type, data.data(), &size);
   RegCloseKey(key);
   if (rc == ERROR_FILE_NOT_FOUND) return Fail(err, args[1] + ": value \"" + args[2] + "\" not found");
-  if (rc != ERROR_SUCCESS) return Fail(err, args[1] + ": reading \"" + args[2] + "\" failed (error " + std::to_string(rc) + ")");
+  if (rc != ERROR_SUCCESS)
+    return Fail(err, args[1] + ": reading \"" + args[2] + "\" failed (error " + std::to_string(rc) + ")");
   if (type == REG_DWORD) {
     DWORD number = 0;
     std::memcpy(&number, data.data(), sizeof number);
@@ -153,21 +158,26 @@ int Set(const std::vector<std::string>& args, std::ostream& err) {
     return Usage(err, "--dword needs a 32-bit number: " + args[4]);
   }
   HKEY key = nullptr;
-  LONG rc = RegCreateKeyExW(root, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE, nullptr, &key, nullptr);
-  if (rc != ERROR_SUCCESS) return Fail(err, args[1] + ": cannot create the key (error " + std::to_string(rc) + ")");
+  LONG rc = RegCreateKeyExW(root, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE, nullptr, &key,
+                            nullptr);
+  if (rc != ERROR_SUCCESS)
+    return Fail(err, args[1] + ": cannot create the key (error " + std::to_string(rc) + ")");
   if (args[3] == "--dword") {
-    rc = RegSetValueExW(key, name.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number), sizeof number);
+    rc = RegSetValueExW(key, name.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number),
+                        sizeof number);
   } else {
     rc = RegSetValueExW(key, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
                         static_cast<DWORD>((text.size() + 1) * sizeof(WCHAR)));
   }
   RegCloseKey(key);
-  if (rc != ERROR_SUCCESS) return Fail(err, args[1] + ": writing \"" + args[2] + "\" failed (error " + std::to_string(rc) + ")");
+  if (rc != ERROR_SUCCESS)
+    return Fail(err, args[1] + ": writing \"" + args[2] + "\" failed (error " + std::to_string(rc) + ")");
   return kOk;
 }
 
 int Delete(const std::vector<std::string>& args, std::ostream& err) {
-  if (args.size() != 2 && args.size() != 3) return Usage(err, "delete takes a key and optionally a value name");
+  if (args.size() != 2 && args.size() != 3)
+    return Usage(err, "delete takes a key and optionally a value name");
   HKEY root = nullptr;
   std::wstring path;
   if (!KeyArgument(args[1], &root, &path, err)) return kUsage;
@@ -178,7 +188,8 @@ int Delete(const std::vector<std::string>& args, std::ostream& err) {
     if (rc == ERROR_FILE_NOT_FOUND) return Fail(err, args[1] + ": key not found");
   } else {
     HKEY key = nullptr;
-    if (RegOpenKeyExW(root, path.c_str(), 0, KEY_WRITE, &key) != ERROR_SUCCESS) return Fail(err, args[1] + ": key not found");
+    if (RegOpenKeyExW(root, path.c_str(), 0, KEY_WRITE, &key) != ERROR_SUCCESS)
+      return Fail(err, args[1] + ": key not found");
     rc = RegDeleteValueW(key, plat::Utf8ToWide(args[2]).c_str());
     RegCloseKey(key);
     if (rc == ERROR_FILE_NOT_FOUND) return Fail(err, args[1] + ": value \"" + args[2] + "\" not found");

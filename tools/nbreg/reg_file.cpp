@@ -31,7 +31,8 @@ bool EqualsNoCase(std::wstring_view a, std::wstring_view b) {
 std::wstring DecodeFile(const std::vector<std::uint8_t>& bytes) {
   if (plat::HasUtf16LeBom(bytes.data(), bytes.size())) return plat::Utf16LeToWide(bytes.data(), bytes.size());
   // A UTF-16LE file that lost its mark still starts with an ASCII letter and a zero byte.
-  if (bytes.size() >= 2 && bytes[0] != 0 && bytes[1] == 0) return plat::Utf16LeToWide(bytes.data(), bytes.size());
+  if (bytes.size() >= 2 && bytes[0] != 0 && bytes[1] == 0)
+    return plat::Utf16LeToWide(bytes.data(), bytes.size());
   std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   if (text.size() >= 3 && text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
   return plat::Utf8ToWide(text);
@@ -75,10 +76,14 @@ bool ParseHexDword(std::wstring_view s, DWORD* out) {
   DWORD value = 0;
   for (wchar_t c : s) {
     int digit;
-    if (c >= L'0' && c <= L'9') digit = c - L'0';
-    else if (c >= L'a' && c <= L'f') digit = c - L'a' + 10;
-    else if (c >= L'A' && c <= L'F') digit = c - L'A' + 10;
-    else return false;
+    if (c >= L'0' && c <= L'9')
+      digit = c - L'0';
+    else if (c >= L'a' && c <= L'f')
+      digit = c - L'a' + 10;
+    else if (c >= L'A' && c <= L'F')
+      digit = c - L'A' + 10;
+    else
+      return false;
     value = value * 16 + static_cast<DWORD>(digit);
   }
   *out = value;
@@ -117,7 +122,8 @@ class Parser {
       start = end + 1;
       if (content.empty() || content.front() == L';') continue;
       if (!sawHeader) {
-        if (content != kHeader4 && content != kHeader5) return Fail(line, "the first line is not a registry file header");
+        if (content != kHeader4 && content != kHeader5)
+          return Fail(line, "the first line is not a registry file header");
         sawHeader = true;
         continue;
       }
@@ -242,8 +248,8 @@ struct ValueEntry {
 
 LONG ReadKey(HKEY key, std::vector<std::wstring>* subKeys, std::vector<ValueEntry>* values) {
   DWORD subKeyCount = 0, maxSubKey = 0, valueCount = 0, maxName = 0, maxData = 0;
-  LONG rc = RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, &subKeyCount, &maxSubKey, nullptr, &valueCount, &maxName,
-                             &maxData, nullptr, nullptr);
+  LONG rc = RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, &subKeyCount, &maxSubKey, nullptr, &valueCount,
+                             &maxName, &maxData, nullptr, nullptr);
   if (rc != ERROR_SUCCESS) return rc;
   std::vector<wchar_t> name(std::max(maxSubKey, maxName) + 1);
   for (DWORD i = 0; i < subKeyCount; ++i) {
@@ -357,8 +363,8 @@ bool ApplyRegChanges(const std::vector<RegChange>& changes, std::string* error) 
     switch (change.kind) {
       case RegChange::Kind::kCreateKey:
         closeCurrent();
-        rc = RegCreateKeyExW(change.root, change.keyPath.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE,
-                             nullptr, &current, nullptr);
+        rc = RegCreateKeyExW(change.root, change.keyPath.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+                             KEY_WRITE, nullptr, &current, nullptr);
         if (rc != ERROR_SUCCESS) *error = ErrorText("creating the key", change.line, rc);
         break;
       case RegChange::Kind::kDeleteKey:
@@ -368,12 +374,13 @@ bool ApplyRegChanges(const std::vector<RegChange>& changes, std::string* error) 
         if (rc != ERROR_SUCCESS) *error = ErrorText("deleting the key", change.line, rc);
         break;
       case RegChange::Kind::kSetDword:
-        rc = RegSetValueExW(current, change.name.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&change.number),
-                            sizeof(DWORD));
+        rc = RegSetValueExW(current, change.name.c_str(), 0, REG_DWORD,
+                            reinterpret_cast<const BYTE*>(&change.number), sizeof(DWORD));
         if (rc != ERROR_SUCCESS) *error = ErrorText("setting the value", change.line, rc);
         break;
       case RegChange::Kind::kSetString:
-        rc = RegSetValueExW(current, change.name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(change.text.c_str()),
+        rc = RegSetValueExW(current, change.name.c_str(), 0, REG_SZ,
+                            reinterpret_cast<const BYTE*>(change.text.c_str()),
                             static_cast<DWORD>((change.text.size() + 1) * sizeof(WCHAR)));
         if (rc != ERROR_SUCCESS) *error = ErrorText("setting the value", change.line, rc);
         break;

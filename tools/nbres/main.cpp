@@ -9,9 +9,10 @@
 namespace {
 
 int Usage() {
-  std::fputs("usage: nbres build <source folder | manifest> -o <library>\n"
-             "       nbres list <library>\n",
-             stderr);
+  std::fputs(
+      "usage: nbres build <source folder | manifest> -o <library>\n"
+      "       nbres list <library>\n",
+      stderr);
   return 2;
 }
 
@@ -25,9 +26,12 @@ int main(int argc, char** argv) {
     std::string source, output;
     for (int i = 2; i < argc; ++i) {
       const std::string arg = argv[i];
-      if (arg == "-o" && i + 1 < argc) output = argv[++i];
-      else if (source.empty()) source = arg;
-      else return Usage();
+      if (arg == "-o" && i + 1 < argc)
+        output = argv[++i];
+      else if (source.empty())
+        source = arg;
+      else
+        return Usage();
     }
     if (source.empty() || output.empty()) return Usage();
     if (!nbres::BuildLibrary(source, output, &error)) {

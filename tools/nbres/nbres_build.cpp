@@ -55,10 +55,14 @@ bool ParseId(const std::string& text, std::uint32_t* id) {
 bool CheckFormat(const plat::ResourceKey& key, const std::vector<std::uint8_t>& data, const fs::path& from,
                  std::string* error) {
   plat::ImageFormat wanted = plat::ImageFormat::Unknown;
-  if (key.type == kBitmap) wanted = plat::ImageFormat::Bmp;
-  else if (key.typeName == "PNG") wanted = plat::ImageFormat::Png;
-  else if (key.typeName == "JPEG") wanted = plat::ImageFormat::Jpeg;
-  else if (key.typeName == "GIF") wanted = plat::ImageFormat::Gif;
+  if (key.type == kBitmap)
+    wanted = plat::ImageFormat::Bmp;
+  else if (key.typeName == "PNG")
+    wanted = plat::ImageFormat::Png;
+  else if (key.typeName == "JPEG")
+    wanted = plat::ImageFormat::Jpeg;
+  else if (key.typeName == "GIF")
+    wanted = plat::ImageFormat::Gif;
   else if (key.typeName == "TARGA" && data.size() < 18) {
     *error = from.string() + ": too short for a TGA file";
     return false;
@@ -90,7 +94,8 @@ bool AddStrings(const fs::path& path, std::vector<plat::ResourceItem>* items, st
   return true;
 }
 
-bool AddFile(plat::ResourceKey key, const fs::path& path, std::vector<plat::ResourceItem>* items, std::string* error) {
+bool AddFile(plat::ResourceKey key, const fs::path& path, std::vector<plat::ResourceItem>* items,
+             std::string* error) {
   plat::ResourceItem item;
   item.key = std::move(key);
   if (!ReadAll(path, &item.data, error) || !CheckFormat(item.key, item.data, path, error)) return false;
@@ -251,11 +256,16 @@ bool ListLibrary(const fs::path& library, std::string* listing, std::string* err
       out << ' ';
       for (std::uint32_t i = 0; i < e.size; ++i) {
         const char c = static_cast<char>(bytes[e.offset + i]);
-        if (c == '\n') out << "\\n";
-        else if (c == '\t') out << "\\t";
-        else if (c == '\r') out << "\\r";
-        else if (c == '\\') out << "\\\\";
-        else out << c;
+        if (c == '\n')
+          out << "\\n";
+        else if (c == '\t')
+          out << "\\t";
+        else if (c == '\r')
+          out << "\\r";
+        else if (c == '\\')
+          out << "\\\\";
+        else
+          out << c;
       }
     }
     out << '\n';

@@ -25,11 +25,13 @@
 
 namespace nbres {
 
-bool CollectSources(const std::filesystem::path& source, std::vector<plat::ResourceItem>* items, std::string* error);
+bool CollectSources(const std::filesystem::path& source, std::vector<plat::ResourceItem>* items,
+                    std::string* error);
 
 // Collects, builds and writes the library (through a temporary file, so that a failed build
 // leaves no half-written library behind).
-bool BuildLibrary(const std::filesystem::path& source, const std::filesystem::path& output, std::string* error);
+bool BuildLibrary(const std::filesystem::path& source, const std::filesystem::path& output,
+                  std::string* error);
 
 // One line per resource: "<type> <id> <size>" and, for strings, the text with escapes.
 bool ListLibrary(const std::filesystem::path& library, std::string* listing, std::string* error);

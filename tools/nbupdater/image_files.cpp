@@ -37,8 +37,8 @@ bool HasPixels(const Image& image) {
 
 bool WriteJpegFile(const Image& image, const std::filesystem::path& hostPath, int quality) {
   if (!HasPixels(image) || image.width > INT_MAX / 4) return false;
-  return SUCCEEDED(plat::WriteJpegFile(hostPath, reinterpret_cast<const BYTE*>(image.argb.data()), image.width,
-                                       image.height, image.width * 4, quality));
+  return SUCCEEDED(plat::WriteJpegFile(hostPath, reinterpret_cast<const BYTE*>(image.argb.data()),
+                                       image.width, image.height, image.width * 4, quality));
 }
 
 bool WritePngFile(const Image& image, const std::filesystem::path& hostPath) {
@@ -84,12 +84,14 @@ bool WriteBmpFile(const Image& image, const std::filesystem::path& hostPath) {
   PutLe(&out, 0, 4);
   for (int y = image.height - 1; y >= 0; --y) {
     for (int x = 0; x < image.width; ++x) {
-      const std::uint32_t p = image.argb[static_cast<size_t>(y) * static_cast<size_t>(image.width) + static_cast<size_t>(x)];
+      const std::uint32_t p =
+          image.argb[static_cast<size_t>(y) * static_cast<size_t>(image.width) + static_cast<size_t>(x)];
       out.push_back(static_cast<unsigned char>(p));
       out.push_back(static_cast<unsigned char>(p >> 8));
       out.push_back(static_cast<unsigned char>(p >> 16));
     }
-    for (std::uint32_t pad = static_cast<std::uint32_t>(image.width) * 3; pad < rowBytes; ++pad) out.push_back(0);
+    for (std::uint32_t pad = static_cast<std::uint32_t>(image.width) * 3; pad < rowBytes; ++pad)
+      out.push_back(0);
   }
   const std::filesystem::path temp = TempName(hostPath);
   {

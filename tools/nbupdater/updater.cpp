@@ -1,11 +1,12 @@
 #include "tools/nbupdater/updater.h"
 
+#include <strings.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cwchar>
-#include <strings.h>
 #include <filesystem>
 
 #include "core/connection_state.h"
@@ -23,9 +24,9 @@
 #include "platform/sys/numbers.h"
 #include "platform/sys/system_time.h"
 #include "platform/sys/utf.h"
+#include "platform/sys/wcrt.h"
 #include "platform/sys/wformat.h"
 #include "tools/nbupdater/image_files.h"
-#include "platform/sys/wcrt.h"
 #include "weatherdata/icao_station.h"
 #include "weatherdata/weather_forecast.h"
 
@@ -145,7 +146,8 @@ std::vector<std::wstring> ReadCodes() {
   std::vector<std::wstring> codes;
   for (int n = 1; n <= kMaxLocations; ++n) {
     wchar_t* text = nullptr;
-    if (!RegReadString(HKEY_CURRENT_USER, NB_REG_KEY, plat::FormatString(L"CityCode%d", n).c_str(), &text)) break;
+    if (!RegReadString(HKEY_CURRENT_USER, NB_REG_KEY, plat::FormatString(L"CityCode%d", n).c_str(), &text))
+      break;
     codes.push_back(Trim(text));
     delete[] text;
   }
@@ -158,7 +160,9 @@ bool WriteText(const std::wstring& key, const std::wstring& name, const std::wst
 bool WriteDword(const std::wstring& key, const std::wstring& name, DWORD value) {
   return RegCreateWriteDword(key.c_str(), name.c_str(), value);
 }
-void DeleteValue(const std::wstring& key, const std::wstring& name) { RegDeleteValueHKCU(key.c_str(), name.c_str()); }
+void DeleteValue(const std::wstring& key, const std::wstring& name) {
+  RegDeleteValueHKCU(key.c_str(), name.c_str());
+}
 
 std::vector<std::wstring> ValueNames(const std::wstring& key) {
   std::vector<std::wstring> names;
@@ -179,7 +183,8 @@ void DeleteNumberedFrom(const std::wstring& key, const wchar_t* prefix, int inde
   const size_t n = std::wcslen(prefix);
   for (const std::wstring& name : ValueNames(key)) {
     if (name.size() <= n || name.size() > n + 6 || _wcsnicmp(name.c_str(), prefix, n) != 0) continue;
-    if (!std::all_of(name.begin() + static_cast<std::ptrdiff_t>(n), name.end(), [](wchar_t c) { return c >= L'0' && c <= L'9'; }))
+    if (!std::all_of(name.begin() + static_cast<std::ptrdiff_t>(n), name.end(),
+                     [](wchar_t c) { return c >= L'0' && c <= L'9'; }))
       continue;
     if (std::stoi(name.substr(n)) >= index) DeleteValue(key, name);
   }
@@ -207,9 +212,11 @@ void WritePlaceIdentity(const PlaceInfo& place, const SYSTEMTIME& now) {
   WriteDword(key, L"MaxICAOStations", std::max<DWORD>(4, stations));
   for (size_t i = 0; i < place.stations.size(); ++i) {
     const StationInfo& s = place.stations[i];
-    const std::wstring name = i == 0 ? std::wstring(L"ICAOStation") : plat::FormatString(L"ICAOStation%d", static_cast<int>(i));
-    WriteText(key, name, plat::FormatString(L"%s|%.4f|%.4f|%.0f|%s", s.code.c_str(), s.longitudeWest, s.latitude,
-                                            s.elevation, s.name.c_str()));
+    const std::wstring name =
+        i == 0 ? std::wstring(L"ICAOStation") : plat::FormatString(L"ICAOStation%d", static_cast<int>(i));
+    WriteText(key, name,
+              plat::FormatString(L"%s|%.4f|%.4f|%.0f|%s", s.code.c_str(), s.longitudeWest, s.latitude,
+                                 s.elevation, s.name.c_str()));
   }
   for (int i = static_cast<int>(stations); i < 100; ++i) {
     const std::wstring name = plat::FormatString(L"ICAOStation%d", i);
@@ -258,7 +265,8 @@ bool ReadPlace(const std::wstring& code, PlaceInfo* place) {
   RegReadDword(HKEY_CURRENT_USER, key.c_str(), L"ICAOStations", &count);
   count = std::min<DWORD>(count, 99);
   for (DWORD i = 0; i < count; ++i) {
-    const std::wstring name = i == 0 ? std::wstring(L"ICAOStation") : plat::FormatString(L"ICAOStation%d", static_cast<int>(i));
+    const std::wstring name =
+        i == 0 ? std::wstring(L"ICAOStation") : plat::FormatString(L"ICAOStation%d", static_cast<int>(i));
     const std::wstring line = ReadText(key, name.c_str());
     CICAOStation parsed;
     if (line.empty() || !parsed.Parse(line.c_str())) continue;
@@ -306,7 +314,8 @@ bool IsActive(const std::wstring& code, int index, int home) {
 
 int HomeIndex(int count) {
   DWORD home = 0;
-  if (!RegReadDword(HKEY_CURRENT_USER, NB_REG_KEY, L"HomeCity", &home) || static_cast<int>(home) >= count) return 0;
+  if (!RegReadDword(HKEY_CURRENT_USER, NB_REG_KEY, L"HomeCity", &home) || static_cast<int>(home) >= count)
+    return 0;
   return static_cast<int>(home);
 }
 
@@ -363,7 +372,8 @@ void CUpdaterRun::CreateStopWindow() {
   wc.lpfnWndProc = StopWindowProc;
   wc.lpszClassName = L"NBUpdaterStandIn";
   RegisterClassW(&wc);
-  window_ = CreateWindowW(L"NBUpdaterStandIn", NB_UPDATER_WINDOW_TITLE, 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+  window_ = CreateWindowW(L"NBUpdaterStandIn", NB_UPDATER_WINDOW_TITLE, 0, 0, 0, 1, 1, nullptr, nullptr,
+                          nullptr, nullptr);
 }
 
 void CUpdaterRun::DestroyStopWindow() {
@@ -409,7 +419,9 @@ int CUpdaterRun::Run(const SwitchEntry& entry, const std::vector<std::wstring>& 
 
   int code = kExitOk;
   switch (entry.mode) {
-    case Mode::Download: code = Download(entry, args); break;
+    case Mode::Download:
+      code = Download(entry, args);
+      break;
     case Mode::Earthquakes: {
       WriteText(NB_REG_KEY, NB_REG_LAST_DOWNLOAD_TIMESTAMP, RegistryTimeText(NowUtc()));
       code = DownloadEarthquakes() ? kExitOk : (aborted_ ? kExitAborted : kExitFailed);
@@ -417,13 +429,27 @@ int CUpdaterRun::Run(const SwitchEntry& entry, const std::vector<std::wstring>& 
       break;
     }
     case Mode::Clear:
-    case Mode::ResetLocation: code = Clear(entry, args); break;
-    case Mode::ClearEarthquakes: code = ClearEarthquakes(); break;
-    case Mode::TimeZoneDls: code = TimeZoneDls(); break;
-    case Mode::UpdateSystemTime: Say(L"the demo source has no time service; the clock is left as it is"); break;
-    case Mode::TestComms: Say(L"communications test: the demo source needs no network"); break;
-    case Mode::CheckVersions: Say(L"no newer version available"); break;
-    case Mode::InstallIcons: code = InstallIcons(args); break;
+    case Mode::ResetLocation:
+      code = Clear(entry, args);
+      break;
+    case Mode::ClearEarthquakes:
+      code = ClearEarthquakes();
+      break;
+    case Mode::TimeZoneDls:
+      code = TimeZoneDls();
+      break;
+    case Mode::UpdateSystemTime:
+      Say(L"the demo source has no time service; the clock is left as it is");
+      break;
+    case Mode::TestComms:
+      Say(L"communications test: the demo source needs no network");
+      break;
+    case Mode::CheckVersions:
+      Say(L"no newer version available");
+      break;
+    case Mode::InstallIcons:
+      code = InstallIcons(args);
+      break;
     case Mode::AddFromGps: {
       g_gpsOptions.Load();
       if (g_gpsOptions.GPSLatitude == 0.0 && g_gpsOptions.GPSLongitude == 0.0) {
@@ -452,7 +478,9 @@ int CUpdaterRun::Run(const SwitchEntry& entry, const std::vector<std::wstring>& 
       }
       break;
     }
-    case Mode::ConfigureDefaults: code = ConfigureDefaults(); break;
+    case Mode::ConfigureDefaults:
+      code = ConfigureDefaults();
+      break;
   }
 
   BroadcastUpdaterFinished();
@@ -469,7 +497,8 @@ int CUpdaterRun::Download(const SwitchEntry& entry, const std::vector<std::wstri
   // First, so that the policy never takes a fresh run for one that hangs.
   WriteText(NB_REG_KEY, NB_REG_LAST_DOWNLOAD_TIMESTAMP, RegistryTimeText(start));
   int which = kAllLocations, mapIndex = kAllLocations;
-  if (!entry.automatic && (!ParseIndex(args, 1, kAllLocations, &which) || !ParseIndex(args, 2, kAllLocations, &mapIndex))) {
+  if (!entry.automatic &&
+      (!ParseIndex(args, 1, kAllLocations, &which) || !ParseIndex(args, 2, kAllLocations, &mapIndex))) {
     Say(L"expected a location index (99 for all) and, for maps, a map index (99 all, 1000 the icon image)");
     return kExitUsage;
   }
@@ -483,7 +512,8 @@ int CUpdaterRun::Download(const SwitchEntry& entry, const std::vector<std::wstri
   for (int i = 0; i < static_cast<int>(codes.size()) && Pump(); ++i) {
     if (which != kAllLocations && which != i) continue;
     if (which == kAllLocations && !IsActive(codes[static_cast<size_t>(i)], i, home)) continue;
-    if (codes[static_cast<size_t>(i)].empty() || !IsSafeCityCode(codes[static_cast<size_t>(i)].c_str())) continue;
+    if (codes[static_cast<size_t>(i)].empty() || !IsSafeCityCode(codes[static_cast<size_t>(i)].c_str()))
+      continue;
     const int map = mapIndex == kAllLocations ? -1 : mapIndex;
     if (written > 0 && settings_.paceMs > 0 && !PacedWait()) break;
     if (DownloadLocation(i, codes[static_cast<size_t>(i)], entry.kinds, map)) ++written;
@@ -508,7 +538,8 @@ bool CUpdaterRun::WriteMapFiles(const PlaceInfo& place, const WeatherUpdate& upd
     for (size_t f = 0; f < map.frames.size(); ++f) {
       if (!Pump()) return false;
       const int frame = static_cast<int>(f);
-      if (!WriteJpegFile(map.frames[f], plat::DevicePathToHost(MapFramePath(cache, place.code, map.mapIndex, frame, false))) ||
+      if (!WriteJpegFile(map.frames[f], plat::DevicePathToHost(
+                                            MapFramePath(cache, place.code, map.mapIndex, frame, false))) ||
           !WriteBmpFile(map.thumbnails[f],
                         plat::DevicePathToHost(MapFramePath(cache, place.code, map.mapIndex, frame, true)))) {
         Say(L"cannot write a map frame into the cache folder " + cache);
@@ -533,9 +564,12 @@ bool CUpdaterRun::DownloadLocation(int index, const std::wstring& code, unsigned
   plat::RegistryTransaction transaction;
   const std::wstring key = LocationKey(code);
   for (const RegValue& v : update.values) {
-    if (v.remove) DeleteValue(key, v.name);
-    else if (v.isDword) WriteDword(key, v.name, v.dword);
-    else WriteText(key, v.name, v.text);
+    if (v.remove)
+      DeleteValue(key, v.name);
+    else if (v.isDword)
+      WriteDword(key, v.name, v.dword);
+    else
+      WriteText(key, v.name, v.text);
   }
   if (kinds & kFetchCurrent) {
     DeleteNumberedFrom(key, L"MD", update.currentStations);
@@ -558,7 +592,8 @@ bool CUpdaterRun::DownloadEarthquakes() {
   std::vector<std::wstring> quakes;
   if (!source_->Earthquakes(NowUtc(), &quakes) || !Pump()) return false;
   plat::RegistryTransaction transaction;
-  for (size_t i = 0; i < quakes.size(); ++i) WriteText(NB_EARTHQUAKE_KEY, plat::FormatString(L"%04d", static_cast<int>(i)), quakes[i]);
+  for (size_t i = 0; i < quakes.size(); ++i)
+    WriteText(NB_EARTHQUAKE_KEY, plat::FormatString(L"%04d", static_cast<int>(i)), quakes[i]);
   for (int i = static_cast<int>(quakes.size()); i < 100000; ++i) {
     const std::wstring name = plat::FormatString(L"%04d", i);
     if (!HasValue(NB_EARTHQUAKE_KEY, name)) break;
@@ -582,7 +617,8 @@ bool CUpdaterRun::DownloadEvents(const std::vector<std::wstring>& codes) {
   // The notices of the previous run go; those the user has not yet seen are replaced.
   for (int id = 1; id <= 400; ++id) {
     const std::wstring name = plat::FormatString(L"%d", id);
-    const bool fresh = std::any_of(events.begin(), events.end(), [&](const EventValue& e) { return e.id == id; });
+    const bool fresh =
+        std::any_of(events.begin(), events.end(), [&](const EventValue& e) { return e.id == id; });
     if (!fresh && HasValue(NB_EVENTS_KEY, name)) DeleteValue(NB_EVENTS_KEY, name);
   }
   for (const EventValue& e : events) WriteText(NB_EVENTS_KEY, plat::FormatString(L"%d", e.id), e.text);
@@ -642,9 +678,9 @@ void CUpdaterRun::ClearLocation(const std::wstring& code, unsigned kinds, bool r
   plat::RegistryTransaction transaction;
   if (kinds & kFetchWeather) {
     for (const wchar_t* prefix : {L"MD", L"TD", L"WD", L"HD"}) DeleteNumberedFrom(key, prefix, 0);
-    for (const wchar_t* name : {L"MDC", L"CurrentConditionsDownloadTimeStamp", L"ForecastDownloadTimeStamp",
-                                L"TimezoneTimeStamp", L"HistoricalTimeStamp", L"AlertForecastMsg",
-                                L"AlertForecastMsgExpiryUTC"})
+    for (const wchar_t* name :
+         {L"MDC", L"CurrentConditionsDownloadTimeStamp", L"ForecastDownloadTimeStamp", L"TimezoneTimeStamp",
+          L"HistoricalTimeStamp", L"AlertForecastMsg", L"AlertForecastMsgExpiryUTC"})
       DeleteValue(key, name);
     for (int i = 0; i < 16; ++i) {
       DeleteValue(key, plat::FormatString(L"UserMsg%02d", i));
@@ -663,7 +699,8 @@ void CUpdaterRun::ClearLocation(const std::wstring& code, unsigned kinds, bool r
         std::filesystem::remove(plat::DevicePathToHost(MapFramePath(CacheFolder(), code, map, f, true)), ec);
       }
       if (reset) {
-        for (const wchar_t* name : {L"DisplayLandscape", L"DisplayX", L"DisplayY", L"DisplayZoom", L"BXMETARMapPanelPositions"})
+        for (const wchar_t* name :
+             {L"DisplayLandscape", L"DisplayX", L"DisplayY", L"DisplayZoom", L"BXMETARMapPanelPositions"})
           DeleteValue(MapKey(code, map), name);
       }
     }
@@ -736,13 +773,15 @@ int CUpdaterRun::InstallIcons(const std::vector<std::wstring>& args) {
       if (test.empty()) continue;
       DWORD size = 32;
       plat::DecodedImage image;
-      if (kind.type != 2 && plat::DecodeImageFile(test, &image) == plat::DecodeResult::Ok) size = static_cast<DWORD>(image.width);
+      if (kind.type != 2 && plat::DecodeImageFile(test, &image) == plat::DecodeResult::Ok)
+        size = static_cast<DWORD>(image.width);
       const std::wstring name = plat::Utf8ToWide(dir.filename().string());
       const std::wstring device = plat::HostToDevicePath(dir);
       WriteText(NB_ICONS_KEY, name, device);
       WriteDword(NB_ICONS_KEY L"\\Sizes", name, size);
       WriteDword(NB_ICONS_KEY L"\\TGA", name, kind.type);
-      Say(plat::FormatString(L"icon set \"%s\" (%d pixels) in %s", name.c_str(), static_cast<int>(size), device.c_str()));
+      Say(plat::FormatString(L"icon set \"%s\" (%d pixels) in %s", name.c_str(), static_cast<int>(size),
+                             device.c_str()));
       ++found;
       break;
     }
@@ -828,7 +867,8 @@ std::wstring UsageText() {
 RunSettings SettingsFromEnvironment() {
   RunSettings s;
   if (const char* v = std::getenv("NIMBREL_UPDATER_SOURCE"); v && *v) s.source = plat::Utf8ToWide(v);
-  if (const char* v = std::getenv("NIMBREL_DEMO_SEED"); v && *v) s.seed = static_cast<std::uint32_t>(std::strtoul(v, nullptr, 10));
+  if (const char* v = std::getenv("NIMBREL_DEMO_SEED"); v && *v)
+    s.seed = static_cast<std::uint32_t>(std::strtoul(v, nullptr, 10));
   if (const char* v = std::getenv("NIMBREL_UPDATER_PACE_MS"); v && *v)
     s.paceMs = static_cast<unsigned>(std::min(60000ul, std::strtoul(v, nullptr, 10)));
   if (const char* v = std::getenv("NIMBREL_DEMO_CLOCK"); v && *v) {

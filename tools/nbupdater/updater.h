@@ -15,8 +15,8 @@ namespace nbupdater {
 enum ExitCode {
   kExitOk = 0,
   kExitFailed = 1,
-  kExitUsage = 2,      // unknown switch or bad arguments
-  kExitBusy = 3,       // another run holds the marker event
+  kExitUsage = 2,  // unknown switch or bad arguments
+  kExitBusy = 3,   // another run holds the marker event
   kExitAborted = 4,
 };
 

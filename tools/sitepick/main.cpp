@@ -52,8 +52,8 @@ void Paint(HWND hwnd) {
     }
     line.left += Px(6);
     const sitepick::Location& l = g_list[i];
-    const std::wstring text = (l.name.empty() ? l.code : l.name) + (l.country.empty() ? L"" : L", " + l.country) +
-                              (l.home ? L"  (home)" : L"");
+    const std::wstring text = (l.name.empty() ? l.code : l.name) +
+                              (l.country.empty() ? L"" : L", " + l.country) + (l.home ? L"  (home)" : L"");
     DrawTextW(hdc, text.c_str(), -1, &line, DT_SINGLELINE | DT_VCENTER | DT_LEFT);
   }
   EndPaint(hwnd, &ps);
@@ -92,15 +92,24 @@ LRESULT CALLBACK WndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) 
     }
     case WM_COMMAND:
       switch (LOWORD(wParam)) {
-        case kExit: DestroyWindow(hwnd); return 0;
-        case kHome: sitepick::SetHomeLocation(g_current); break;
+        case kExit:
+          DestroyWindow(hwnd);
+          return 0;
+        case kHome:
+          sitepick::SetHomeLocation(g_current);
+          break;
         case kRemove:
-          if (g_list.size() > 1 && MessageBoxW(hwnd, L"Remove this location?", L"Sitepick", MB_YESNO | MB_ICONQUESTION) == IDYES)
+          if (g_list.size() > 1 &&
+              MessageBoxW(hwnd, L"Remove this location?", L"Sitepick", MB_YESNO | MB_ICONQUESTION) == IDYES)
             sitepick::RemoveLocation(g_current);
           break;
-        case kAddGps: StartUpdater(NB_SW_ADDLOCATIONFROMGPSPOSITION, nullptr, true); break;
-        case kReload: break;
-        default: return DefWindowProcW(hwnd, message, wParam, lParam);
+        case kAddGps:
+          StartUpdater(NB_SW_ADDLOCATIONFROMGPSPOSITION, nullptr, true);
+          break;
+        case kReload:
+          break;
+        default:
+          return DefWindowProcW(hwnd, message, wParam, lParam);
       }
       Reload(hwnd);
       return 0;
@@ -109,8 +118,12 @@ LRESULT CALLBACK WndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) 
       if (wParam == VK_DOWN && g_current + 1 < static_cast<int>(g_list.size())) ++g_current;
       InvalidateRect(hwnd, nullptr, FALSE);
       return 0;
-    case WM_PAINT: Paint(hwnd); return 0;
-    case WM_DESTROY: PostQuitMessage(0); return 0;
+    case WM_PAINT:
+      Paint(hwnd);
+      return 0;
+    case WM_DESTROY:
+      PostQuitMessage(0);
+      return 0;
     default:
       if (message == m_NB_Msg_Options_Changed && message != 0) Reload(hwnd);
       return DefWindowProcW(hwnd, message, wParam, lParam);
@@ -123,7 +136,8 @@ int CommandLine(const std::vector<std::wstring>& args) {
   if (what == L"--list") {
     int i = 0;
     for (const sitepick::Location& l : sitepick::ListLocations())
-      std::printf("%d %s %s%s\n", i++, plat::WideToUtf8(l.code).c_str(), plat::WideToUtf8(l.name).c_str(), l.home ? " (home)" : "");
+      std::printf("%d %s %s%s\n", i++, plat::WideToUtf8(l.code).c_str(), plat::WideToUtf8(l.name).c_str(),
+                  l.home ? " (home)" : "");
     return 0;
   }
   if (args.size() >= 2 && (what == L"--remove" || what == L"--home" || what == L"--rename") &&
@@ -138,7 +152,8 @@ int CommandLine(const std::vector<std::wstring>& args) {
   if (what == L"--add" && args.size() >= 3 && plat::TryParseDouble(args[1], &latitude) &&
       plat::TryParseDouble(args[2], &longitude))
     return sitepick::AddLocationNear(latitude, longitude) ? 0 : 1;
-  std::fprintf(stderr, "usage: Sitepick [--list | --rename N NAME | --remove N | --home N | --add LAT LON]\n");
+  std::fprintf(stderr,
+               "usage: Sitepick [--list | --rename N NAME | --remove N | --home N | --add LAT LON]\n");
   return 2;
 }
 
@@ -156,8 +171,8 @@ int main(int argc, char** argv) {
   wc.lpfnWndProc = WndProc;
   wc.lpszClassName = L"Sitepick";
   RegisterClassW(&wc);
-  HWND hwnd = CreateWindowW(L"Sitepick", L"Sitepick", WS_VISIBLE, 0, 0, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr,
-                            nullptr, nullptr);
+  HWND hwnd = CreateWindowW(L"Sitepick", L"Sitepick", WS_VISIBLE, 0, 0, CW_USEDEFAULT, CW_USEDEFAULT, nullptr,
+                            nullptr, nullptr, nullptr);
   if (hwnd == nullptr) return 1;
   ShowWindow(hwnd, SW_SHOW);
   MSG msg;

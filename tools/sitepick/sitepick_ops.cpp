@@ -45,7 +45,8 @@ std::vector<Location> ListLocations() {
 
 bool RenameLocation(int index, const std::wstring& name) {
   const std::vector<Location> list = ListLocations();
-  if (index < 0 || index >= static_cast<int>(list.size()) || name.empty() || list[static_cast<size_t>(index)].code.empty())
+  if (index < 0 || index >= static_cast<int>(list.size()) || name.empty() ||
+      list[static_cast<size_t>(index)].code.empty())
     return false;
   const std::wstring key = std::wstring(NB_REG_KEY) + L"\\" + list[static_cast<size_t>(index)].code;
   if (!RegWriteString(key.c_str(), L"CityName", name.c_str())) return false;

@@ -137,7 +137,7 @@ TEST_F(DateTimeTest, AddMonthsMinutesUsesOnlyMonthsAndMinutes) {
 
 TEST_F(DateTimeTest, NormalizeDateTimeFields) {
   struct Case {
-    int in[7];   // year, month, day, hour, minute, second, day of week
+    int in[7];  // year, month, day, hour, minute, second, day of week
     int out[7];
   } cases[] = {
       {{2009, 7, 14, 10, 59, 61, 2}, {2009, 7, 14, 11, 0, 1, 2}},
@@ -156,7 +156,9 @@ TEST_F(DateTimeTest, NormalizeDateTimeFields) {
     int f[7];
     std::copy(std::begin(c.in), std::end(c.in), f);
     NormalizeDateTime(f[0], f[1], f[2], f[3], f[4], f[5], f[6]);
-    for (int i = 0; i < 7; ++i) EXPECT_EQ(f[i], c.out[i]) << "field " << i << " of case starting " << c.in[0] << "-" << c.in[1] << "-" << c.in[2];
+    for (int i = 0; i < 7; ++i)
+      EXPECT_EQ(f[i], c.out[i]) << "field " << i << " of case starting " << c.in[0] << "-" << c.in[1] << "-"
+                                << c.in[2];
   }
   // Month 25 of 2009 is January 2011.
   int y = 2009, mo = 25, d = 1, h = 0, mi = 0, s = 0, dow = 0;
@@ -182,7 +184,8 @@ TEST_F(DateTimeTest, Differences) {
       {St(2004, 12, 31), St(2000, 1, 1), 0, 0.0f, 0.0f},
       {St(2004, 12, 31, 12), St(2000, 1, 1, 10), 0, 2.0f, 120.0f},
       // The same date differs only by the time of day.
-      {St(2009, 7, 14, 23, 59, 59), St(2009, 7, 14), 0, 23.0f + 59.0f / 60 + 59.0f / 3600, 1439.0f + 59.0f / 60},
+      {St(2009, 7, 14, 23, 59, 59), St(2009, 7, 14), 0, 23.0f + 59.0f / 60 + 59.0f / 3600,
+       1439.0f + 59.0f / 60},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(Show(c.a) + " - " + Show(c.b));
@@ -268,7 +271,8 @@ TEST_F(DateTimeTest, ParseRegistryTimeTexts) {
   for (const Case& c : cases) {
     SYSTEMTIME out = St(1999, 9, 9, 9, 9, 9, 3);
     out.wMilliseconds = 77;
-    EXPECT_EQ(ParseDateTime(c.text, &out), c.ok) << "text \"" << std::string(c.text, c.text + std::wcslen(c.text)) << "\"";
+    EXPECT_EQ(ParseDateTime(c.text, &out), c.ok)
+        << "text \"" << std::string(c.text, c.text + std::wcslen(c.text)) << "\"";
     if (c.ok) {
       EXPECT_TRUE(Same(out, c.expected)) << Show(out);
       EXPECT_EQ(out.wMilliseconds, 0);
@@ -425,7 +429,8 @@ TEST_F(DateTimeTest, FormatFallbacks) {
   struct Case {
     int kind;
     const wchar_t* expected;
-  } timeOnlyCases[] = {{0, L"6:05 AM"}, {1, L"6 AM"}, {16, L"06:05"}, {6, L""}, {7, L""}, {4, L"Today\n6:05 AM"}};
+  } timeOnlyCases[] = {{0, L"6:05 AM"}, {1, L"6 AM"}, {16, L"06:05"},
+                       {6, L""},        {7, L""},     {4, L"Today\n6:05 AM"}};
   for (const Case& c : timeOnlyCases) {
     std::wcscpy(out, L"caller");
     EXPECT_STREQ(FormatDateTime(&timeOnly, out, 64, c.kind), c.expected) << "kind " << c.kind;
@@ -436,7 +441,8 @@ TEST_F(DateTimeTest, FormatFallbacks) {
   struct Case2 {
     int kind;
     const wchar_t* expected;
-  } noLocale[] = {{0, L"caller"}, {1, L"caller"}, {16, L"caller"}, {7, L"caller"}, {6, L""}, {13, L""}, {14, L"Today"}};
+  } noLocale[] = {{0, L"caller"}, {1, L"caller"}, {16, L"caller"}, {7, L"caller"},
+                  {6, L""},       {13, L""},      {14, L"Today"}};
   for (const Case2& c : noLocale) {
     std::wcscpy(out, L"caller");
     EXPECT_STREQ(FormatDateTime(&kToday, out, 64, c.kind), c.expected) << "kind " << c.kind;

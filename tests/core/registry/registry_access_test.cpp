@@ -53,8 +53,8 @@ TEST_F(RegistryAccessTest, ReadDwordOnlyForAnExistingDword) {
     const wchar_t* name;
   };
   const Case absent[] = {
-      {kMain, L"DebugFolder"},       // a text where a DWORD is expected
-      {kMain, L"Missing"},           // no such value
+      {kMain, L"DebugFolder"},        // a text where a DWORD is expected
+      {kMain, L"Missing"},            // no such value
       {L"SOFTWARE\\Nope", L"Debug"},  // no such key
   };
   for (const Case& c : absent) {
@@ -94,7 +94,8 @@ TEST_F(RegistryAccessTest, ReadStringFromAnOpenKeyOrByPath) {
   delete[] text;
   // The caller's key stays open.
   DWORD value = 0, size = sizeof value;
-  EXPECT_EQ(RegQueryValueExW(key, L"Debug", nullptr, nullptr, reinterpret_cast<BYTE*>(&value), &size), ERROR_SUCCESS);
+  EXPECT_EQ(RegQueryValueExW(key, L"Debug", nullptr, nullptr, reinterpret_cast<BYTE*>(&value), &size),
+            ERROR_SUCCESS);
   EXPECT_FALSE(RegReadStringFromKey(key, nullptr, nullptr, L"Debug", &text));
   EXPECT_EQ(text, nullptr);
   RegCloseKey(key);
@@ -156,14 +157,13 @@ TEST_F(RegistryAccessTest, DeleteValueNeedsANameAndAKey) {
     bool result;
   };
   const Case cases[] = {
-      {kMain, L"", false},                   // empty name: nothing deleted, not even the default
-      {kMain, nullptr, false},
-      {L"SOFTWARE\\Nope", L"Debug", false},  // missing key
-      {kMain, L"Missing", false},            // missing value
-      {kMain, L"DEBUG", true},
-      {kMain, L"Debug", false},              // already gone
+      {kMain, L"", false},  // empty name: nothing deleted, not even the default
+      {kMain, nullptr, false},    {L"SOFTWARE\\Nope", L"Debug", false},  // missing key
+      {kMain, L"Missing", false},                                        // missing value
+      {kMain, L"DEBUG", true},    {kMain, L"Debug", false},              // already gone
   };
-  for (const Case& c : cases) EXPECT_EQ(RegDeleteValueHKCU(c.path, c.name), c.result) << (c.name ? c.name : L"null");
+  for (const Case& c : cases)
+    EXPECT_EQ(RegDeleteValueHKCU(c.path, c.name), c.result) << (c.name ? c.name : L"null");
   bool ok = false;
   EXPECT_EQ(Read(HKEY_CURRENT_USER, kMain, L"", &ok), L"default");
   EXPECT_FALSE(KeyExists(L"SOFTWARE\\Nope"));
@@ -171,8 +171,8 @@ TEST_F(RegistryAccessTest, DeleteValueNeedsANameAndAKey) {
 
 TEST_F(RegistryAccessTest, SystemStateIsReadFromTheMachineRoot) {
   HKEY key = nullptr;
-  ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, L"System\\State\\Hardware", 0, nullptr, 0, KEY_WRITE, nullptr, &key,
-                            nullptr),
+  ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, L"System\\State\\Hardware", 0, nullptr, 0, KEY_WRITE, nullptr,
+                            &key, nullptr),
             ERROR_SUCCESS);
   const DWORD one = 1;
   ASSERT_EQ(RegSetValueExW(key, L"Cradled", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&one), sizeof one),

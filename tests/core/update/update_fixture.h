@@ -27,7 +27,6 @@
 #include "platform/sys/utf.h"
 #include "tests/core/update/test_support.h"
 #include "tests/support/system_time.h"
-#include "tests/support/system_time.h"
 
 namespace updtest {
 

@@ -471,4 +471,3 @@ TEST(GdiFonts, AddedFontFileMatchesByItsFamilyUntilRemoved) {
 }
 
 }  // namespace
-

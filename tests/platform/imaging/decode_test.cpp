@@ -25,7 +25,8 @@ bool CloseRgb(std::uint32_t got, std::uint32_t want, int tolerance) {
 }
 
 void Put32(std::vector<std::uint8_t>& v, std::size_t at, std::uint32_t x, bool bigEndian = false) {
-  for (int i = 0; i < 4; ++i) v[at + i] = static_cast<std::uint8_t>(bigEndian ? x >> (24 - 8 * i) : x >> (8 * i));
+  for (int i = 0; i < 4; ++i)
+    v[at + i] = static_cast<std::uint8_t>(bigEndian ? x >> (24 - 8 * i) : x >> (8 * i));
 }
 
 std::vector<std::uint8_t> PngWithHeader(std::uint32_t width, std::uint32_t height) {
@@ -85,14 +86,10 @@ struct FileCase {
 };
 
 const FileCase kFiles[] = {
-    {"rgba.png", ImageFormat::Png, true, 0, 1},
-    {"rgb.png", ImageFormat::Png, false, 0, 1},
-    {"interlaced.png", ImageFormat::Png, false, 0, 1},
-    {"rgb24.bmp", ImageFormat::Bmp, false, 0, 1},
-    {"pal8.bmp", ImageFormat::Bmp, false, 0, 1},
-    {"rle8.bmp", ImageFormat::Bmp, false, 0, 1},
-    {"rgb565.bmp", ImageFormat::Bmp, false, 0, 1},
-    {"rgba32_v5.bmp", ImageFormat::Bmp, true, 0, 1},
+    {"rgba.png", ImageFormat::Png, true, 0, 1},        {"rgb.png", ImageFormat::Png, false, 0, 1},
+    {"interlaced.png", ImageFormat::Png, false, 0, 1}, {"rgb24.bmp", ImageFormat::Bmp, false, 0, 1},
+    {"pal8.bmp", ImageFormat::Bmp, false, 0, 1},       {"rle8.bmp", ImageFormat::Bmp, false, 0, 1},
+    {"rgb565.bmp", ImageFormat::Bmp, false, 0, 1},     {"rgba32_v5.bmp", ImageFormat::Bmp, true, 0, 1},
     {"interlaced.gif", ImageFormat::Gif, false, 0, 1},
 };
 
@@ -153,7 +150,8 @@ TEST(ImageDecode, JpegVariantsKeepTheirBlocks) {
     ASSERT_EQ(picture.height, 32);
     EXPECT_FALSE(picture.hasAlpha);
     for (int b = 0; b < 4; ++b) {
-      const std::uint32_t p = picture.argb[static_cast<std::size_t>((8 + (b / 2) * 16) * 32 + 8 + (b % 2) * 16)];
+      const std::uint32_t p =
+          picture.argb[static_cast<std::size_t>((8 + (b / 2) * 16) * 32 + 8 + (b % 2) * 16)];
       EXPECT_EQ(p >> 24, 255u);
       EXPECT_TRUE(CloseRgb(p, blocks[b], 24)) << std::hex << p;
     }
@@ -170,7 +168,8 @@ TEST(ImageDecode, BmpRowOrderFollowsTheHeightSign) {
     ASSERT_EQ(picture.width, 5);
     ASSERT_EQ(picture.height, 3);
     for (int y = 0; y < 3; ++y)
-      for (int x = 0; x < 5; ++x) EXPECT_EQ(Rgb(picture.argb[static_cast<std::size_t>(y * 5 + x)]), PatternRgb(x, y));
+      for (int x = 0; x < 5; ++x)
+        EXPECT_EQ(Rgb(picture.argb[static_cast<std::size_t>(y * 5 + x)]), PatternRgb(x, y));
   }
 }
 
@@ -194,9 +193,10 @@ TEST(ImageDecode, TruncatedCopiesAreRefused) {
   const struct {
     const char* name;
     std::size_t optionalTail;
-  } kCases[] = {{"rgba.png", 12},      {"interlaced.png", 12}, {"blocks.jpg", 0},  {"blocks_progressive.jpg", 0},
-                {"blocks_cmyk.jpg", 0}, {"anim3.gif", 0},      {"interlaced.gif", 0}, {"rgb24.bmp", 0},
-                {"pal8.bmp", 0},        {"rle8.bmp", 2},       {"rgba32_v5.bmp", 0}};
+  } kCases[] = {
+      {"rgba.png", 12},       {"interlaced.png", 12}, {"blocks.jpg", 0},     {"blocks_progressive.jpg", 0},
+      {"blocks_cmyk.jpg", 0}, {"anim3.gif", 0},       {"interlaced.gif", 0}, {"rgb24.bmp", 0},
+      {"pal8.bmp", 0},        {"rle8.bmp", 2},        {"rgba32_v5.bmp", 0}};
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
     const auto bytes = ReadBytes(Fixture(c.name));
@@ -217,14 +217,14 @@ TEST(ImageDecode, DamagedHeadersAreRefused) {
     std::uint8_t value;
   };
   const Damage kCases[] = {
-      {"rgba.png", 17, 0x7F},          // IHDR width: the chunk's CRC no longer holds
-      {"rgba.png", 0, 0x88},           // signature
-      {"rgb24.bmp", 28, 7},            // 7 bits a pixel
-      {"rgb24.bmp", 14, 99},           // unknown info header size
-      {"rgb24.bmp", 26, 2},            // two planes
-      {"rgb24.bmp", 30, 9},            // unknown compression
-      {"rgb24.bmp", 13, 0x7F},         // pixel data offset far beyond the end
-      {"interlaced.gif", 0, 'X'},      // signature
+      {"rgba.png", 17, 0x7F},      // IHDR width: the chunk's CRC no longer holds
+      {"rgba.png", 0, 0x88},       // signature
+      {"rgb24.bmp", 28, 7},        // 7 bits a pixel
+      {"rgb24.bmp", 14, 99},       // unknown info header size
+      {"rgb24.bmp", 26, 2},        // two planes
+      {"rgb24.bmp", 30, 9},        // unknown compression
+      {"rgb24.bmp", 13, 0x7F},     // pixel data offset far beyond the end
+      {"interlaced.gif", 0, 'X'},  // signature
   };
   for (const Damage& d : kCases) {
     auto bytes = ReadBytes(Fixture(d.name));
@@ -246,9 +246,9 @@ TEST(ImageDecode, DamagedHeadersAreRefused) {
 TEST(ImageDecode, EverySingleByteDamageIsHandled) {
   // Whatever one flipped byte does, the decoders answer without faulting, and a picture they
   // accept is whole.
-  for (const char* name : {"rgba.png", "palette_trns.png", "blocks.jpg", "blocks_progressive.jpg", "anim3.gif",
-                           "interlaced.gif", "rgb24.bmp", "pal8.bmp", "rle8.bmp", "rgb565.bmp", "rgba32_v5.bmp",
-                           "mono1.bmp"}) {
+  for (const char* name :
+       {"rgba.png", "palette_trns.png", "blocks.jpg", "blocks_progressive.jpg", "anim3.gif", "interlaced.gif",
+        "rgb24.bmp", "pal8.bmp", "rle8.bmp", "rgb565.bmp", "rgba32_v5.bmp", "mono1.bmp"}) {
     SCOPED_TRACE(name);
     const auto original = ReadBytes(Fixture(name));
     for (std::size_t i = 0; i < original.size(); ++i) {
@@ -264,8 +264,9 @@ TEST(ImageDecode, EverySingleByteDamageIsHandled) {
 }
 
 TEST(ImageDecode, OversizedHeadersAreRefusedBeforeAllocating) {
-  std::vector<std::uint8_t> gif = {'G', 'I', 'F', '8', '9', 'a', 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0,
-                                   0x2C, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0, 2, 2, 0x4C, 0x01, 0, 0x3B};
+  std::vector<std::uint8_t> gif = {'G',  'I',  'F', '8',  '9', 'a',  0xFF, 0xFF, 0xFF, 0xFF,
+                                   0,    0,    0,   0x2C, 0,   0,    0,    0,    0xFF, 0xFF,
+                                   0xFF, 0xFF, 0,   2,    2,   0x4C, 0x01, 0,    0x3B};
   auto jpeg = ReadBytes(Fixture("blocks.jpg"));
   for (std::size_t i = 0; i + 8 < jpeg.size(); ++i)
     if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xC0) {

@@ -45,7 +45,8 @@ class TempDeviceRoot {
  public:
   TempDeviceRoot() {
     std::random_device rd;
-    path_ = std::filesystem::temp_directory_path() / ("nb-img-" + std::to_string(rd()) + std::to_string(rd()));
+    path_ =
+        std::filesystem::temp_directory_path() / ("nb-img-" + std::to_string(rd()) + std::to_string(rd()));
     std::filesystem::create_directories(path_);
     plat::SetDeviceRoot(path_);
   }
@@ -58,7 +59,8 @@ class TempDeviceRoot {
   std::wstring Put(const std::string& fixture, const std::wstring& deviceFolder = L"\\pics") {
     const auto folder = path_ / std::filesystem::path(deviceFolder.substr(1));
     std::filesystem::create_directories(folder);
-    std::filesystem::copy_file(Fixture(fixture), folder / fixture, std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::copy_file(Fixture(fixture), folder / fixture,
+                               std::filesystem::copy_options::overwrite_existing);
     return deviceFolder + L"\\" + std::wstring(fixture.begin(), fixture.end());
   }
 

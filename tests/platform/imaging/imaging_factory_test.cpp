@@ -99,7 +99,8 @@ TEST_F(ImagingFactoryTest, LockedWritesAndScaledBitmaps) {
   EXPECT_EQ(size.cx, 4);
   EXPECT_EQ(size.cy, 3);
   BitmapData data{};
-  ASSERT_EQ(bitmap->LockBits(nullptr, ImageLockModeRead | ImageLockModeWrite, PixelFormat32bppARGB, &data), S_OK);
+  ASSERT_EQ(bitmap->LockBits(nullptr, ImageLockModeRead | ImageLockModeWrite, PixelFormat32bppARGB, &data),
+            S_OK);
   auto* px = static_cast<std::uint32_t*>(data.Scan0);
   // Halving keeps the quadrants: top-left red, bottom-right white.
   EXPECT_EQ(px[0], 0xFFFF0000u);
@@ -144,8 +145,8 @@ TEST_F(ImagingFactoryTest, DecoderFramesAreComposed) {
 TEST_F(ImagingFactoryTest, BufferImagesAndTheirDisposal) {
   const auto bytes = ReadBytes(Fixture("blocks.jpg"));
   ComRef<IImage> image;
-  ASSERT_EQ(factory->CreateImageFromBuffer(bytes.data(), static_cast<UINT>(bytes.size()), BufferDisposalFlagNone,
-                                           image.out()),
+  ASSERT_EQ(factory->CreateImageFromBuffer(bytes.data(), static_cast<UINT>(bytes.size()),
+                                           BufferDisposalFlagNone, image.out()),
             S_OK);
   ImageInfo info{};
   image->GetImageInfo(&info);
@@ -157,7 +158,8 @@ TEST_F(ImagingFactoryTest, BufferImagesAndTheirDisposal) {
   void* locked = GlobalLock(block);
   std::memcpy(locked, bytes.data(), bytes.size());
   IImage* owned = nullptr;
-  ASSERT_EQ(factory->CreateImageFromBuffer(locked, static_cast<UINT>(bytes.size()), BufferDisposalFlagGlobalFree, &owned),
+  ASSERT_EQ(factory->CreateImageFromBuffer(locked, static_cast<UINT>(bytes.size()),
+                                           BufferDisposalFlagGlobalFree, &owned),
             S_OK);
   EXPECT_EQ(GlobalSize(block), bytes.size());
   owned->Release();

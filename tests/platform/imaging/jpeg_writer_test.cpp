@@ -1,10 +1,11 @@
+#include "platform/imaging/jpeg_writer.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <cstring>
 
 #include "platform/imaging/imaging.h"
-#include "platform/imaging/jpeg_writer.h"
 #include "tests/platform/imaging/image_test_util.h"
 
 using namespace imgtest;
@@ -20,7 +21,8 @@ constexpr std::uint32_t kBlocks[3][2] = {
     {0xFFFF0000u, 0xFF00FF00u}, {0x000000FFu, 0xFFFFFFFFu}, {0xFF000000u, 0xFF808080u}};
 
 std::uint32_t Pixel(int x, int y) {
-  if (x < 32) return 0xFF000040u | static_cast<std::uint32_t>(x * 8) << 16 | static_cast<std::uint32_t>(y * 5) << 8;
+  if (x < 32)
+    return 0xFF000040u | static_cast<std::uint32_t>(x * 8) << 16 | static_cast<std::uint32_t>(y * 5) << 8;
   return kBlocks[y / 16][(x - 32) / 16];
 }
 
@@ -31,13 +33,16 @@ std::vector<std::uint32_t> TestPicture() {
   return pixels;
 }
 
-const BYTE* Bytes(const std::vector<std::uint32_t>& pixels) { return reinterpret_cast<const BYTE*>(pixels.data()); }
+const BYTE* Bytes(const std::vector<std::uint32_t>& pixels) {
+  return reinterpret_cast<const BYTE*>(pixels.data());
+}
 
 int Channel(std::uint32_t argb, int shift) { return static_cast<int>((argb >> shift) & 0xFF); }
 
 int RgbDistance(std::uint32_t a, std::uint32_t b) {
   int worst = 0;
-  for (int shift = 0; shift < 24; shift += 8) worst = std::max(worst, std::abs(Channel(a, shift) - Channel(b, shift)));
+  for (int shift = 0; shift < 24; shift += 8)
+    worst = std::max(worst, std::abs(Channel(a, shift) - Channel(b, shift)));
   return worst;
 }
 
@@ -74,8 +79,10 @@ TEST(JpegWriter, RoundTripThroughTheDecoder) {
       const std::uint32_t got = image.argb[static_cast<size_t>(y) * kWidth + x];
       ASSERT_EQ(got >> 24, 0xFFu) << "opaque at " << x << "," << y;
       const int d = RgbDistance(got, Pixel(x, y));
-      if (x < 28) gradientWorst = std::max(gradientWorst, d);  // clear of the first block's edge
-      else if (InsideBlock(x, y, 2)) blockWorst = std::max(blockWorst, d);
+      if (x < 28)
+        gradientWorst = std::max(gradientWorst, d);  // clear of the first block's edge
+      else if (InsideBlock(x, y, 2))
+        blockWorst = std::max(blockWorst, d);
     }
   }
   EXPECT_LE(gradientWorst, 12);
@@ -97,9 +104,10 @@ TEST(JpegWriter, StrideWalksTheRows) {
   std::vector<std::uint32_t> padded(static_cast<size_t>(kPitchWords) * kHeight, 0xDEADBEEFu);
   std::vector<std::uint32_t> bottomUp(packed.size());
   for (int y = 0; y < kHeight; ++y) {
-    std::memcpy(&padded[static_cast<size_t>(y) * kPitchWords], &packed[static_cast<size_t>(y) * kWidth], kWidth * 4);
-    std::memcpy(&bottomUp[static_cast<size_t>(kHeight - 1 - y) * kWidth], &packed[static_cast<size_t>(y) * kWidth],
+    std::memcpy(&padded[static_cast<size_t>(y) * kPitchWords], &packed[static_cast<size_t>(y) * kWidth],
                 kWidth * 4);
+    std::memcpy(&bottomUp[static_cast<size_t>(kHeight - 1 - y) * kWidth],
+                &packed[static_cast<size_t>(y) * kWidth], kWidth * 4);
   }
   std::vector<BYTE> got;
   ASSERT_EQ(plat::EncodeJpeg(Bytes(padded), kWidth, kHeight, kPitchWords * 4, 95, &got), S_OK);
@@ -156,7 +164,8 @@ TEST(JpegWriter, AcceptsTheLargestSide) {
 
 std::vector<std::filesystem::path> FolderEntries(const std::filesystem::path& folder) {
   std::vector<std::filesystem::path> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    names.push_back(entry.path().filename());
   return names;
 }
 
@@ -178,8 +187,9 @@ TEST(JpegWriter, FileIsReplacedWholeAndNoTemporaryStays) {
   EXPECT_EQ(FolderEntries(folder), std::vector<std::filesystem::path>{"frame.jpg"});
 
   // No folder: a failure, and nothing made.
-  EXPECT_EQ(plat::WriteJpegFile(root.path() / "missing" / "a.jpg", Bytes(pixels), kWidth, kHeight, kWidth * 4, 95),
-            HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND));
+  EXPECT_EQ(
+      plat::WriteJpegFile(root.path() / "missing" / "a.jpg", Bytes(pixels), kWidth, kHeight, kWidth * 4, 95),
+      HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND));
   EXPECT_FALSE(std::filesystem::exists(root.path() / "missing"));
 }
 

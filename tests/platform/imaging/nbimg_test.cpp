@@ -1,6 +1,7 @@
+#include "platform/imaging/nbimg.h"
+
 #include <gtest/gtest.h>
 
-#include "platform/imaging/nbimg.h"
 #include "platform/res/res.h"
 #include "tests/platform/imaging/image_test_util.h"
 
@@ -24,10 +25,14 @@ TEST(NbimgFormat, TypeFromTheExtension) {
   const struct {
     const wchar_t* name;
     DWORD type;
-  } kCases[] = {{L"\\cache\\map-3.jpg", NBIMG_FORMAT_JPG}, {L"WORLDMAP.JPEG", NBIMG_FORMAT_JPG},
-                {L"skyday.png", NBIMG_FORMAT_PNG},      {L".gif", NBIMG_FORMAT_GIF},
-                {L"bmp", NBIMG_FORMAT_BMP},             {L"icon.TGA", NBIMG_FORMAT_UNKNOWN},
-                {L"noextension", NBIMG_FORMAT_UNKNOWN}, {L"", NBIMG_FORMAT_UNKNOWN}};
+  } kCases[] = {{L"\\cache\\map-3.jpg", NBIMG_FORMAT_JPG},
+                {L"WORLDMAP.JPEG", NBIMG_FORMAT_JPG},
+                {L"skyday.png", NBIMG_FORMAT_PNG},
+                {L".gif", NBIMG_FORMAT_GIF},
+                {L"bmp", NBIMG_FORMAT_BMP},
+                {L"icon.TGA", NBIMG_FORMAT_UNKNOWN},
+                {L"noextension", NBIMG_FORMAT_UNKNOWN},
+                {L"", NBIMG_FORMAT_UNKNOWN}};
   for (const auto& c : kCases) EXPECT_EQ(CxImage::DecodeImageFormatType(c.name), c.type) << c.name;
   EXPECT_EQ(CxImage::DecodeImageFormatType(nullptr), NBIMG_FORMAT_UNKNOWN);
 }
@@ -94,11 +99,11 @@ TEST_F(NbimgTest, RightAngleTurnsMovePixelsExactly) {
   const struct {
     double degrees;
     int width, height;
-    int x, y;  // where the pattern's (0, 0) corner lands
+    int x, y;    // where the pattern's (0, 0) corner lands
     int x7, y0;  // where its (7, 0) corner lands
   } kCases[] = {
-      {90, 6, 8, 5, 0, 5, 7},   {-270, 6, 8, 5, 0, 5, 7}, {180, 8, 6, 7, 5, 0, 5},
-      {270, 6, 8, 0, 7, 0, 0},  {-90, 6, 8, 0, 7, 0, 0},  {360, 8, 6, 0, 0, 7, 0},
+      {90, 6, 8, 5, 0, 5, 7},  {-270, 6, 8, 5, 0, 5, 7}, {180, 8, 6, 7, 5, 0, 5},
+      {270, 6, 8, 0, 7, 0, 0}, {-90, 6, 8, 0, 7, 0, 0},  {360, 8, 6, 0, 0, 7, 0},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.degrees);
@@ -180,7 +185,8 @@ TEST_F(NbimgTest, FloodFillStopsAtOtherColours) {
   ASSERT_TRUE(image.FloodFill(1, 1, RGB(10, 20, 30)));
   for (int y = 0; y < 6; ++y)
     for (int x = 0; x < 8; ++x)
-      EXPECT_EQ(image.GetPixelColor(x, y), x < 4 && y < 3 ? RGB(10, 20, 30) : PatternRef(x, y)) << x << "," << y;
+      EXPECT_EQ(image.GetPixelColor(x, y), x < 4 && y < 3 ? RGB(10, 20, 30) : PatternRef(x, y))
+          << x << "," << y;
 
   // The failed-map background: a new 24-bit picture filled from a corner.
   CxImage sky;

@@ -29,13 +29,15 @@ int ExitStatus(pid_t pid) {
 constexpr int kWriters = 4;
 constexpr int kValuesEach = 2000;
 
-std::wstring ValueName(int writer, int n) { return L"w" + std::to_wstring(writer) + L"_" + std::to_wstring(n); }
+std::wstring ValueName(int writer, int n) {
+  return L"w" + std::to_wstring(writer) + L"_" + std::to_wstring(n);
+}
 
 // Each value is its own call, so the writers interleave transaction by transaction.
 int WriteValues(int writer) {
   HKEY key = nullptr;
-  if (RegCreateKeyExW(HKEY_CURRENT_USER, L"Stress\\Shared", 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr) !=
-      ERROR_SUCCESS) {
+  if (RegCreateKeyExW(HKEY_CURRENT_USER, L"Stress\\Shared", 0, nullptr, 0, KEY_WRITE, nullptr, &key,
+                      nullptr) != ERROR_SUCCESS) {
     return 2;
   }
   int failures = 0;
@@ -59,16 +61,16 @@ TEST_F(RegistryRootTest, FourProcessesWritingAtOnceLoseNothing) {
   HKEY key = nullptr;
   ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, L"Stress\\Shared", 0, KEY_READ, &key), ERROR_SUCCESS);
   DWORD values = 0;
-  ASSERT_EQ(RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &values, nullptr, nullptr,
-                             nullptr, nullptr),
+  ASSERT_EQ(RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &values, nullptr,
+                             nullptr, nullptr, nullptr),
             ERROR_SUCCESS);
   EXPECT_EQ(values, static_cast<DWORD>(kWriters * kValuesEach));
   int wrong = 0;
   for (int w = 0; w < kWriters; ++w) {
     for (int n = 0; n < kValuesEach; ++n) {
       DWORD value = 0, size = sizeof value, type = 0;
-      if (RegQueryValueExW(key, ValueName(w, n).c_str(), nullptr, &type, reinterpret_cast<BYTE*>(&value), &size) !=
-              ERROR_SUCCESS ||
+      if (RegQueryValueExW(key, ValueName(w, n).c_str(), nullptr, &type, reinterpret_cast<BYTE*>(&value),
+                           &size) != ERROR_SUCCESS ||
           type != REG_DWORD || value != static_cast<DWORD>(w * 100000 + n)) {
         ++wrong;
       }
@@ -86,17 +88,20 @@ int DeleteAndRemake(int) {
     return 2;
   }
   const DWORD value = 2;
-  const LONG rc = RegSetValueExW(key, L"v", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
+  const LONG rc =
+      RegSetValueExW(key, L"v", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
   RegCloseKey(key);
   return rc == ERROR_SUCCESS ? 0 : 3;
 }
 
 TEST_F(RegistryRootTest, AKeyDeletedByAnotherProcess) {
   HKEY key = nullptr;
-  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, L"Shared\\Key", 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr),
-            ERROR_SUCCESS);
+  ASSERT_EQ(
+      RegCreateKeyExW(HKEY_CURRENT_USER, L"Shared\\Key", 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr),
+      ERROR_SUCCESS);
   const DWORD one = 1;
-  ASSERT_EQ(RegSetValueExW(key, L"v", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&one), sizeof one), ERROR_SUCCESS);
+  ASSERT_EQ(RegSetValueExW(key, L"v", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&one), sizeof one),
+            ERROR_SUCCESS);
   // Opened once more so that this process knows the path well.
   HKEY reopened = nullptr;
   ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, L"Shared\\Key", 0, KEY_READ, &reopened), ERROR_SUCCESS);
@@ -105,11 +110,13 @@ TEST_F(RegistryRootTest, AKeyDeletedByAnotherProcess) {
   ASSERT_EQ(ExitStatus(Spawn(DeleteAndRemake, 0)), 0);
 
   DWORD value = 0, size = sizeof value;
-  EXPECT_EQ(RegQueryValueExW(key, L"v", nullptr, nullptr, reinterpret_cast<BYTE*>(&value), &size), ERROR_KEY_DELETED);
+  EXPECT_EQ(RegQueryValueExW(key, L"v", nullptr, nullptr, reinterpret_cast<BYTE*>(&value), &size),
+            ERROR_KEY_DELETED);
   // Opening by path again reaches the key the other process made.
   ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, L"Shared\\Key", 0, KEY_READ, &reopened), ERROR_SUCCESS);
   size = sizeof value;
-  EXPECT_EQ(RegQueryValueExW(reopened, L"v", nullptr, nullptr, reinterpret_cast<BYTE*>(&value), &size), ERROR_SUCCESS);
+  EXPECT_EQ(RegQueryValueExW(reopened, L"v", nullptr, nullptr, reinterpret_cast<BYTE*>(&value), &size),
+            ERROR_SUCCESS);
   EXPECT_EQ(value, 2u);
   RegCloseKey(reopened);
   RegCloseKey(key);
@@ -119,19 +126,22 @@ DWORD ReadDword(const wchar_t* name, LONG* rc) {
   HKEY key = nullptr;
   *rc = RegOpenKeyExW(HKEY_CURRENT_USER, L"Cache", 0, KEY_READ, &key);
   DWORD value = 0, size = sizeof value;
-  if (*rc == ERROR_SUCCESS) *rc = RegQueryValueExW(key, name, nullptr, nullptr, reinterpret_cast<BYTE*>(&value), &size);
+  if (*rc == ERROR_SUCCESS)
+    *rc = RegQueryValueExW(key, name, nullptr, nullptr, reinterpret_cast<BYTE*>(&value), &size);
   RegCloseKey(key);
   return value;
 }
 
 int WriteCacheValues(int value) {
   HKEY key = nullptr;
-  if (RegCreateKeyExW(HKEY_CURRENT_USER, L"Cache", 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr) != ERROR_SUCCESS) {
+  if (RegCreateKeyExW(HKEY_CURRENT_USER, L"Cache", 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr) !=
+      ERROR_SUCCESS) {
     return 1;
   }
   const DWORD v = static_cast<DWORD>(value);
   LONG rc = RegSetValueExW(key, L"v", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&v), sizeof v);
-  if (rc == ERROR_SUCCESS) rc = RegSetValueExW(key, L"late", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&v), sizeof v);
+  if (rc == ERROR_SUCCESS)
+    rc = RegSetValueExW(key, L"late", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&v), sizeof v);
   RegCloseKey(key);
   return rc == ERROR_SUCCESS ? 0 : 2;
 }

@@ -2,8 +2,8 @@
 
 #include <atomic>
 #include <cstring>
-#include <thread>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/registry/registry.h"
@@ -15,7 +15,8 @@ using nbtest::RegistryRootTest;
 
 HKEY Create(HKEY root, const wchar_t* path, DWORD* disposition = nullptr) {
   HKEY key = nullptr;
-  EXPECT_EQ(RegCreateKeyExW(root, path, 0, nullptr, 0, KEY_WRITE, nullptr, &key, disposition), ERROR_SUCCESS) << path;
+  EXPECT_EQ(RegCreateKeyExW(root, path, 0, nullptr, 0, KEY_WRITE, nullptr, &key, disposition), ERROR_SUCCESS)
+      << path;
   return key;
 }
 
@@ -92,8 +93,9 @@ TEST_F(RegistryRootTest, OpenAndCreateRefuseBadArguments) {
   EXPECT_EQ(Open(reinterpret_cast<HKEY>(static_cast<std::uintptr_t>(0x80000000u)), L"x", &key),
             ERROR_INVALID_HANDLE);
   const std::wstring tooLong(NB_REG_MAX_KEY_NAME + 1, L'k');
-  EXPECT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, tooLong.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr),
-            ERROR_INVALID_PARAMETER);
+  EXPECT_EQ(
+      RegCreateKeyExW(HKEY_CURRENT_USER, tooLong.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr),
+      ERROR_INVALID_PARAMETER);
   // A key opened from an open key, and the empty path opening the same key again.
   HKEY a = Create(HKEY_CURRENT_USER, L"A\\B");
   HKEY parent = nullptr;
@@ -103,7 +105,8 @@ TEST_F(RegistryRootTest, OpenAndCreateRefuseBadArguments) {
   EXPECT_EQ(SetDword(a, L"v", 7), ERROR_SUCCESS);
   DWORD value = 0;
   DWORD size = sizeof value;
-  EXPECT_EQ(RegQueryValueExW(again, L"V", nullptr, nullptr, reinterpret_cast<BYTE*>(&value), &size), ERROR_SUCCESS);
+  EXPECT_EQ(RegQueryValueExW(again, L"V", nullptr, nullptr, reinterpret_cast<BYTE*>(&value), &size),
+            ERROR_SUCCESS);
   EXPECT_EQ(value, 7u);
   for (HKEY k : {a, parent, again}) EXPECT_EQ(RegCloseKey(k), ERROR_SUCCESS);
   EXPECT_EQ(RegCloseKey(a), ERROR_INVALID_HANDLE);
@@ -122,7 +125,8 @@ TEST_F(RegistryRootTest, DwordAndTextValuesWithTheirSizes) {
   EXPECT_EQ(size, 4u);
   DWORD number = 0;
   size = sizeof number;
-  ASSERT_EQ(RegQueryValueExW(key, L"Count", nullptr, &type, reinterpret_cast<BYTE*>(&number), &size), ERROR_SUCCESS);
+  ASSERT_EQ(RegQueryValueExW(key, L"Count", nullptr, &type, reinterpret_cast<BYTE*>(&number), &size),
+            ERROR_SUCCESS);
   EXPECT_EQ(static_cast<LONG>(number), -7);
 
   // Sizes count WCHARs of 4 bytes, terminator included; one wchar_t per code point.
@@ -192,11 +196,13 @@ TEST_F(RegistryRootTest, OnlyDwordAndTextAreStored) {
   EXPECT_EQ(RegSetValueExW(key, L"X", 0, REG_DWORD, bytes, 8), ERROR_INVALID_PARAMETER);
   // Text stops at its terminator and needs none within the given size.
   const wchar_t unterminated[3] = {L'a', L'b', L'c'};
-  EXPECT_EQ(RegSetValueExW(key, L"U", 0, REG_SZ, reinterpret_cast<const BYTE*>(unterminated), sizeof unterminated),
-            ERROR_SUCCESS);
+  EXPECT_EQ(
+      RegSetValueExW(key, L"U", 0, REG_SZ, reinterpret_cast<const BYTE*>(unterminated), sizeof unterminated),
+      ERROR_SUCCESS);
   EXPECT_EQ(GetText(key, L"U"), L"abc");
   const wchar_t early[] = L"ab\0cd";
-  EXPECT_EQ(RegSetValueExW(key, L"E", 0, REG_SZ, reinterpret_cast<const BYTE*>(early), sizeof early), ERROR_SUCCESS);
+  EXPECT_EQ(RegSetValueExW(key, L"E", 0, REG_SZ, reinterpret_cast<const BYTE*>(early), sizeof early),
+            ERROR_SUCCESS);
   EXPECT_EQ(GetText(key, L"E"), L"ab");
   RegCloseKey(key);
 }
@@ -240,14 +246,16 @@ TEST_F(RegistryRootTest, NamesCompareWithoutCaseAndKeepTheirCase) {
 
 TEST_F(RegistryRootTest, EnumerationKeepsInsertionOrder) {
   HKEY key = Create(HKEY_CURRENT_USER, L"Order");
-  for (const wchar_t* name : {L"zeta", L"alpha", L"Mid", L"beta"}) ASSERT_EQ(SetDword(key, name, 1), ERROR_SUCCESS);
+  for (const wchar_t* name : {L"zeta", L"alpha", L"Mid", L"beta"})
+    ASSERT_EQ(SetDword(key, name, 1), ERROR_SUCCESS);
   ASSERT_EQ(SetText(key, L"ALPHA", L"rewritten"), ERROR_SUCCESS);  // keeps its place and first spelling
   EXPECT_EQ(ValueNames(key), (Names{L"zeta", L"alpha", L"Mid", L"beta"}));
   ASSERT_EQ(RegDeleteValueW(key, L"mid"), ERROR_SUCCESS);
   ASSERT_EQ(SetDword(key, L"mid", 2), ERROR_SUCCESS);  // a new value goes last
   EXPECT_EQ(ValueNames(key), (Names{L"zeta", L"alpha", L"beta", L"mid"}));
 
-  for (const wchar_t* sub : {L"Order\\k3", L"Order\\k1", L"Order\\K2", L"Order\\K1\\deep"}) RegCloseKey(Create(HKEY_CURRENT_USER, sub));
+  for (const wchar_t* sub : {L"Order\\k3", L"Order\\k1", L"Order\\K2", L"Order\\K1\\deep"})
+    RegCloseKey(Create(HKEY_CURRENT_USER, sub));
   EXPECT_EQ(SubKeyNames(key), (Names{L"k3", L"k1", L"K2"}));
 
   // Enumeration hands over type and data too, and names what a short buffer misses.
@@ -268,8 +276,8 @@ TEST_F(RegistryRootTest, EnumerationKeepsInsertionOrder) {
   EXPECT_EQ(RegEnumKeyExW(key, 3, name, &cch, nullptr, nullptr, nullptr, nullptr), ERROR_NO_MORE_ITEMS);
 
   DWORD subKeys = 0, maxSubKey = 0, values = 0, maxName = 0, maxData = 0;
-  ASSERT_EQ(RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, &subKeys, &maxSubKey, nullptr, &values, &maxName, &maxData,
-                             nullptr, nullptr),
+  ASSERT_EQ(RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, &subKeys, &maxSubKey, nullptr, &values, &maxName,
+                             &maxData, nullptr, nullptr),
             ERROR_SUCCESS);
   EXPECT_EQ(subKeys, 3u);
   EXPECT_EQ(maxSubKey, 2u);
@@ -281,12 +289,15 @@ TEST_F(RegistryRootTest, EnumerationKeepsInsertionOrder) {
 
 TEST_F(RegistryRootTest, QuotesPercentAndSqlAreStoredLiterally) {
   const std::wstring names[] = {
-      L"it's",         L"say \"hi\"",          L"100%",   L"%s%n%d%%",
-      L"a_b%c",        L"'; DROP TABLE vals; --", L"x' OR '1'='1",
-      L"Robert'); DELETE FROM keys; --",           L"back\\slash",
+      L"it's",         L"say \"hi\"",
+      L"100%",         L"%s%n%d%%",
+      L"a_b%c",        L"'; DROP TABLE vals; --",
+      L"x' OR '1'='1", L"Robert'); DELETE FROM keys; --",
+      L"back\\slash",
   };
   HKEY key = Create(HKEY_CURRENT_USER, L"Literal");
-  for (const std::wstring& name : names) ASSERT_EQ(SetText(key, name.c_str(), name + L" value"), ERROR_SUCCESS);
+  for (const std::wstring& name : names)
+    ASSERT_EQ(SetText(key, name.c_str(), name + L" value"), ERROR_SUCCESS);
   for (const std::wstring& name : names) EXPECT_EQ(GetText(key, name.c_str()), name + L" value");
   EXPECT_EQ(ValueNames(key), Names(std::begin(names), std::end(names)));
   // A pattern character matches only itself.
@@ -302,7 +313,8 @@ TEST_F(RegistryRootTest, QuotesPercentAndSqlAreStoredLiterally) {
     RegCloseKey(sub);
     ASSERT_EQ(Open(HKEY_CURRENT_USER, path.c_str(), &sub), ERROR_SUCCESS) << path.size();
     DWORD value = 0, size = sizeof value;
-    EXPECT_EQ(RegQueryValueExW(sub, name.c_str(), nullptr, nullptr, reinterpret_cast<BYTE*>(&value), &size), ERROR_SUCCESS);
+    EXPECT_EQ(RegQueryValueExW(sub, name.c_str(), nullptr, nullptr, reinterpret_cast<BYTE*>(&value), &size),
+              ERROR_SUCCESS);
     EXPECT_EQ(value, 42u);
     RegCloseKey(sub);
   }
@@ -335,10 +347,11 @@ TEST_F(RegistryRootTest, DeleteKeyRemovesTheTreeAndOldHandlesSeeItGone) {
   EXPECT_EQ(RegDeleteValueW(deep, L"v"), ERROR_KEY_DELETED);
   EXPECT_EQ(RegEnumValueW(deep, 0, name, &cch, nullptr, nullptr, nullptr, nullptr), ERROR_KEY_DELETED);
   EXPECT_EQ(RegEnumKeyExW(a, 0, name, &cch, nullptr, nullptr, nullptr, nullptr), ERROR_KEY_DELETED);
-  EXPECT_EQ(RegQueryInfoKeyW(a, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                             nullptr, nullptr),
+  EXPECT_EQ(RegQueryInfoKeyW(a, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                             nullptr, nullptr, nullptr),
             ERROR_KEY_DELETED);
-  EXPECT_EQ(RegCreateKeyExW(a, L"New", 0, nullptr, 0, KEY_WRITE, nullptr, &probe, nullptr), ERROR_KEY_DELETED);
+  EXPECT_EQ(RegCreateKeyExW(a, L"New", 0, nullptr, 0, KEY_WRITE, nullptr, &probe, nullptr),
+            ERROR_KEY_DELETED);
   EXPECT_EQ(Open(a, L"B", &probe), ERROR_KEY_DELETED);
 
   // A key made again under the same name is a new key: the old handle does not reach it.
@@ -408,8 +421,8 @@ TEST_F(RegistryRootTest, ThreadsShareTheStore) {
       const std::wstring path = L"Threads\\T" + std::to_wstring(t);
       for (int n = 0; n < kEach; ++n) {
         HKEY key = nullptr;
-        if (RegCreateKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr) !=
-                ERROR_SUCCESS ||
+        if (RegCreateKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &key,
+                            nullptr) != ERROR_SUCCESS ||
             SetDword(key, (L"v" + std::to_wstring(n)).c_str(), static_cast<DWORD>(n)) != ERROR_SUCCESS) {
           ++failures;
         }

@@ -1,9 +1,10 @@
+#include "platform/res/res.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 
 #include "platform/gdi/gdi.h"
-#include "platform/res/res.h"
 #include "tests/platform/imaging/image_test_util.h"
 
 using namespace imgtest;
@@ -12,7 +13,8 @@ using plat::ResourceItem;
 
 namespace {
 
-ResourceItem Item(std::uint32_t type, const std::string& name, std::uint32_t id, std::vector<std::uint8_t> data) {
+ResourceItem Item(std::uint32_t type, const std::string& name, std::uint32_t id,
+                  std::vector<std::uint8_t> data) {
   ResourceItem item;
   item.key.type = type;
   item.key.typeName = name;
@@ -50,9 +52,12 @@ class ResourceLibraryTest : public ::testing::Test {
     png = ReadBytes(Fixture("rgba.png"));
     bmp = ReadBytes(Fixture("rgb24.bmp"));
     WriteBytes(root.path() / "program files" / "lib" / "NB_ENU.dll",
-               Build({Text(30001, "Forecast"), Text(30002, "Gr\xC3\xBC\xC3\x9F" "e\n\tzwei"), Text(30003, ""),
-                      Item(0, "PNG", 1001, png), Item(2, "", 108, bmp), Item(0, "TARGA", 1001, {1, 2, 3}),
-                      Item(10, "", 7, {9, 8, 7, 6})}));
+               Build({Text(30001, "Forecast"),
+                      Text(30002,
+                           "Gr\xC3\xBC\xC3\x9F"
+                           "e\n\tzwei"),
+                      Text(30003, ""), Item(0, "PNG", 1001, png), Item(2, "", 108, bmp),
+                      Item(0, "TARGA", 1001, {1, 2, 3}), Item(10, "", 7, {9, 8, 7, 6})}));
   }
   HMODULE Open() { return LoadLibraryW(L"\\program files\\lib\\NB_ENU.dll"); }
 
@@ -69,8 +74,10 @@ TEST_F(ResourceLibraryTest, ResourcesReadBackByTypeAndId) {
     LPCWSTR name;
     LPCWSTR type;
     const std::vector<std::uint8_t>* bytes;
-  } kCases[] = {{MAKEINTRESOURCE(1001), L"PNG", &png}, {MAKEINTRESOURCE(1001), L"png", &png},
-                {L"#1001", L"PNG", &png},             {MAKEINTRESOURCE(108), RT_BITMAP, &bmp},
+  } kCases[] = {{MAKEINTRESOURCE(1001), L"PNG", &png},
+                {MAKEINTRESOURCE(1001), L"png", &png},
+                {L"#1001", L"PNG", &png},
+                {MAKEINTRESOURCE(108), RT_BITMAP, &bmp},
                 {MAKEINTRESOURCE(108), L"#2", &bmp}};
   for (const auto& c : kCases) {
     HRSRC found = FindResourceW(module, c.name, c.type);
@@ -88,8 +95,8 @@ TEST_F(ResourceLibraryTest, ResourcesReadBackByTypeAndId) {
   const struct {
     LPCWSTR name;
     LPCWSTR type;
-  } kMissing[] = {{MAKEINTRESOURCE(1002), L"PNG"}, {MAKEINTRESOURCE(1001), L"JPEG"},
-                  {MAKEINTRESOURCE(1001), RT_BITMAP}, {L"name", L"PNG"},
+  } kMissing[] = {{MAKEINTRESOURCE(1002), L"PNG"},         {MAKEINTRESOURCE(1001), L"JPEG"},
+                  {MAKEINTRESOURCE(1001), RT_BITMAP},      {L"name", L"PNG"},
                   {MAKEINTRESOURCE(1001), L"TOOLONGTYPE"}, {MAKEINTRESOURCE(0), L"PNG"}};
   for (const auto& c : kMissing) EXPECT_EQ(FindResourceW(module, c.name, c.type), nullptr);
   EXPECT_EQ(SizeofResource(module, reinterpret_cast<HRSRC>(&png)), 0u);  // not a resource handle
@@ -169,7 +176,8 @@ TEST_F(ResourceLibraryTest, ProgramModuleAndBareNames) {
   EXPECT_EQ(LoadLibraryW(L"NB_ENU.dll"), nullptr);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_MOD_NOT_FOUND));
   std::filesystem::create_directories(root.path() / "windows");
-  std::filesystem::copy_file(root.path() / "program files" / "lib" / "NB_ENU.dll", root.path() / "windows" / "NB_ENU.dll");
+  std::filesystem::copy_file(root.path() / "program files" / "lib" / "NB_ENU.dll",
+                             root.path() / "windows" / "NB_ENU.dll");
   HMODULE found = LoadLibraryW(L"NB_ENU.dll");
   EXPECT_NE(found, nullptr);
   FreeLibrary(found);
@@ -294,9 +302,10 @@ TEST(ResourceContainer, BuilderRefusesBadItems) {
 TEST(StringTableSource, LinesEscapesAndErrors) {
   std::vector<std::pair<std::uint32_t, std::wstring>> table;
   std::string error;
-  ASSERT_TRUE(plat::ParseStringTable("\xEF\xBB\xBF# comment\r\n30001\tOne\\ttab\r\n\n30002\tTwo\\nlines \\\\ "
-                                     "done\n65535\t\xE2\x82\xAC\n7\t",
-                                     &table, &error))
+  ASSERT_TRUE(
+      plat::ParseStringTable("\xEF\xBB\xBF# comment\r\n30001\tOne\\ttab\r\n\n30002\tTwo\\nlines \\\\ "
+                             "done\n65535\t\xE2\x82\xAC\n7\t",
+                             &table, &error))
       << error;
   ASSERT_EQ(table.size(), 4u);
   EXPECT_EQ(table[0], std::make_pair(30001u, std::wstring(L"One\ttab")));

@@ -157,7 +157,8 @@ TEST_F(NbregTest, AMalformedFileChangesNothingAndNamesItsLine) {
     const std::string path = WriteFile("bad.reg", c.text);
     Result r = Run({"import", path});
     EXPECT_EQ(r.status, 1) << c.what;
-    EXPECT_NE(r.err.find("bad.reg:" + std::to_string(c.line) + ":"), std::string::npos) << c.what << ": " << r.err;
+    EXPECT_NE(r.err.find("bad.reg:" + std::to_string(c.line) + ":"), std::string::npos)
+        << c.what << ": " << r.err;
     EXPECT_EQ(Export(), before) << c.what;
   }
   // An empty file has no header line to blame.
@@ -171,7 +172,8 @@ TEST_F(NbregTest, GetSetDeleteAndList) {
   EXPECT_EQ(Run({"set", "HKCU\\SOFTWARE\\QORV\\Nimbrel", "Debug", "--dword", "1"}).status, 0);
   EXPECT_EQ(Run({"set", "HKCU\\SOFTWARE\\QORV\\Nimbrel", "Mask", "--dword", "0x200"}).status, 0);
   EXPECT_EQ(Run({"set", "HKCU\\SOFTWARE\\QORV\\Nimbrel", "Minus", "--dword", "-1"}).status, 0);
-  EXPECT_EQ(Run({"set", "HKLM\\System\\State\\Phone", "Current Operator Name", "--sz", "--Net \"Ω\"--"}).status, 0);
+  EXPECT_EQ(
+      Run({"set", "HKLM\\System\\State\\Phone", "Current Operator Name", "--sz", "--Net \"Ω\"--"}).status, 0);
   EXPECT_EQ(Run({"set", "HKCU\\SOFTWARE\\QORV\\Nimbrel\\Sub", "", "--sz", "dflt"}).status, 0);
 
   struct Get {
@@ -244,7 +246,8 @@ TEST_F(NbregTest, TheDeviceRootComesFromTheOptionOrTheEnvironment) {
   extra_.push_back(byEnv);
   const std::string program = std::string(NB_BINARY_DIR) + "/tools/nbreg/nbreg";
   auto run = [&](const std::string& args) {
-    const std::string command = "NIMBREL_ROOT='" + byEnv.string() + "' '" + program + "' " + args + " >/dev/null 2>&1";
+    const std::string command =
+        "NIMBREL_ROOT='" + byEnv.string() + "' '" + program + "' " + args + " >/dev/null 2>&1";
     const int status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   };

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -47,7 +46,8 @@ class NbresTest : public ::testing::Test {
 }  // namespace
 
 TEST_F(NbresTest, FolderBuildsALibraryThatReadsBack) {
-  ASSERT_EQ(RunNbres(source.string() + " -o " + (root.path() / "NB_ENU.dll").string()), 2);  // missing command
+  ASSERT_EQ(RunNbres(source.string() + " -o " + (root.path() / "NB_ENU.dll").string()),
+            2);  // missing command
   ASSERT_EQ(RunNbres("build " + source.string() + " -o " + (root.path() / "NB_ENU.dll").string()), 0);
   HMODULE module = LoadLibraryW(L"\\NB_ENU.dll");
   ASSERT_NE(module, nullptr);
@@ -81,8 +81,9 @@ TEST_F(NbresTest, FolderBuildsALibraryThatReadsBack) {
 }
 
 TEST_F(NbresTest, ManifestNamesTheSources) {
-  WriteText(root.path() / "lib.manifest",
-            "# graphics\nstrings src/strings.txt\n\nPNG 117   src/PNG/1001.png  \nBITMAP 108 src/bitmap/108.bmp\n");
+  WriteText(
+      root.path() / "lib.manifest",
+      "# graphics\nstrings src/strings.txt\n\nPNG 117   src/PNG/1001.png  \nBITMAP 108 src/bitmap/108.bmp\n");
   std::vector<plat::ResourceItem> items;
   std::string error;
   ASSERT_TRUE(nbres::CollectSources(root.path() / "lib.manifest", &items, &error)) << error;
@@ -134,5 +135,7 @@ TEST_F(NbresTest, BadSourcesFailTheBuild) {
   WriteText(root.path() / "bad.manifest", "PNG 7 src/PNG/none.png\n");
   EXPECT_FALSE(nbres::CollectSources(root.path() / "bad.manifest", &items, &error));
   EXPECT_FALSE(nbres::CollectSources(root.path() / "nothing-here", &items, &error));
-  EXPECT_EQ(RunNbres("build " + (root.path() / "nothing-here").string() + " -o " + (root.path() / "x.dll").string()), 1);
+  EXPECT_EQ(RunNbres("build " + (root.path() / "nothing-here").string() + " -o " +
+                     (root.path() / "x.dll").string()),
+            1);
 }

@@ -34,7 +34,8 @@ const std::wstring* Find(const WeatherUpdate& u, const std::wstring& name) {
 
 TEST(DemoSourceTest, SameSeedAndClockGiveTheSameData) {
   const SYSTEMTIME now = At(2026, 3, 2, 14, 7);
-  auto one = CreateDataSource(L"demo", 7), two = CreateDataSource(L"demo", 7), other = CreateDataSource(L"demo", 8);
+  auto one = CreateDataSource(L"demo", 7), two = CreateDataSource(L"demo", 7),
+       other = CreateDataSource(L"demo", 8);
   ASSERT_TRUE(one && two && other);
   EXPECT_EQ(CreateDataSource(L"nosuch", 7), nullptr);
   const PlaceInfo place = one->DefaultPlaces()[3];
@@ -75,7 +76,8 @@ TEST(DemoSourceTest, RadarFramesMoveWithTheRain) {
   EXPECT_GT(moving, 0);
 
   WeatherUpdate iconOnly;
-  ASSERT_TRUE(source->Weather(source->DefaultPlaces()[0], At(2026, 1, 10, 6, 0), nbupdater::kFetchMaps, 1000, &iconOnly));
+  ASSERT_TRUE(source->Weather(source->DefaultPlaces()[0], At(2026, 1, 10, 6, 0), nbupdater::kFetchMaps, 1000,
+                              &iconOnly));
   EXPECT_TRUE(iconOnly.maps.empty());
   EXPECT_GT(iconOnly.preview.width, 0);
 }
@@ -98,11 +100,11 @@ TEST(DemoSourceTest, DaylightRules) {
       {1, At(2026, 11, 1, 6, 0), -5.0},
       {2, At(2026, 1, 15, 0, 0), 11.0},  // Sydney: summer in January
       {2, At(2026, 7, 15, 0, 0), 10.0},
-      {3, At(2026, 7, 15, 0, 0), 9.0},   // Tokyo: none
+      {3, At(2026, 7, 15, 0, 0), 9.0},  // Tokyo: none
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << places[c.place].code.c_str() << " " << c.utc.wMonth << "/" << c.utc.wDay << " "
-                                    << c.utc.wHour << ":" << c.utc.wMinute);
+    SCOPED_TRACE(testing::Message() << places[c.place].code.c_str() << " " << c.utc.wMonth << "/"
+                                    << c.utc.wDay << " " << c.utc.wHour << ":" << c.utc.wMinute);
     EXPECT_DOUBLE_EQ(nbupdater::PlaceOffsetHours(places[c.place], c.utc), c.offset);
   }
 }

@@ -5,10 +5,10 @@
 #include <algorithm>
 
 #include "core/named_event.h"
-#include "core/shared_string.h"
 #include "core/option_store.h"
 #include "core/processes.h"
 #include "core/registry_access.h"
+#include "core/shared_string.h"
 #include "core/updater_contract.h"
 #include "core/window_messages.h"
 #include "tests/tools/nbupdater/updater_fixture.h"
@@ -26,7 +26,8 @@ std::vector<std::wstring> Codes() {
   std::vector<std::wstring> codes;
   for (int n = 1;; ++n) {
     wchar_t* text = nullptr;
-    if (!RegReadString(HKEY_CURRENT_USER, NB_REG_KEY, plat::FormatString(L"CityCode%d", n).c_str(), &text)) break;
+    if (!RegReadString(HKEY_CURRENT_USER, NB_REG_KEY, plat::FormatString(L"CityCode%d", n).c_str(), &text))
+      break;
     codes.push_back(text);
     delete[] text;
   }
@@ -97,7 +98,8 @@ TEST_F(UpdaterProcessTest, DownloadBroadcastsEachLocationThenFinished) {
   EXPECT_TRUE(Has(NB_REG_KEY, NB_REG_LAST_DOWNLOAD_TIMESTAMP));
   EXPECT_TRUE(Has(NB_REG_KEY, NB_REG_LAST_NETWORK_ACCESS));
   EXPECT_EQ(ReadOptionDword(NB_REG_DOWNLOAD_COUNTER_TODAY).value_or(0), 1u);
-  EXPECT_EQ(ReadOptionDword(NB_REG_DOWNLOAD_COUNTER_CELLULAR_TODAY).value_or(0), 1u) << "the demo device is on cellular";
+  EXPECT_EQ(ReadOptionDword(NB_REG_DOWNLOAD_COUNTER_CELLULAR_TODAY).value_or(0), 1u)
+      << "the demo device is on cellular";
   EXPECT_FALSE(ReadOptionDword(NB_PROCID_UPDATER_DOWNLOAD).has_value()) << "the run removes its own id";
   EXPECT_FALSE(IsUpdaterRunning());
 
@@ -124,8 +126,9 @@ TEST_F(UpdaterProcessTest, AbortStopsTheRunAndLeavesNoHalfWrittenLocation) {
     bool first = false;
     while (!first && Clock::now() < deadline && WaitForSingleObject(run.hProcess, 0) == WAIT_TIMEOUT) {
       PumpMessages();
-      first = std::any_of(Received().begin(), Received().end(),
-                          [](const updtest::Broadcast& b) { return b.message == m_NB_Msg_ReloadWeatherData; });
+      first = std::any_of(Received().begin(), Received().end(), [](const updtest::Broadcast& b) {
+        return b.message == m_NB_Msg_ReloadWeatherData;
+      });
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     ASSERT_TRUE(first);
@@ -200,8 +203,9 @@ TEST_F(UpdaterProcessTest, NbwakeStartsTheDownloadAfterANetworkChange) {
   ASSERT_EQ(RunUpdater(NB_SW_CONFIGUREDEFAULTLOCATIONS), 0);
   {
     std::ostringstream out, err;
-    ASSERT_EQ(nbreg::RunNbreg({"set", "HKEY_LOCAL_MACHINE\\System\\State\\Connections\\Network", "Count", "--dword", "1"},
-                              out, err),
+    ASSERT_EQ(nbreg::RunNbreg(
+                  {"set", "HKEY_LOCAL_MACHINE\\System\\State\\Connections\\Network", "Count", "--dword", "1"},
+                  out, err),
               0)
         << err.str();
   }

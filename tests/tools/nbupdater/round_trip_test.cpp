@@ -114,7 +114,8 @@ TEST_F(RoundTripTest, EveryLocationLoadsFreshWithAllItsData) {
       EXPECT_TRUE(r->valid && r->temperature.IsValid());
       ASSERT_NE(r->GetMetarText(), nullptr);
       EXPECT_EQ(std::wstring(r->GetMetarText()).substr(0, 4), std::wstring(city->GetStation(s)->code));
-      EXPECT_NE(r->GetTafText(), nullptr) << "a TAF older than two days or without its issue group is dropped";
+      EXPECT_NE(r->GetTafText(), nullptr)
+          << "a TAF older than two days or without its issue group is dropped";
       EXPECT_LT(city->GetStation(s)->distance, 150.0f);
     }
     EXPECT_TRUE(city->primaryRecord.valid);
@@ -126,7 +127,8 @@ TEST_F(RoundTripTest, EveryLocationLoadsFreshWithAllItsData) {
     EXPECT_GE(timed, 40);
     EXPECT_EQ(days, 7);
     int months = 0;
-    for (CWeatherRecord* p = city->historical.FindFirstFrom(nullptr); p; p = city->historical.NextFrom(nullptr))
+    for (CWeatherRecord* p = city->historical.FindFirstFrom(nullptr); p;
+         p = city->historical.NextFrom(nullptr))
       months += p->IsClimate() ? 1 : 0;
     EXPECT_EQ(months, 12);
 
@@ -146,7 +148,8 @@ TEST_F(RoundTripTest, EveryLocationLoadsFreshWithAllItsData) {
       const int frames = map->Animate ? map->AnimateTotalImages : 1;
       for (int f = 0; f < frames; ++f) {
         EXPECT_TRUE(Decodes(std::wstring(map->GetFileName(nullptr, nullptr, L"jpg", f)))) << "frame " << f;
-        EXPECT_TRUE(Decodes(std::wstring(map->GetFileName(nullptr, L"thumb", L"bmp", f)))) << "thumbnail " << f;
+        EXPECT_TRUE(Decodes(std::wstring(map->GetFileName(nullptr, L"thumb", L"bmp", f))))
+            << "thumbnail " << f;
       }
       EXPECT_TRUE(Decodes(std::wstring(map->GetThumbnailFileName(nullptr)))) << "current thumbnail";
       // The place itself lies inside its radar picture.
@@ -167,13 +170,15 @@ TEST_F(RoundTripTest, EveryLocationLoadsFreshWithAllItsData) {
     messages += user.GetBuffer() && user.GetBuffer()[0] ? 1 : 0;
     for (int s = 0; s < city->stationCount; ++s) {
       const CSharedString report = city->GetAlertCurrentMsg(s, nullptr, -1);
-      const std::wstring stored = Value(city->GetRegistryKey(), plat::FormatString(L"AlertCurrentMsg%02d", s).c_str());
+      const std::wstring stored =
+          Value(city->GetRegistryKey(), plat::FormatString(L"AlertCurrentMsg%02d", s).c_str());
       EXPECT_EQ(report.GetBuffer() && report.GetBuffer()[0] ? 1 : 0, stored.empty() ? 0 : 1)
           << "a fresh station report shows its alert";
     }
     SYSTEMTIME expiry{};
     if (!alert.empty()) {
-      ASSERT_TRUE(ParseDateTime(Value(city->GetRegistryKey(), L"AlertForecastMsgExpiryUTC").c_str(), &expiry));
+      ASSERT_TRUE(
+          ParseDateTime(Value(city->GetRegistryKey(), L"AlertForecastMsgExpiryUTC").c_str(), &expiry));
       EXPECT_GT(HoursBetween(&expiry, &now), 1.0f);
     }
   }
@@ -217,9 +222,12 @@ TEST_F(RoundTripTest, SecondDownloadLeavesNoStaleValues) {
   int forecast = 0;
   while (!Value(key.c_str(), plat::FormatString(L"WD%03d", forecast).c_str()).empty()) ++forecast;
   // Values an older run with more periods or stations would have left.
-  for (const wchar_t* name : {L"MD009", L"TD9", L"HD012"}) ASSERT_TRUE(RegCreateWriteString(key.c_str(), name, L"x"));
-  ASSERT_TRUE(RegCreateWriteString(key.c_str(), plat::FormatString(L"WD%03d", forecast).c_str(), L"2020/1/1|1|1"));
-  ASSERT_TRUE(RegCreateWriteString(key.c_str(), plat::FormatString(L"WD%d", forecast + 1).c_str(), L"2020/1/1|1|1"));
+  for (const wchar_t* name : {L"MD009", L"TD9", L"HD012"})
+    ASSERT_TRUE(RegCreateWriteString(key.c_str(), name, L"x"));
+  ASSERT_TRUE(
+      RegCreateWriteString(key.c_str(), plat::FormatString(L"WD%03d", forecast).c_str(), L"2020/1/1|1|1"));
+  ASSERT_TRUE(
+      RegCreateWriteString(key.c_str(), plat::FormatString(L"WD%d", forecast + 1).c_str(), L"2020/1/1|1|1"));
   ASSERT_TRUE(RegCreateWriteString(NB_REG_KEY L"\\Earthquakes", L"0100", L"20200101000000:1:1:1:5:OLD"));
   plat::CloseRegistryStore();
 
@@ -239,7 +247,8 @@ TEST_F(RoundTripTest, ClearAndAddSwitches) {
   ASSERT_EQ(RunUpdater(NB_SW_CONFIGUREDEFAULTLOCATIONS), 0);
   ASSERT_EQ(RunUpdater(L"/manualdownload 99"), 0);
   const std::wstring london = NB_REG_KEY L"\\GBLON", tokyo = NB_REG_KEY L"\\JPTYO";
-  const std::filesystem::path frame = plat::DevicePathToHost(L"\\program files\\qorv\\nimbrel\\cache\\GBLON-0-3.jpg");
+  const std::filesystem::path frame =
+      plat::DevicePathToHost(L"\\program files\\qorv\\nimbrel\\cache\\GBLON-0-3.jpg");
   ASSERT_TRUE(std::filesystem::exists(frame));
 
   ASSERT_EQ(RunUpdater(L"/clearweather 0"), 0);

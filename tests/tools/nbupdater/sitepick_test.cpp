@@ -29,9 +29,9 @@ TEST_F(SitepickTest, RemovingMovesTheLaterCodesUpAndTheHomeFollows) {
     const wchar_t* after;
   };
   const Case cases[] = {
-      {3, 1, L"GBLON AUSYD JPTYO* ISREY ZACPT "},   // the home follows its location
-      {1, 3, L"GBLON AUSYD* JPTYO ZACPT "},          // before the removed one: unchanged
-      {2, 2, L"GBLON* AUSYD ZACPT "},                // the home itself: the first becomes home
+      {3, 1, L"GBLON AUSYD JPTYO* ISREY ZACPT "},  // the home follows its location
+      {1, 3, L"GBLON AUSYD* JPTYO ZACPT "},        // before the removed one: unchanged
+      {2, 2, L"GBLON* AUSYD ZACPT "},              // the home itself: the first becomes home
   };
   // Each case works on the list the one before it left.
   for (const Case& c : cases) {

@@ -102,15 +102,16 @@ class DemoDeviceTest : public ::testing::Test {
     wc.lpfnWndProc = &ListenerProc;
     wc.lpszClassName = L"NbUpdaterListener";
     RegisterClassW(&wc);
-    listener_ = CreateWindowW(L"NbUpdaterListener", L"Brevix", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+    listener_ =
+        CreateWindowW(L"NbUpdaterListener", L"Brevix", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
     ASSERT_NE(listener_, nullptr);
   }
 
   PROCESS_INFORMATION Start(const std::wstring& program, const std::wstring& arguments) {
     PROCESS_INFORMATION pi{};
     std::wstring line = arguments;
-    EXPECT_TRUE(CreateProcessW(program.c_str(), line.empty() ? nullptr : line.data(), nullptr, nullptr, FALSE, 0,
-                               nullptr, nullptr, nullptr, &pi));
+    EXPECT_TRUE(CreateProcessW(program.c_str(), line.empty() ? nullptr : line.data(), nullptr, nullptr, FALSE,
+                               0, nullptr, nullptr, nullptr, &pi));
     children_.push_back(pi);
     return pi;
   }

@@ -97,12 +97,19 @@ TEST_F(RecordListTest, SortOrdersByTimeAndPurgesForecasts) {
   CWeatherRecord invalid = Rec(2009, 7, 13);
   invalid.valid = false;
   const std::vector<Case> cases = {
-      {"unordered, nothing old", {Rec(2009, 7, 13), Rec(2009, 7, 12, 6), Rec(2009, 7, 12), Rec(2009, 7, 12, 18)},
-       false, {1299, 1206, 1218, 1399}},
+      {"unordered, nothing old",
+       {Rec(2009, 7, 13), Rec(2009, 7, 12, 6), Rec(2009, 7, 12), Rec(2009, 7, 12, 18)},
+       false,
+       {1299, 1206, 1218, 1399}},
       // 60 h, 50 h and 30 h old, then an invalid record.
-      {"leading old periods and an invalid one", {Rec(2009, 7, 10, 6), Rec(2009, 7, 10, 0), Rec(2009, 7, 11, 6), invalid},
-       false, {1106}},
-      {"historical lists are not purged", {Rec(2009, 7, 12), Rec(2009, 7, 1), invalid}, true, {199, 1299, 1399}},
+      {"leading old periods and an invalid one",
+       {Rec(2009, 7, 10, 6), Rec(2009, 7, 10, 0), Rec(2009, 7, 11, 6), invalid},
+       false,
+       {1106}},
+      {"historical lists are not purged",
+       {Rec(2009, 7, 12), Rec(2009, 7, 1), invalid},
+       true,
+       {199, 1299, 1399}},
   };
   for (const Case& c : cases) {
     CWeatherRecordList list;
@@ -196,7 +203,8 @@ TEST_F(RecordWalkTest, FindFirstFromAndNextFrom) {
   walk.clear();
   const SYSTEMTIME morning14 = At(2009, 7, 14, 9);
   list_.FindFirstFrom(nullptr);
-  for (CWeatherRecord* r = list_.NextFrom(&morning14); r; r = list_.NextFrom(&morning14)) walk.push_back(Stamp(r));
+  for (CWeatherRecord* r = list_.NextFrom(&morning14); r; r = list_.NextFrom(&morning14))
+    walk.push_back(Stamp(r));
   EXPECT_EQ(walk, (std::vector<int>{1499, 1699, 1612})) << "the 13th ends more than 24 h before";
 }
 

@@ -67,13 +67,26 @@ TEST_F(RecordTest, IsValid) {
     CWeatherRecord r;
     r.time = c.time;
     switch (c.which) {
-      case 1: r.high.Set(20, 0); break;
-      case 2: r.low.Set(10, 0); break;
-      case 3: r.temperature.Set(15, 0); break;
-      case 4: r.pressure.Set(101300, 3); break;
-      case 5: r.wind.Set(10, 1); break;
-      case 6: r.dewPoint.Set(10, 0); break;
-      default: break;
+      case 1:
+        r.high.Set(20, 0);
+        break;
+      case 2:
+        r.low.Set(10, 0);
+        break;
+      case 3:
+        r.temperature.Set(15, 0);
+        break;
+      case 4:
+        r.pressure.Set(101300, 3);
+        break;
+      case 5:
+        r.wind.Set(10, 1);
+        break;
+      case 6:
+        r.dewPoint.Set(10, 0);
+        break;
+      default:
+        break;
     }
     EXPECT_EQ(r.IsValid(), c.expected) << c.name;
   }
@@ -188,7 +201,8 @@ TEST_F(RecordTest, StrongWind) {
     double wind, gust;  // km/h, negative for none
     bool expected;
   };
-  for (const Case& c : std::vector<Case>{{52.7, -1, true}, {52.5, -1, false}, {-1, 53, true}, {-1, -1, false}}) {
+  for (const Case& c :
+       std::vector<Case>{{52.7, -1, true}, {52.5, -1, false}, {-1, 53, true}, {-1, -1, false}}) {
     CWeatherRecord r;
     if (c.wind >= 0) r.wind.Set(c.wind, 1);
     if (c.gust >= 0) r.gust.Set(c.gust, 1);
@@ -239,10 +253,10 @@ TEST_F(RecordTest, ExpiryByKind) {
     bool expected;
   };
   const std::vector<Case> cases = {
-      {At(2009, 7, 12, 11), false, false},  // 60 min: due, not expired
+      {At(2009, 7, 12, 11), false, false},    // 60 min: due, not expired
       {At(2009, 7, 12, 9, 59), false, true},  // beyond 120 min
-      {At(2009, 7, 13, 11), false, false},  // ahead
-      {At(2009, 7, 1, 11), true, false},    // forecasts last a year
+      {At(2009, 7, 13, 11), false, false},    // ahead
+      {At(2009, 7, 1, 11), true, false},      // forecasts last a year
       {At(2008, 6, 1), true, true},
   };
   for (const Case& c : cases) {

@@ -1,3 +1,5 @@
+#include "weatherdata/record_text.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -5,7 +7,6 @@
 #include <vector>
 
 #include "records_test_support.h"
-#include "weatherdata/record_text.h"
 #include "weatherdata/weather_record.h"
 
 using nbtest::At;
@@ -154,8 +155,8 @@ void ExpectSameRecord(const CWeatherRecord& a, const CWeatherRecord& b, bool cur
   if (!current) {
     EXPECT_EQ(a.hasTime, b.hasTime);
   }
-  for (auto m : {&CWeatherRecord::high, &CWeatherRecord::low, &CWeatherRecord::temperature, &CWeatherRecord::wind,
-                 &CWeatherRecord::gust, &CWeatherRecord::pressure}) {
+  for (auto m : {&CWeatherRecord::high, &CWeatherRecord::low, &CWeatherRecord::temperature,
+                 &CWeatherRecord::wind, &CWeatherRecord::gust, &CWeatherRecord::pressure}) {
     EXPECT_EQ((a.*m).IsValid(), (b.*m).IsValid());
     if ((a.*m).IsValid()) {
       EXPECT_DOUBLE_EQ((a.*m).value, (b.*m).value);
@@ -234,7 +235,8 @@ TEST(RecordText, RoundTripsWithEmptyFields) {
 
   for (size_t i = 0; i < records.size(); ++i) {
     const bool current = i == 4;
-    const std::wstring text = current ? FormatCurrentRecordText(records[i]) : FormatForecastRecordText(records[i]);
+    const std::wstring text =
+        current ? FormatCurrentRecordText(records[i]) : FormatForecastRecordText(records[i]);
     EXPECT_EQ(text.find(L"||"), std::wstring::npos) << "every empty field is a blank";
     CWeatherRecord back;
     if (current) {

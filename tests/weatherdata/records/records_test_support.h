@@ -16,9 +16,9 @@
 #include "platform/registry/registry.h"
 #include "platform/sys/device_root.h"
 #include "platform/sys/system_time.h"
-#include "tools/nbreg/reg_file.h"
 #include "tests/support/device_root.h"
 #include "tests/support/system_time.h"
+#include "tools/nbreg/reg_file.h"
 #include "weatherdata/weather_record.h"
 
 namespace nbtest {
@@ -88,7 +88,9 @@ class RecordsTest : public ::testing::Test {
   }
 
   static constexpr const wchar_t* kKey = L"SOFTWARE\\QORV\\Nimbrel\\T";
-  void Put(const wchar_t* name, const wchar_t* text) const { ASSERT_TRUE(RegCreateWriteString(kKey, name, text)); }
+  void Put(const wchar_t* name, const wchar_t* text) const {
+    ASSERT_TRUE(RegCreateWriteString(kKey, name, text));
+  }
   void PutDword(const wchar_t* name, DWORD v) const { ASSERT_TRUE(RegCreateWriteDword(kKey, name, v)); }
 
   std::filesystem::path root_;

@@ -1,3 +1,5 @@
+#include "weatherdata/weather_values.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -5,7 +7,6 @@
 
 #include "core/registry_access.h"
 #include "records_test_support.h"
-#include "weatherdata/weather_values.h"
 
 using nbtest::At;
 
@@ -45,18 +46,24 @@ TEST_F(WeatherValuesTest, ListScanStopsBeyondTenAtTheFirstGap) {
   };
   const std::vector<Case> cases = {
       {"0..3 then 11: index 10 is missing",
-       {{L"WD000", Day(12)}, {L"WD001", Day(13)}, {L"WD002", Day(14)}, {L"WD003", Day(15)}, {L"WD011", Day(16)}},
+       {{L"WD000", Day(12)},
+        {L"WD001", Day(13)},
+        {L"WD002", Day(14)},
+        {L"WD003", Day(15)},
+        {L"WD011", Day(16)}},
        {1299, 1399, 1499, 1599}},
       {"gaps below 10 are tolerated",
-       {{L"WD000", Day(12)}, {L"WD4", Day(13)}, {L"WD010", Day(14)}, {L"WD011", Day(15)}, {L"WD013", Day(16)}},
+       {{L"WD000", Day(12)},
+        {L"WD4", Day(13)},
+        {L"WD010", Day(14)},
+        {L"WD011", Day(15)},
+        {L"WD013", Day(16)}},
        {1299, 1399, 1499, 1599}},
       {"an invalid record beyond 10 ends the scan",
        {{L"WD010", Day(12)}, {L"WD011", L"2009/7/13"}, {L"WD012", Day(14)}},
        {1299}},
       // The first period may lie at most 2 days + 4 ahead of now - 2 days: the 17th is too far.
-      {"the first period starts soon",
-       {{L"WD000", Day(17)}, {L"WD001", Day(14)}},
-       {1499}},
+      {"the first period starts soon", {{L"WD000", Day(17)}, {L"WD001", Day(14)}}, {1499}},
       {"each period at most 4 days after the previous",
        {{L"WD000", Day(12)}, {L"WD001", Day(17)}, {L"WD002", Day(16)}, {L"WD003", Day(20)}},
        {1299, 1699, 2099}},
@@ -124,7 +131,8 @@ TEST_F(WeatherValuesTest, ParseMetarDayTimeAcrossMonthEnds) {
       {"the 30th read on the 1st of March", At(2009, 3, 1, 6), L"301130Z", 0, true, At(2009, 3, 2, 11, 30)},
       {"tomorrow stays this month", At(2009, 7, 30, 6), L"311130Z", 0, true, At(2009, 7, 31, 11, 30)},
       {"the 31st of a 30-day month carries", At(2009, 6, 30, 6), L"311130Z", 0, true, At(2009, 7, 1, 11, 30)},
-      {"the 31st read on the 1st of a 30-day month", At(2009, 6, 1, 6), L"311800Z", 0, true, At(2009, 5, 31, 18)},
+      {"the 31st read on the 1st of a 30-day month", At(2009, 6, 1, 6), L"311800Z", 0, true,
+       At(2009, 5, 31, 18)},
       {"location time of last month's 1st", At(2009, 7, 15, 12), L"010100", 2, true, At(2009, 5, 31, 23)},
       {"location time", At(2009, 7, 12, 12), L"121130 1212/1318", 2, true, At(2009, 7, 12, 9, 30)},
       {"location time across midnight", At(2009, 7, 12, 12), L"120030", 1.5f, true, At(2009, 7, 11, 23, 0)},
@@ -197,9 +205,9 @@ TEST_F(WeatherValuesTest, ActiveCurrentRecordBySource) {
     int activeAfter;
   };
   const std::vector<Case> cases = {
-      {0, 0, 3, -1, 0},  {1, 1, 3, 1, 1},  {1, 5, 3, -2, 5},  {4, -1, 3, -2, -1}, {1, 0, 0, -2, 0},
-      {2, 5, 3, 2, 2},   {3, -4, 3, 0, 0}, {2, 3, 3, -1, 3},  {2, 1, 0, -1, 1},   {5, 1, 3, -2, 1},
-      {6, 1, 3, -1, 1},  {-1, 1, 3, -1, 1},
+      {0, 0, 3, -1, 0}, {1, 1, 3, 1, 1},  {1, 5, 3, -2, 5}, {4, -1, 3, -2, -1},
+      {1, 0, 0, -2, 0}, {2, 5, 3, 2, 2},  {3, -4, 3, 0, 0}, {2, 3, 3, -1, 3},
+      {2, 1, 0, -1, 1}, {5, 1, 3, -2, 1}, {6, 1, 3, -1, 1}, {-1, 1, 3, -1, 1},
   };
   CWeatherRecord stations[3];
   CWeatherRecord primary;
@@ -300,7 +308,8 @@ TEST_F(WeatherValuesTest, FixtureLocationLoads) {
   EXPECT_DOUBLE_EQ(primary.high.value, 23.0);
 
   // WD000 is 60 hours old, WD009 is missing, WD011 a week ahead ends the scan.
-  EXPECT_EQ(nbtest::Stamps(forecast), (std::vector<int>{1199, 1299, 1206, 1212, 1218, 1399, 1306, 1499, 1599}));
+  EXPECT_EQ(nbtest::Stamps(forecast),
+            (std::vector<int>{1199, 1299, 1206, 1212, 1218, 1399, 1306, 1499, 1599}));
   EXPECT_STREQ(forecast.At(0)->GetForecastText(), L"Sunny spells");
   EXPECT_EQ(forecast.At(2)->rainProbability, 5);
   EXPECT_FALSE(forecast.At(2)->rainfall.IsValid());
@@ -325,8 +334,9 @@ TEST_F(WeatherValuesTest, FixtureLocationLoads) {
   ASSERT_NE(now, nullptr);
   EXPECT_EQ(now, forecast.At(3));
   active = 0;
-  EXPECT_EQ(GetWeatherRecordAt(GetActiveCurrentRecord(1, &active, stations, 4, &primary), forecast, nbtest::kNow),
-            &stations[0]);
+  EXPECT_EQ(
+      GetWeatherRecordAt(GetActiveCurrentRecord(1, &active, stations, 4, &primary), forecast, nbtest::kNow),
+      &stations[0]);
   EXPECT_EQ(GetActiveCurrentRecord(5, &active, stations, 4, &primary), &primary);
 
   // A source of 0 empties the current-conditions stamp.

@@ -33,10 +33,13 @@ double PlaceOffsetHours(const PlaceInfo& place, const SYSTEMTIME& utc) {
   const int year = utc.wYear;
   bool daylight = false;
   switch (place.daylight) {
-    case DaylightRule::None: break;
+    case DaylightRule::None:
+      break;
     case DaylightRule::Europe: {
-      const std::int64_t start = SundayOf(year, 3, 0, 1) + static_cast<std::int64_t>(place.standardOffsetHours * 3600.0);
-      const std::int64_t end = SundayOf(year, 10, 0, 1) + static_cast<std::int64_t>(place.standardOffsetHours * 3600.0);
+      const std::int64_t start =
+          SundayOf(year, 3, 0, 1) + static_cast<std::int64_t>(place.standardOffsetHours * 3600.0);
+      const std::int64_t end =
+          SundayOf(year, 10, 0, 1) + static_cast<std::int64_t>(place.standardOffsetHours * 3600.0);
       daylight = local >= start && local < end;
       break;
     }
@@ -51,7 +54,8 @@ double PlaceOffsetHours(const PlaceInfo& place, const SYSTEMTIME& utc) {
 }
 
 std::wstring RegistryTimeText(const SYSTEMTIME& t) {
-  return plat::FormatString(L"%04d/%02d/%02d %02d:%02d:%02d", t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond);
+  return plat::FormatString(L"%04d/%02d/%02d %02d:%02d:%02d", t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute,
+                            t.wSecond);
 }
 
 std::unique_ptr<CDataSource> CreateDataSource(const std::wstring& name, std::uint32_t seed) {

@@ -58,12 +58,15 @@ double Hash01(std::uint32_t seed, std::int64_t a, std::int64_t b, std::int64_t c
 }
 
 int DayOfYearOf(const SYSTEMTIME& t) {
-  return static_cast<int>(plat::DaysFromCivil(t.wYear, t.wMonth, t.wDay) - plat::DaysFromCivil(t.wYear, 1, 1)) + 1;
+  return static_cast<int>(plat::DaysFromCivil(t.wYear, t.wMonth, t.wDay) -
+                          plat::DaysFromCivil(t.wYear, 1, 1)) +
+         1;
 }
 
 double CWeatherModel::Noise3(double x, double y, double z, int salt) const {
   const double fx = std::floor(x), fy = std::floor(y), fz = std::floor(z);
-  const auto ix = static_cast<std::int64_t>(fx), iy = static_cast<std::int64_t>(fy), iz = static_cast<std::int64_t>(fz);
+  const auto ix = static_cast<std::int64_t>(fx), iy = static_cast<std::int64_t>(fy),
+             iz = static_cast<std::int64_t>(fz);
   const double tx = Smooth(x - fx), ty = Smooth(y - fy), tz = Smooth(z - fz);
   double result = 0.0;
   for (int corner = 0; corner < 8; ++corner) {
@@ -90,7 +93,9 @@ double CWeatherModel::Cloud(double latitude, double longitudeEast, std::int64_t 
 
 double CWeatherModel::RainFromCloud(double cloud) { return std::clamp((cloud - 0.58) / 0.32, 0.0, 1.0); }
 
-double CWeatherModel::SeasonalAmplitude(double latitude) const { return std::min(10.0, 0.14 * std::fabs(latitude)); }
+double CWeatherModel::SeasonalAmplitude(double latitude) const {
+  return std::min(10.0, 0.14 * std::fabs(latitude));
+}
 
 double CWeatherModel::ClimateMean(double latitude, double elevation, int dayOfYear) const {
   const double annual = 27.5 - 0.0058 * latitude * latitude - 0.0065 * std::max(0.0, elevation);
@@ -123,10 +128,12 @@ CWeatherModel::Sample CWeatherModel::At(double latitude, double longitudeWest, d
   s.windKmh = std::max(0.0, 2.0 + 32.0 * windNoise * windNoise * 1.6 + 14.0 * s.rain);
   s.gustKmh = s.windKmh >= 18.0 ? s.windKmh * 1.45 + 4.0 : 0.0;
   const int prevailing = std::fabs(latitude) > 30.0 ? 12 : 4;  // westerlies or trade winds
-  const int veer = static_cast<int>(std::floor((Noise3(latitude / 7.0, lonEast / 7.0, hours / 14.0, 5) - 0.5) * 10.0));
+  const int veer =
+      static_cast<int>(std::floor((Noise3(latitude / 7.0, lonEast / 7.0, hours / 14.0, 5) - 0.5) * 10.0));
   s.windDirection = s.windKmh < 2.0 ? 16 : ((prevailing + veer) % 16 + 16) % 16;
 
-  s.pressurePa = 101300.0 + 2200.0 * (0.5 - s.cloud) + 600.0 * (Noise3(latitude / 9.0, lonEast / 9.0, hours / 30.0, 6) - 0.5);
+  s.pressurePa = 101300.0 + 2200.0 * (0.5 - s.cloud) +
+                 600.0 * (Noise3(latitude / 9.0, lonEast / 9.0, hours / 30.0, 6) - 0.5);
   s.visibilityKm = s.rain > 0.0 ? std::max(2.0, 20.0 - 16.0 * s.rain) : 25.0 - 10.0 * s.cloud;
 
   const bool freezing = s.temperature < 0.5;
@@ -155,20 +162,34 @@ CWeatherModel::Sample CWeatherModel::At(double latitude, double longitudeWest, d
 
 const wchar_t* ConditionWords(int code) {
   switch (code) {
-    case 2: return L"Overcast";
-    case 3: return L"Mostly cloudy";
-    case 4: return L"Partly cloudy";
-    case 12: return L"Rain";
-    case 13: return L"Light rain";
-    case 14: return L"Showers";
-    case 16: return L"Snow";
-    case 20: return L"Fog";
-    case 22: return L"Mostly sunny";
-    case 24: return L"Sunny";
-    case 38: return L"Scattered thunderstorms";
-    case 42: return L"Snow showers";
-    case 43: return L"Heavy snow";
-    default: return L"Changeable";
+    case 2:
+      return L"Overcast";
+    case 3:
+      return L"Mostly cloudy";
+    case 4:
+      return L"Partly cloudy";
+    case 12:
+      return L"Rain";
+    case 13:
+      return L"Light rain";
+    case 14:
+      return L"Showers";
+    case 16:
+      return L"Snow";
+    case 20:
+      return L"Fog";
+    case 22:
+      return L"Mostly sunny";
+    case 24:
+      return L"Sunny";
+    case 38:
+      return L"Scattered thunderstorms";
+    case 42:
+      return L"Snow showers";
+    case 43:
+      return L"Heavy snow";
+    default:
+      return L"Changeable";
   }
 }
 

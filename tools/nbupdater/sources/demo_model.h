@@ -33,11 +33,11 @@ class CWeatherModel {
     double cloud;        // 0..1
     double rain;         // intensity 0..1
     double windKmh;
-    double gustKmh;      // 0 when no gusts
-    int windDirection;   // 0..15, 16 calm
+    double gustKmh;     // 0 when no gusts
+    int windDirection;  // 0..15, 16 calm
     double pressurePa;
     double visibilityKm;
-    int condition;       // condition code of the language table
+    int condition;  // condition code of the language table
   };
   Sample At(double latitude, double longitudeWest, double elevation, std::int64_t epoch) const;
 

@@ -63,7 +63,8 @@ std::uint32_t BaseColour(const CWeatherModel& model, double latitude, double lon
       y = std::clamp(y, 0, base->height - 1);
       return base->argb[static_cast<size_t>(y) * static_cast<size_t>(base->width) + static_cast<size_t>(x)];
     };
-    const std::uint32_t top = Blend(at(x0, y0), at(x0 + 1, y0), tx), bottom = Blend(at(x0, y0 + 1), at(x0 + 1, y0 + 1), tx);
+    const std::uint32_t top = Blend(at(x0, y0), at(x0 + 1, y0), tx),
+                        bottom = Blend(at(x0, y0 + 1), at(x0 + 1, y0 + 1), tx);
     return Blend(top, bottom, ty);
   }
   const double land = Hash01(model.Seed(), static_cast<std::int64_t>(std::floor(latitude / 5.0)),
@@ -84,15 +85,24 @@ std::wstring MetarTemperature(double celsius) {
 
 std::wstring WeatherGroup(const CWeatherModel::Sample& s) {
   switch (s.condition) {
-    case 12: return L" RA";
-    case 13: return L" -RA";
-    case 14: return L" SHRA";
-    case 16: return L" SN";
-    case 20: return L" FG";
-    case 38: return L" TSRA";
-    case 42: return L" -SHSN";
-    case 43: return L" +SN";
-    default: return L"";
+    case 12:
+      return L" RA";
+    case 13:
+      return L" -RA";
+    case 14:
+      return L" SHRA";
+    case 16:
+      return L" SN";
+    case 20:
+      return L" FG";
+    case 38:
+      return L" TSRA";
+    case 42:
+      return L" -SHSN";
+    case 43:
+      return L" +SN";
+    default:
+      return L"";
   }
 }
 
@@ -111,7 +121,8 @@ std::wstring WindGroup(const CWeatherModel::Sample& s) {
   if (knots < 1 || s.windDirection > 15) return L"00000KT";
   const int degrees = (s.windDirection * 225 + 50) / 100 % 36 * 10;
   const int heading = degrees == 0 ? 360 : degrees;
-  if (s.gustKmh > 0.0) return plat::FormatString(L"%03d%02dG%02dKT", heading, knots, Round(s.gustKmh / 1.852));
+  if (s.gustKmh > 0.0)
+    return plat::FormatString(L"%03d%02dG%02dKT", heading, knots, Round(s.gustKmh / 1.852));
   return plat::FormatString(L"%03d%02dKT", heading, knots);
 }
 
@@ -132,10 +143,10 @@ std::wstring PressureGroup(const std::wstring& code, double pa) {
 }
 
 std::wstring MetarText(const StationInfo& station, const SYSTEMTIME& t, const CWeatherModel::Sample& s) {
-  return station.code + plat::FormatString(L" %02d%02d%02dZ ", t.wDay, t.wHour, t.wMinute) + WindGroup(s) + L" " +
-         VisibilityGroup(station.code, s.visibilityKm) + WeatherGroup(s) + CloudGroup(s, station.elevation) + L" " +
-         MetarTemperature(s.temperature) + L"/" + MetarTemperature(s.dewPoint) + L" " +
-         PressureGroup(station.code, s.pressurePa);
+  return station.code + plat::FormatString(L" %02d%02d%02dZ ", t.wDay, t.wHour, t.wMinute) + WindGroup(s) +
+         L" " + VisibilityGroup(station.code, s.visibilityKm) + WeatherGroup(s) +
+         CloudGroup(s, station.elevation) + L" " + MetarTemperature(s.temperature) + L"/" +
+         MetarTemperature(s.dewPoint) + L" " + PressureGroup(station.code, s.pressurePa);
 }
 
 // A terminal forecast, issued at the last six-hour mark, valid for 24 hours; it must begin with
@@ -145,21 +156,23 @@ std::wstring TafText(const CWeatherModel& model, const StationInfo& station, std
   const SYSTEMTIME it = FromEpoch(issued);
   const std::int64_t from = issued + 3600;
   const SYSTEMTIME ft = FromEpoch(from), tt = FromEpoch(from + 24 * 3600);
-  const CWeatherModel::Sample first = model.At(station.latitude, station.longitudeWest, station.elevation, from + 3 * 3600);
+  const CWeatherModel::Sample first =
+      model.At(station.latitude, station.longitudeWest, station.elevation, from + 3 * 3600);
   // A validity that ends at midnight is written as hour 24 of the day before.
   const SYSTEMTIME end = tt.wHour == 0 ? FromEpoch(from + 23 * 3600) : tt;
-  std::wstring text = plat::FormatString(L"%02d%02d%02dZ %02d%02d/%02d%02d ", it.wDay, it.wHour, it.wMinute, ft.wDay,
-                                         ft.wHour, end.wDay, tt.wHour == 0 ? 24 : tt.wHour);
+  std::wstring text = plat::FormatString(L"%02d%02d%02dZ %02d%02d/%02d%02d ", it.wDay, it.wHour, it.wMinute,
+                                         ft.wDay, ft.wHour, end.wDay, tt.wHour == 0 ? 24 : tt.wHour);
   text += WindGroup(first) + L" " + VisibilityGroup(station.code, first.visibilityKm) + WeatherGroup(first) +
           CloudGroup(first, station.elevation);
   // One change group half-way through when the weather turns.
   const std::int64_t later = from + 12 * 3600;
-  const CWeatherModel::Sample second = model.At(station.latitude, station.longitudeWest, station.elevation, later);
+  const CWeatherModel::Sample second =
+      model.At(station.latitude, station.longitudeWest, station.elevation, later);
   if (second.condition != first.condition) {
     const SYSTEMTIME a = FromEpoch(later), b = FromEpoch(later + 3 * 3600);
-    text += plat::FormatString(L" BECMG %02d%02d/%02d%02d ", a.wDay, a.wHour, b.wDay, b.wHour) + WindGroup(second) +
-            L" " + VisibilityGroup(station.code, second.visibilityKm) + WeatherGroup(second) +
-            CloudGroup(second, station.elevation);
+    text += plat::FormatString(L" BECMG %02d%02d/%02d%02d ", a.wDay, a.wHour, b.wDay, b.wHour) +
+            WindGroup(second) + L" " + VisibilityGroup(station.code, second.visibilityKm) +
+            WeatherGroup(second) + CloudGroup(second, station.elevation);
   }
   return text;
 }
@@ -181,11 +194,13 @@ int UvIndex(double latitude, int dayOfYear, double cloud, double solarHour) {
   const double noonElevation = 90.0 - std::fabs(latitude - declination);
   if (noonElevation <= 0.0) return 0;
   const double dayShape = std::max(0.0, std::cos((solarHour - 12.0) / 12.0 * 3.14159265358979));
-  return std::max(0, Round(12.0 * std::pow(std::sin(noonElevation * 3.14159265358979 / 180.0), 2.0) * dayShape *
-                           (1.0 - 0.6 * cloud)));
+  return std::max(0, Round(12.0 * std::pow(std::sin(noonElevation * 3.14159265358979 / 180.0), 2.0) *
+                           dayShape * (1.0 - 0.6 * cloud)));
 }
 
-std::wstring Numbered(const wchar_t* prefix, int index) { return plat::FormatString(L"%s%03d", prefix, index); }
+std::wstring Numbered(const wchar_t* prefix, int index) {
+  return plat::FormatString(L"%s%03d", prefix, index);
+}
 
 struct Region {
   const wchar_t* name;
@@ -198,29 +213,37 @@ struct Region {
 };
 
 const Region kRegions[] = {
-    {L"NEAR EAST COAST OF HONSHU, JAPAN", 34.0, 141.0, 41.0, 143.5, true, L"Sendai", L"Japan", L"SDJ", 38.27, 140.87},
+    {L"NEAR EAST COAST OF HONSHU, JAPAN", 34.0, 141.0, 41.0, 143.5, true, L"Sendai", L"Japan", L"SDJ", 38.27,
+     140.87},
     {L"KURIL ISLANDS", 43.0, 146.0, 50.0, 157.0, true, L"Yuzhno-Kurilsk", L"Russia", L"DEE", 44.03, 145.86},
     {L"ALEUTIAN ISLANDS, ALASKA", 51.5, 178.0, 53.5, 195.0, true, L"Adak", L"Alaska", L"ADK", 51.88, -176.64},
     {L"SOUTHERN ALASKA", 59.0, -154.0, 61.0, -146.0, true, L"Anchorage", L"Alaska", L"ANC", 61.22, -149.90},
-    {L"OFF THE COAST OF OREGON", 40.5, -125.5, 48.0, -127.0, false, L"Eureka", L"California", L"EKA", 40.80, -124.16},
-    {L"CENTRAL CALIFORNIA", 34.5, -120.0, 38.5, -122.5, false, L"San Francisco", L"California", L"SFO", 37.77, -122.42},
-    {L"NEAR THE COAST OF GUERRERO, MEXICO", 15.5, -99.0, 18.5, -105.0, true, L"Acapulco", L"Mexico", L"ACA", 16.85, -99.88},
-    {L"NEAR THE COAST OF CENTRAL PERU", -9.0, -80.0, -16.0, -75.0, true, L"Lima", L"Peru", L"LIM", -12.05, -77.04},
+    {L"OFF THE COAST OF OREGON", 40.5, -125.5, 48.0, -127.0, false, L"Eureka", L"California", L"EKA", 40.80,
+     -124.16},
+    {L"CENTRAL CALIFORNIA", 34.5, -120.0, 38.5, -122.5, false, L"San Francisco", L"California", L"SFO", 37.77,
+     -122.42},
+    {L"NEAR THE COAST OF GUERRERO, MEXICO", 15.5, -99.0, 18.5, -105.0, true, L"Acapulco", L"Mexico", L"ACA",
+     16.85, -99.88},
+    {L"NEAR THE COAST OF CENTRAL PERU", -9.0, -80.0, -16.0, -75.0, true, L"Lima", L"Peru", L"LIM", -12.05,
+     -77.04},
     {L"CENTRAL CHILE", -30.0, -72.0, -38.0, -73.5, true, L"Santiago", L"Chile", L"SCL", -33.45, -70.67},
     {L"TONGA ISLANDS", -15.0, -173.5, -24.0, -175.5, true, L"Nukualofa", L"Tonga", L"TBU", -21.14, -175.20},
-    {L"NORTH ISLAND OF NEW ZEALAND", -37.0, 177.0, -41.0, 175.5, true, L"Wellington", L"New Zealand", L"WLG", -41.29, 174.78},
-    {L"SOUTHERN SUMATRA, INDONESIA", -1.0, 98.0, -6.0, 104.0, true, L"Padang", L"Indonesia", L"PDG", -0.95, 100.35},
+    {L"NORTH ISLAND OF NEW ZEALAND", -37.0, 177.0, -41.0, 175.5, true, L"Wellington", L"New Zealand", L"WLG",
+     -41.29, 174.78},
+    {L"SOUTHERN SUMATRA, INDONESIA", -1.0, 98.0, -6.0, 104.0, true, L"Padang", L"Indonesia", L"PDG", -0.95,
+     100.35},
     {L"JAVA, INDONESIA", -8.5, 106.0, -10.0, 115.0, true, L"Yogyakarta", L"Indonesia", L"JOG", -7.80, 110.36},
     {L"NEPAL", 28.0, 81.0, 27.5, 88.0, false, L"Kathmandu", L"Nepal", L"KTM", 27.70, 85.32},
     {L"WESTERN TURKEY", 38.0, 26.0, 40.5, 30.0, false, L"Izmir", L"Turkey", L"ADB", 38.42, 27.14},
     {L"SOUTHERN GREECE", 36.5, 21.0, 35.0, 27.0, false, L"Athens", L"Greece", L"ATH", 37.98, 23.73},
-    {L"NORTHERN MID-ATLANTIC RIDGE", 20.0, -45.5, 45.0, -28.0, false, L"Ponta Delgada", L"Azores", L"PDL", 37.74, -25.67},
+    {L"NORTHERN MID-ATLANTIC RIDGE", 20.0, -45.5, 45.0, -28.0, false, L"Ponta Delgada", L"Azores", L"PDL",
+     37.74, -25.67},
     {L"ICELAND", 63.8, -22.5, 66.2, -17.0, false, L"Reykjavik", L"Iceland", L"RKV", 64.15, -21.94},
     {L"ETHIOPIA", 8.0, 39.0, 13.0, 41.0, false, L"Addis Ababa", L"Ethiopia", L"ADD", 9.03, 38.74},
     {L"MINDANAO, PHILIPPINES", 6.0, 126.5, 14.0, 125.0, true, L"Davao", L"Philippines", L"DVO", 7.19, 125.46},
     {L"TAIWAN REGION", 22.0, 121.0, 25.0, 122.0, true, L"Taipei", L"Taiwan", L"TPE", 25.03, 121.56},
-    {L"NEW BRITAIN REGION, PAPUA NEW GUINEA", -5.0, 151.0, -6.5, 147.0, true, L"Rabaul", L"Papua New Guinea", L"RAB",
-     -4.20, 152.17},
+    {L"NEW BRITAIN REGION, PAPUA NEW GUINEA", -5.0, 151.0, -6.5, 147.0, true, L"Rabaul", L"Papua New Guinea",
+     L"RAB", -4.20, 152.17},
 };
 
 }  // namespace
@@ -237,7 +260,8 @@ Image ScaleImage(const Image& source, int width, int height) {
       std::uint64_t r = 0, g = 0, b = 0, n = 0;
       for (int sy = y0; sy < y1; ++sy)
         for (int sx = x0; sx < x1; ++sx) {
-          const std::uint32_t p = source.argb[static_cast<size_t>(sy) * static_cast<size_t>(source.width) + static_cast<size_t>(sx)];
+          const std::uint32_t p = source.argb[static_cast<size_t>(sy) * static_cast<size_t>(source.width) +
+                                              static_cast<size_t>(sx)];
           r += (p >> 16) & 0xFF;
           g += (p >> 8) & 0xFF;
           b += p & 0xFF;
@@ -259,7 +283,8 @@ Image CDemoSource::RenderMap(const MapInfo& map, std::int64_t epoch) const {
   for (int y = 0; y < map.height; ++y) {
     const double latitude = map.north - (y + 0.5) / map.height * (map.north - map.south);
     for (int x = 0; x < map.width; ++x) {
-      const double longitudeWest = map.westLongitudeWest - (x + 0.5) / map.width * (map.westLongitudeWest - map.eastLongitudeWest);
+      const double longitudeWest =
+          map.westLongitudeWest - (x + 0.5) / map.width * (map.westLongitudeWest - map.eastLongitudeWest);
       const double longitudeEast = -longitudeWest;
       std::uint32_t colour = BaseColour(model_, latitude, longitudeEast);
       const double cloud = model_.Cloud(latitude, longitudeEast, epoch);
@@ -286,7 +311,8 @@ std::wstring CDemoSource::AlertText(const PlaceInfo& place, std::int64_t now) co
   double maxGust = 0.0, maxRain = 0.0, minTemp = 100.0, maxTemp = -100.0;
   bool thunder = false;
   for (int h = 0; h < kHourlyPeriods; h += 2) {
-    const CWeatherModel::Sample s = model_.At(place.latitude, place.longitudeWest, place.elevation, now + h * 3600);
+    const CWeatherModel::Sample s =
+        model_.At(place.latitude, place.longitudeWest, place.elevation, now + h * 3600);
     maxGust = std::max(maxGust, s.gustKmh);
     maxRain = std::max(maxRain, s.rain);
     minTemp = std::min(minTemp, s.temperature);
@@ -294,7 +320,8 @@ std::wstring CDemoSource::AlertText(const PlaceInfo& place, std::int64_t now) co
     thunder = thunder || s.condition == 38;
   }
   if (thunder) return L"Thunderstorm warning: thunderstorms with heavy rain expected in the next two days";
-  if (maxGust >= 65.0) return plat::FormatString(L"Wind warning: gusts up to %d km/h expected", Round(maxGust));
+  if (maxGust >= 65.0)
+    return plat::FormatString(L"Wind warning: gusts up to %d km/h expected", Round(maxGust));
   if (maxRain >= 0.85) return L"Heavy rain warning: localised flooding possible";
   if (minTemp <= -3.0) return plat::FormatString(L"Frost warning: temperatures down to %d C", Round(minTemp));
   if (maxTemp >= 32.0) return plat::FormatString(L"Heat advisory: temperatures up to %d C", Round(maxTemp));
@@ -308,7 +335,9 @@ bool CDemoSource::Weather(const PlaceInfo& place, const SYSTEMTIME& nowUtc, unsi
                           WeatherUpdate* out) {
   const std::int64_t now = ToEpoch(nowUtc);
   const std::wstring stamp = RegistryTimeText(nowUtc);
-  auto text = [&](const std::wstring& name, const std::wstring& value) { out->values.push_back({name, false, 0, value}); };
+  auto text = [&](const std::wstring& name, const std::wstring& value) {
+    out->values.push_back({name, false, 0, value});
+  };
   auto remove = [&](const std::wstring& name) { out->values.push_back({name, false, 0, L"", true}); };
   const double offset = PlaceOffsetHours(place, nowUtc);
   const std::int64_t code = CodeHash(place.code);
@@ -324,7 +353,8 @@ bool CDemoSource::Weather(const PlaceInfo& place, const SYSTEMTIME& nowUtc, unsi
     const SYSTEMTIME ot = FromEpoch(observed);
     int index = 0;
     for (const StationInfo& station : place.stations) {
-      const CWeatherModel::Sample s = model_.At(station.latitude, station.longitudeWest, station.elevation, observed);
+      const CWeatherModel::Sample s =
+          model_.At(station.latitude, station.longitudeWest, station.elevation, observed);
       const CWeatherModel::Sample before =
           model_.At(station.latitude, station.longitudeWest, station.elevation, observed - 3 * 3600);
       CWeatherRecord r;
@@ -337,10 +367,14 @@ bool CDemoSource::Weather(const PlaceInfo& place, const SYSTEMTIME& nowUtc, unsi
       text(Numbered(L"MD", index), FormatCurrentRecordText(r));
       text(Numbered(L"TD", index), TafText(model_, station, now));
       std::wstring alert;
-      if (s.temperature < 0.0) alert = L"8388608|Icy surfaces reported";
-      else if (s.visibilityKm < 1.0) alert = L"8388608|Dense fog reported";
-      if (alert.empty()) remove(plat::FormatString(L"AlertCurrentMsg%02d", index));
-      else text(plat::FormatString(L"AlertCurrentMsg%02d", index), alert);
+      if (s.temperature < 0.0)
+        alert = L"8388608|Icy surfaces reported";
+      else if (s.visibilityKm < 1.0)
+        alert = L"8388608|Dense fog reported";
+      if (alert.empty())
+        remove(plat::FormatString(L"AlertCurrentMsg%02d", index));
+      else
+        text(plat::FormatString(L"AlertCurrentMsg%02d", index), alert);
       ++index;
     }
     out->currentStations = index;
@@ -348,13 +382,15 @@ bool CDemoSource::Weather(const PlaceInfo& place, const SYSTEMTIME& nowUtc, unsi
 
     const std::int64_t own = now - now % 600;
     const CWeatherModel::Sample s = model_.At(place.latitude, place.longitudeWest, place.elevation, own);
-    const CWeatherModel::Sample before = model_.At(place.latitude, place.longitudeWest, place.elevation, own - 3 * 3600);
+    const CWeatherModel::Sample before =
+        model_.At(place.latitude, place.longitudeWest, place.elevation, own - 3 * 3600);
     CWeatherRecord r;
     r.time = FromEpoch(own);
     FillFromSample(s, &r);
     r.dewPoint.Set(std::round(s.dewPoint * 10.0) / 10.0, kCelsius);
     r.previousPressure = Round(before.pressurePa);
-    const double solar = std::fmod(r.time.wHour + r.time.wMinute / 60.0 - place.longitudeWest / 15.0 + 48.0, 24.0);
+    const double solar =
+        std::fmod(r.time.wHour + r.time.wMinute / 60.0 - place.longitudeWest / 15.0 + 48.0, 24.0);
     r.uvIndex = UvIndex(place.latitude, DayOfYearOf(r.time), s.cloud, solar);
     r.valid = true;
     text(L"MDC", FormatCurrentRecordText(r));
@@ -433,8 +469,9 @@ bool CDemoSource::Weather(const PlaceInfo& place, const SYSTEMTIME& nowUtc, unsi
       r.windDirection = direction;
       r.visibility.Set(Round(midday.visibilityKm), kKilometres);
       r.pressure.Set(Round(midday.pressurePa), kPascal);
-      r.SetForecastText(plat::FormatString(L"%s. High %d C, low %d C. Wind %s %d km/h.", ConditionWords(r.conditionCode),
-                                           Round(high), Round(low), CompassText(direction), Round(wind))
+      r.SetForecastText(plat::FormatString(L"%s. High %d C, low %d C. Wind %s %d km/h.",
+                                           ConditionWords(r.conditionCode), Round(high), Round(low),
+                                           CompassText(direction), Round(wind))
                             .c_str());
       r.valid = true;
       periods.push_back({date, true, r});
@@ -534,26 +571,30 @@ bool CDemoSource::Earthquakes(const SYSTEMTIME& nowUtc, std::vector<std::wstring
     const double magnitude = std::min(8.4, 2.5 - std::log(1.0 - Hash01(seed, slot, 5, 21)) * 0.6);
     const double d = Hash01(seed, slot, 6, 21);
     const double depth = r.deep && d > 0.75 ? 70.0 + 230.0 * (d - 0.75) * 4.0 : 5.0 + 55.0 * d;
-    const std::int64_t at = now - 60 - i * spacing - static_cast<std::int64_t>(Hash01(seed, slot, 7, 21) * spacing * 0.8);
+    const std::int64_t at =
+        now - 60 - i * spacing - static_cast<std::int64_t>(Hash01(seed, slot, 7, 21) * spacing * 0.8);
     const SYSTEMTIME t = FromEpoch(at);
     float km = 0, bearing = 0;
     GetDistanceAndBearing(latitude, -lonEast, r.placeLat, -r.placeLon, &km, &bearing);
-    out->push_back(plat::FormatString(L"%04d%02d%02d%02d%02d%02d:%.2f:%.2f:%.1f:%.1f:%s|%d|%s|%s|%s", t.wYear, t.wMonth,
-                                      t.wDay, t.wHour, t.wMinute, t.wSecond, latitude, -lonEast, depth,
-                                      std::round(magnitude * 10.0) / 10.0, r.name, Round(km), r.place, r.placeRegion,
-                                      r.placeCode));
+    out->push_back(plat::FormatString(L"%04d%02d%02d%02d%02d%02d:%.2f:%.2f:%.1f:%.1f:%s|%d|%s|%s|%s", t.wYear,
+                                      t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond, latitude, -lonEast,
+                                      depth, std::round(magnitude * 10.0) / 10.0, r.name, Round(km), r.place,
+                                      r.placeRegion, r.placeCode));
   }
   return true;
 }
 
-bool CDemoSource::Events(const std::vector<PlaceInfo>& places, const SYSTEMTIME& nowUtc, std::vector<EventValue>* out) {
+bool CDemoSource::Events(const std::vector<PlaceInfo>& places, const SYSTEMTIME& nowUtc,
+                         std::vector<EventValue>* out) {
   const std::int64_t now = ToEpoch(nowUtc);
   auto stampOf = [](std::int64_t epoch) {
     const SYSTEMTIME t = FromEpoch(epoch);
-    return plat::FormatString(L"%04d%02d%02d%02d%02d%02d", t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond);
+    return plat::FormatString(L"%04d%02d%02d%02d%02d%02d", t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute,
+                              t.wSecond);
   };
-  out->push_back({1, stampOf(now) + L":" + stampOf(now + 6 * 3600) + L":7:0:-1:-1:-1:Nimbrel demo|" +
-                         plat::FormatString(L"Weather generated for %d locations", static_cast<int>(places.size()))});
+  out->push_back(
+      {1, stampOf(now) + L":" + stampOf(now + 6 * 3600) + L":7:0:-1:-1:-1:Nimbrel demo|" +
+              plat::FormatString(L"Weather generated for %d locations", static_cast<int>(places.size()))});
   int id = 101;
   for (const PlaceInfo& place : places) {
     const std::wstring alert = AlertText(place, now);

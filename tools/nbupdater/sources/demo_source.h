@@ -16,7 +16,8 @@ class CDemoSource : public CDataSource {
   bool Weather(const PlaceInfo& place, const SYSTEMTIME& nowUtc, unsigned kinds, int mapIndex,
                WeatherUpdate* out) override;
   bool Earthquakes(const SYSTEMTIME& nowUtc, std::vector<std::wstring>* out) override;
-  bool Events(const std::vector<PlaceInfo>& places, const SYSTEMTIME& nowUtc, std::vector<EventValue>* out) override;
+  bool Events(const std::vector<PlaceInfo>& places, const SYSTEMTIME& nowUtc,
+              std::vector<EventValue>* out) override;
 
   // A map frame: the base map of the area with the rain of that time drawn over it.
   Image RenderMap(const MapInfo& map, std::int64_t epoch) const;

@@ -47,24 +47,37 @@ TEST_F(DeviceStateTest, PowerSuppliesDecideTheAcLine) {
       {"mains online, battery full",
        {{"AC", {{"type", "Mains"}, {"online", "1"}}},
         {"BAT0", {{"type", "Battery"}, {"status", "Full"}, {"capacity", "100"}}}},
-       AC_LINE_ONLINE, BATTERY_FLAG_HIGH, 100},
+       AC_LINE_ONLINE,
+       BATTERY_FLAG_HIGH,
+       100},
       {"mains offline, battery low",
        {{"AC", {{"type", "Mains"}, {"online", "0"}}},
         {"BAT0", {{"type", "Battery"}, {"status", "Discharging"}, {"capacity", "20"}}}},
-       AC_LINE_OFFLINE, BATTERY_FLAG_LOW, 20},
+       AC_LINE_OFFLINE,
+       BATTERY_FLAG_LOW,
+       20},
       {"USB charger online, battery charging",
        {{"usb", {{"type", "USB"}, {"online", "1"}}},
         {"battery", {{"type", "Battery"}, {"status", "Charging"}, {"capacity", "50"}}}},
-       AC_LINE_ONLINE, BATTERY_FLAG_CHARGING, 50},
+       AC_LINE_ONLINE,
+       BATTERY_FLAG_CHARGING,
+       50},
       {"battery alone, discharging, critical",
        {{"BAT1", {{"type", "Battery"}, {"status", "Discharging"}, {"capacity", "3"}}}},
-       AC_LINE_OFFLINE, BATTERY_FLAG_CRITICAL, 3},
+       AC_LINE_OFFLINE,
+       BATTERY_FLAG_CRITICAL,
+       3},
       {"mains online, no battery",
        {{"ACAD", {{"type", "Mains"}, {"online", "1"}}}},
-       AC_LINE_ONLINE, BATTERY_FLAG_NO_BATTERY, BATTERY_PERCENTAGE_UNKNOWN},
+       AC_LINE_ONLINE,
+       BATTERY_FLAG_NO_BATTERY,
+       BATTERY_PERCENTAGE_UNKNOWN},
       {"only a mouse battery",
-       {{"hid-mouse", {{"type", "Battery"}, {"scope", "Device"}, {"status", "Discharging"}, {"capacity", "40"}}}},
-       AC_LINE_ONLINE, BATTERY_FLAG_NO_BATTERY, BATTERY_PERCENTAGE_UNKNOWN},
+       {{"hid-mouse",
+         {{"type", "Battery"}, {"scope", "Device"}, {"status", "Discharging"}, {"capacity", "40"}}}},
+       AC_LINE_ONLINE,
+       BATTERY_FLAG_NO_BATTERY,
+       BATTERY_PERCENTAGE_UNKNOWN},
       {"no supplies", {}, AC_LINE_ONLINE, BATTERY_FLAG_NO_BATTERY, BATTERY_PERCENTAGE_UNKNOWN},
   };
   for (const Case& c : cases) {
@@ -85,8 +98,12 @@ TEST_F(DeviceStateTest, PowerSuppliesDecideTheAcLine) {
 }
 
 TEST_F(DeviceStateTest, BatteryReadingsInTheSecondForm) {
-  Supply("BAT0", {{"type", "Battery"}, {"status", "Discharging"}, {"capacity", "77"},
-                  {"voltage_now", "3900000"}, {"temp", "312"}, {"technology", "Li-ion"}});
+  Supply("BAT0", {{"type", "Battery"},
+                  {"status", "Discharging"},
+                  {"capacity", "77"},
+                  {"voltage_now", "3900000"},
+                  {"temp", "312"},
+                  {"technology", "Li-ion"}});
   plat::SetPowerSupplyRootForTesting((root_ / "power").string());
   SYSTEM_POWER_STATUS_EX2 s{};
   EXPECT_EQ(GetSystemPowerStatusEx2(&s, sizeof s, TRUE), sizeof s);
@@ -117,9 +134,10 @@ TEST_F(DeviceStateTest, ReplacedAndUnreadablePowerStatus) {
 
 TEST_F(DeviceStateTest, MemoryFromMeminfo) {
   const fs::path withAvail = root_ / "meminfo";
-  std::ofstream(withAvail) << "MemTotal:        2048000 kB\nMemFree:          100000 kB\n"
-                              "MemAvailable:    1024000 kB\nBuffers:           10000 kB\nCached:           20000 kB\n"
-                              "SwapTotal:        512000 kB\nSwapFree:         256000 kB\n";
+  std::ofstream(withAvail)
+      << "MemTotal:        2048000 kB\nMemFree:          100000 kB\n"
+         "MemAvailable:    1024000 kB\nBuffers:           10000 kB\nCached:           20000 kB\n"
+         "SwapTotal:        512000 kB\nSwapFree:         256000 kB\n";
   const fs::path oldKernel = root_ / "meminfo.old";
   std::ofstream(oldKernel) << "MemTotal: 1000 kB\nMemFree: 100 kB\nBuffers: 50 kB\nCached: 100 kB\n";
   struct Case {

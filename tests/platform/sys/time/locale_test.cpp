@@ -66,9 +66,12 @@ TEST(Locale, NeutralDefaultAndUnknownIds) {
   plat::SetUserDefaultLCIDForTesting(0);
 
   // A language alone means its main locale.
-  EXPECT_EQ(Info(MAKELCID(MAKELANGID(LANG_GERMAN, SUBLANG_NEUTRAL), SORT_DEFAULT), LOCALE_SABBREVLANGNAME), L"DEU");
-  EXPECT_EQ(Info(MAKELCID(MAKELANGID(LANG_ENGLISH, SUBLANG_NEUTRAL), SORT_DEFAULT), LOCALE_SABBREVLANGNAME), L"ENU");
-  EXPECT_EQ(Info(MAKELCID(MAKELANGID(LANG_SPANISH, SUBLANG_NEUTRAL), SORT_DEFAULT), LOCALE_SABBREVLANGNAME), L"ESN");
+  EXPECT_EQ(Info(MAKELCID(MAKELANGID(LANG_GERMAN, SUBLANG_NEUTRAL), SORT_DEFAULT), LOCALE_SABBREVLANGNAME),
+            L"DEU");
+  EXPECT_EQ(Info(MAKELCID(MAKELANGID(LANG_ENGLISH, SUBLANG_NEUTRAL), SORT_DEFAULT), LOCALE_SABBREVLANGNAME),
+            L"ENU");
+  EXPECT_EQ(Info(MAKELCID(MAKELANGID(LANG_SPANISH, SUBLANG_NEUTRAL), SORT_DEFAULT), LOCALE_SABBREVLANGNAME),
+            L"ESN");
   EXPECT_EQ(PRIMARYLANGID(LANGIDFROMLCID(0x0809)), LANG_ENGLISH);
   EXPECT_EQ(SUBLANGID(LANGIDFROMLCID(0x0809)), SUBLANG_ENGLISH_UK);
 
@@ -257,7 +260,8 @@ TEST_F(EnvLocale, UserDefaultFromTheEnvironment) {
     if (c.lcAll) setenv("LC_ALL", c.lcAll, 1);
     if (c.lang) setenv("LANG", c.lang, 1);
     EXPECT_EQ(GetUserDefaultLCID(), c.expected)
-        << (c.nimbrel ? c.nimbrel : "-") << " " << (c.lcAll ? c.lcAll : "-") << " " << (c.lang ? c.lang : "-");
+        << (c.nimbrel ? c.nimbrel : "-") << " " << (c.lcAll ? c.lcAll : "-") << " "
+        << (c.lang ? c.lang : "-");
   }
   setenv("LANG", "de_DE.UTF-8", 1);
   plat::SetUserDefaultLCIDForTesting(0x0413);

@@ -66,9 +66,9 @@ TEST_F(TimeTest, FileTimeRoundTripsAndKnowsTheDayOfWeek) {
 }
 
 TEST_F(TimeTest, InvalidRecordsAreRefused) {
-  const SYSTEMTIME bad[] = {St(2009, 13, 1), St(2009, 2, 29), St(1900, 2, 29), St(2009, 4, 31),
-                            St(2009, 1, 1, 24), St(2009, 1, 1, 0, 60), St(2009, 1, 0), St(1600, 12, 31),
-                            St(2009, 1, 1, 0, 0, 0, 1000)};
+  const SYSTEMTIME bad[] = {St(2009, 13, 1), St(2009, 2, 29),    St(1900, 2, 29),
+                            St(2009, 4, 31), St(2009, 1, 1, 24), St(2009, 1, 1, 0, 60),
+                            St(2009, 1, 0),  St(1600, 12, 31),   St(2009, 1, 1, 0, 0, 0, 1000)};
   for (const SYSTEMTIME& t : bad) {
     FILETIME ft{};
     SetLastError(0);
@@ -180,7 +180,8 @@ TEST_F(TimeTest, ZoneInformationDescribesTheRules) {
     EXPECT_EQ(tz.Bias, c.bias) << c.zone;
     EXPECT_EQ(tz.StandardBias, 0) << c.zone;
     EXPECT_EQ(tz.DaylightBias, c.daylightBias) << c.zone;
-    for (const auto& [got, want] : {std::pair{tz.DaylightDate, c.daylightDate}, std::pair{tz.StandardDate, c.standardDate}}) {
+    for (const auto& [got, want] :
+         {std::pair{tz.DaylightDate, c.daylightDate}, std::pair{tz.StandardDate, c.standardDate}}) {
       EXPECT_EQ(got.wYear, 0) << c.zone;
       EXPECT_EQ(got.wMonth, want.wMonth) << c.zone;
       EXPECT_EQ(got.wDayOfWeek, want.wDayOfWeek) << c.zone;
@@ -201,7 +202,8 @@ TEST_F(TimeTest, FixedOffsetUnavailableAndRefusedZones) {
   EXPECT_EQ(tz.StandardDate.wMonth, 0);
 
   // Names that are neither zones nor rules leave the current zone in place.
-  for (const char* bad : {"Nowhere/Atlantis", "../../../etc/passwd", "/etc/passwd", "E", "EST5EDT,M13.1.0,M11.1.0"}) {
+  for (const char* bad :
+       {"Nowhere/Atlantis", "../../../etc/passwd", "/etc/passwd", "E", "EST5EDT,M13.1.0,M11.1.0"}) {
     EXPECT_FALSE(plat::SetTimeZoneForTesting(std::string(bad))) << bad;
     EXPECT_EQ(GetTimeZoneInformation(&tz), static_cast<DWORD>(TIME_ZONE_ID_UNKNOWN)) << bad;
     EXPECT_EQ(tz.Bias, -330) << bad;
@@ -324,7 +326,8 @@ TEST(TimeThreads, ZoneSwapsWhileOthersRead) {
         TIME_ZONE_INFORMATION tz{};
         const DWORD id = GetTimeZoneInformation(&tz);
         // Only the zones below are ever set: each answer is one of them, whole.
-        const bool known = (tz.Bias == 0 && id != TIME_ZONE_ID_INVALID) || (tz.Bias == 300 && tz.DaylightBias == -60);
+        const bool known =
+            (tz.Bias == 0 && id != TIME_ZONE_ID_INVALID) || (tz.Bias == 300 && tz.DaylightBias == -60);
         if (!known) ADD_FAILURE() << "bias " << tz.Bias << " id " << id;
         SYSTEMTIME local{};
         GetLocalTime(&local);
