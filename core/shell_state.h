@@ -1,0 +1,26 @@
+// Shell state that code below the shell reads: the main window, the current view and item, and
+// the view index of each view kind. The shell writes them on the UI thread; the skin engine and
+// the views read them there too, so they need no lock.
+#pragma once
+
+#include "platform/types.h"
+
+// The main window; null until it is created and after it is destroyed.
+extern HWND g_hWnd;
+// Index of the current view in the view list and its current item.
+extern int g_curView;
+extern int g_curItem;
+
+// Entries of g_viewIndexByKind.
+enum ViewKindSlot {
+  kViewSlotFirstCustom = 0,
+  kViewSlotMetar = 1,
+  kViewSlotMaps = 2,
+  kViewSlotForecast = 3,
+  kViewSlotEarthquakes = 4,
+  kViewSlotForecasts = 5,
+  kViewSlotMapsOverview = 6,
+  kViewSlotCount = 7,
+};
+// View index of each view kind, -1 where that view is not in the list.
+extern int g_viewIndexByKind[kViewSlotCount];
