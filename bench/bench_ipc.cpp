@@ -1,7 +1,10 @@
 // Messages between two processes: a broadcast that the other process answers with a broadcast,
-// a WM_COPYDATA send, and for comparison a send to a window of another thread.
+// a WM_COPYDATA send, and for comparison a send to a window of another thread and the floor of
+// any round trip between two processes, 16 bytes each way over a socket pair kept open.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -129,6 +132,32 @@ void BM_SendToAnotherThread(benchmark::State& state) {
   CloseHandle(ready);
 }
 BENCHMARK(BM_SendToAnotherThread)->UseRealTime();
+
+// The child echoes what it reads until the pair closes; it only reads and writes, as a child of a
+// process with threads may.
+void BM_SocketPairRoundTrip(benchmark::State& state) {
+  int pair[2];
+  if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) std::abort();
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(pair[0]);
+    char bytes[16];
+    while (::read(pair[1], bytes, sizeof bytes) == static_cast<ssize_t>(sizeof bytes) &&
+           ::write(pair[1], bytes, sizeof bytes) == static_cast<ssize_t>(sizeof bytes)) {
+    }
+    ::_exit(0);
+  }
+  ::close(pair[1]);
+  char bytes[16] = {};
+  for (auto _ : state) {
+    if (::write(pair[0], bytes, sizeof bytes) != static_cast<ssize_t>(sizeof bytes) ||
+        ::read(pair[0], bytes, sizeof bytes) != static_cast<ssize_t>(sizeof bytes))
+      std::abort();
+  }
+  ::close(pair[0]);
+  ::waitpid(child, nullptr, 0);
+}
+BENCHMARK(BM_SocketPairRoundTrip)->UseRealTime();
 
 }  // namespace
 

@@ -1,16 +1,21 @@
 // The full load of 200 locations from the registry store, each like the one-location fixture
 // (identity, five station lines, two maps): what the data worker does at its start and after the
-// options change.
+// options change. Beside the warm figures: the load after another write (every cache void), after
+// the store was closed (no connection, no cache) and as the first load of a new process.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "core/registry_access.h"
 #include "platform/registry/registry.h"
 #include "platform/sys/device_root.h"
 #include "platform/sys/system_time.h"
@@ -27,6 +32,14 @@ class Store {
  public:
   Store() {
     root_ = std::filesystem::temp_directory_path() / ("nb_bench_locations_" + std::to_string(::getpid()));
+    if (const char* forced = std::getenv("NB_BENCH_ROOT")) {
+      // A child of the new-process case: the parent's store, used as it is.
+      root_ = forced;
+      plat::SetDeviceRoot(root_);
+      ok_ = true;
+      owned_ = false;
+      return;
+    }
     std::filesystem::remove_all(root_);
     std::filesystem::create_directories(root_);
     plat::SetDeviceRoot(root_);
@@ -63,13 +76,15 @@ class Store {
     ClearLocationData();
     plat::CloseRegistryStore();
     std::error_code ignored;
-    std::filesystem::remove_all(root_, ignored);
+    if (owned_) std::filesystem::remove_all(root_, ignored);
   }
   bool ok() const { return ok_; }
+  const std::filesystem::path& root() const { return root_; }
 
  private:
   std::filesystem::path root_;
   bool ok_ = false;
+  bool owned_ = true;
 };
 
 Store& TheStore() {
@@ -115,6 +130,71 @@ void BM_LoadCityIDs200InPlace(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadCityIDs200InPlace)->Unit(benchmark::kMillisecond);
 
+// Arg 0: a write by this process before each load (as after an update: every cache is void).
+// Arg 1: the store closed before each load (no connection, no cache: as in a process that has just
+// started, without the process start itself).
+void BM_LoadCityIDs200AfterChange(benchmark::State& state) {
+  if (!TheStore().ok()) {
+    state.SkipWithError("fixture store");
+    return;
+  }
+  const bool closeStore = state.range(0) != 0;
+  LoadCityIDs();
+  DWORD tick = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    if (closeStore)
+      plat::CloseRegistryStore();
+    else
+      RegCreateWriteDword(L"SOFTWARE\\QORV\\Nimbrel", L"Tick", ++tick);
+    state.ResumeTiming();
+    LoadCityIDs();
+  }
+  Check(state);
+}
+BENCHMARK(BM_LoadCityIDs200AfterChange)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The first load of a new process: a child of this program loads the list once, times that load
+// itself and prints the microseconds; the process start is not counted.
+int RunChildLoad() {
+  if (!TheStore().ok()) return 1;
+  const auto start = std::chrono::steady_clock::now();
+  LoadCityIDs();
+  const auto us =
+      std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count();
+  if (g_NumCities != kLocations || g_NumAutoUpdateCities != kLocations) return 2;
+  std::printf("%lld\n", static_cast<long long>(us));
+  return 0;
+}
+
+void BM_LoadCityIDs200NewProcess(benchmark::State& state) {
+  if (!TheStore().ok()) {
+    state.SkipWithError("fixture store");
+    return;
+  }
+  plat::CloseRegistryStore();
+  const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+  const std::string command = "NB_BENCH_ROOT='" + TheStore().root().string() + "' '" + self + "' --load-once";
+  for (auto _ : state) {
+    FILE* child = ::popen(command.c_str(), "r");
+    long long us = -1;
+    if (child == nullptr || std::fscanf(child, "%lld", &us) != 1) us = -1;
+    if (child != nullptr && ::pclose(child) != 0) us = -1;
+    if (us < 0) {
+      state.SkipWithError("the child did not load the list");
+      break;
+    }
+    state.SetIterationTime(static_cast<double>(us) / 1e6);
+  }
+}
+BENCHMARK(BM_LoadCityIDs200NewProcess)->UseManualTime()->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  if (argc == 2 && std::strcmp(argv[1], "--load-once") == 0) return RunChildLoad();
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,1 @@
+nb_bench(bench_demo_maps LIBS nb_nbupdater)
