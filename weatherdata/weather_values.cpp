@@ -337,6 +337,9 @@ int BoundRegistryCount(long long value, int low, int high, const wchar_t* valueN
 }
 
 bool LoadWeatherValues(const WeatherValuesRefs& refs) {
+  // One view of the store for the whole location: the updater writes a location in one
+  // transaction, and this load sees all of it or none.
+  plat::RegistryReadPass pass;
   HKEY key = nullptr;
   if (!refs.keyPath || RegOpenKeyExW(HKEY_CURRENT_USER, refs.keyPath, 0, KEY_READ, &key) != ERROR_SUCCESS) {
     key = nullptr;

@@ -13,7 +13,9 @@
 // RegDeleteKeyW deletes the key with all its subkeys and values.
 // Every call is one short transaction; several processes may use one store at once. Reads may
 // be answered from this process's caches, which every write by any process of the store makes
-// void (a word in "<store>-gen" beside the store).
+// void (a word in "<store>-gen" beside the store). The first read of a key reads all its values
+// in one statement; the others are then answered from that read. A RegistryReadPass groups reads
+// into one read transaction.
 // Results are returned as LONG (ERROR_SUCCESS, ERROR_FILE_NOT_FOUND, ERROR_MORE_DATA,
 // ERROR_NO_MORE_ITEMS, ERROR_KEY_DELETED, ERROR_INVALID_HANDLE, ERROR_INVALID_PARAMETER,
 // ERROR_NOT_SUPPORTED, ERROR_ACCESS_DENIED, ERROR_CANTOPEN, ERROR_CANTREAD, ERROR_CANTWRITE).
@@ -136,6 +138,20 @@ class RegistryTransaction {
  private:
   struct State;
   std::unique_ptr<State> state_;
+};
+
+// Groups the reads that belong together (a location, the whole location list) into one read
+// transaction: they see the store as it was at the first of them, whatever other processes write
+// meanwhile (so a location that another process writes in one transaction is seen whole, before
+// or after), and no read costs a lock of its own. Passes of every thread share the transaction
+// while any is open; a write by this process ends it and the next read begins a new one. No
+// lock is held between calls.
+class RegistryReadPass {
+ public:
+  RegistryReadPass();
+  ~RegistryReadPass();
+  RegistryReadPass(const RegistryReadPass&) = delete;
+  RegistryReadPass& operator=(const RegistryReadPass&) = delete;
 };
 
 }  // namespace plat

@@ -44,6 +44,9 @@ const char* SqlText(Sql which) {
       return "DELETE FROM vals WHERE key=?1 AND fold=?2";
     case Sql::kEnumValue:
       return "SELECT name,type,data FROM vals WHERE key=?1 ORDER BY id LIMIT 1 OFFSET ?2";
+    // A key's values in enumeration order, from the key index without a sort.
+    case Sql::kKeyValues:
+      return "SELECT name,fold,type,data FROM vals WHERE key=?1 ORDER BY id";
     case Sql::kEnumKey:
       return "SELECT name FROM keys WHERE parent=?1 ORDER BY id LIMIT 1 OFFSET ?2";
     case Sql::kChildIds:
@@ -61,6 +64,8 @@ const char* SqlText(Sql which) {
       return "PRAGMA data_version";
     case Sql::kBeginImmediate:
       return "BEGIN IMMEDIATE";
+    case Sql::kBeginRead:
+      return "BEGIN";
     case Sql::kCommit:
       return "COMMIT";
     case Sql::kRollback:
@@ -165,14 +170,13 @@ LONG Store::Ensure() {
     stmts_.fill(nullptr);
     outer_ = false;
     stampBegin_ = 0;  // a write of the parent's is the parent's to end
+    reading_ = false;
+    passes_ = 0;  // the passes of the parent's threads stay with the parent
   }
   if (outer_) return db_ ? ERROR_SUCCESS : ERROR_CANTOPEN;
-  // This runs at every call: the root is compared as text, the store path built only when it
-  // changed.
-  const std::filesystem::path root = DeviceRoot();
-  if (db_ && root.native() == root_) return ERROR_SUCCESS;
-  root_ = root.native();
-  return Open(root / "registry.db");
+  if (db_ && IsDeviceRoot(root_)) return ERROR_SUCCESS;
+  root_ = DeviceRoot();
+  return Open(root_ / "registry.db");
 }
 
 void Store::Close() {
@@ -185,6 +189,7 @@ void Store::Close() {
   if (db_) sqlite3_close(db_);
   db_ = nullptr;
   outer_ = false;
+  reading_ = false;
   StampEnd();
   UnmapStamp();
   keyCache_.clear();
@@ -269,6 +274,7 @@ bool Store::Exec(Sql which) {
 }
 
 LONG Store::BeginWrite() {
+  EndRead();
   if (outer_) {
     // The outer transaction is gone when SQLite rolled it back on an error; nothing more may be
     // applied outside it.
@@ -305,6 +311,7 @@ LONG Store::EndWrite(LONG rc) {
 
 LONG Store::BeginOuter() {
   if (outer_) return ERROR_NOT_SUPPORTED;
+  EndRead();
   if (!Exec(Sql::kBeginImmediate)) return StepError(sqlite3_errcode(db_), ERROR_CANTWRITE);
   StampBegin();
   outer_ = true;
@@ -365,7 +372,7 @@ bool Store::PeekCachedKey(const std::wstring& path, std::int64_t* id, std::int64
   if (it == keyCache_.end()) return false;
   *id = it->second.id;
   *version = dataVersion_;
-  *current = it->second.stamp != 0 && it->second.stamp == Stamp();
+  *current = it->second.stamp != 0 && it->second.stamp == CurrentToken();
   return true;
 }
 
@@ -401,8 +408,7 @@ void Store::UnmapStamp() {
   if (stamp_) munmap(stamp_, kStampBytes);
   stamp_ = nullptr;
   stampBegin_ = 0;
-  valueCache_.clear();
-  valueStamp_ = 0;
+  snapshots_.Clear();
 }
 
 std::uint64_t Store::Stamp() const {
@@ -429,33 +435,60 @@ void Store::StampEnd() {
   stampBegin_ = 0;
 }
 
-bool Store::CachedValue(std::int64_t key, const std::string& fold, StoredValue* out) {
-  const std::uint64_t stamp = Stamp();
-  if (stamp == 0 || stamp != valueStamp_) {
-    valueCache_.clear();
-    valueStamp_ = stamp;
-    return false;
-  }
-  auto it = valueCache_.find(ValueKey{key, fold});
-  if (it == valueCache_.end()) return false;
-  *out = it->second;
-  return true;
+void Store::BeginPass() { ++passes_; }
+
+void Store::EndPass() {
+  if (passes_ > 0 && --passes_ == 0) EndRead();
 }
 
-void Store::CacheValue(std::int64_t key, const std::string& fold, std::uint64_t stamp,
-                       const StoredValue& value) {
-  if (stamp == 0 || stamp != Stamp()) return;
-  if (stamp != valueStamp_ || valueCache_.size() >= 65536) {
-    valueCache_.clear();
-    valueStamp_ = stamp;
+std::uint64_t Store::CurrentToken() const {
+  if (reading_) return readToken_;
+  if (outer_ || (db_ && !sqlite3_get_autocommit(db_))) return 0;
+  return Stamp();
+}
+
+std::uint64_t Store::ReadToken() {
+  if (passes_ > 0 && !reading_ && !outer_ && db_ && sqlite3_get_autocommit(db_)) BeginRead();
+  return CurrentToken();
+}
+
+void Store::BeginRead() {
+  const std::uint64_t before = Stamp();
+  if (!Exec(Sql::kBeginRead)) return;
+  // The transaction sees the store as its first read finds it. When no write began or ended
+  // around that read, what it sees is what the stamp stands for, and what it reads holds beyond
+  // the transaction for as long as the stamp stays.
+  sqlite3_stmt* stmt = Prepared(Sql::kKeyExists);
+  bool started = false;
+  if (stmt) {
+    Statement st(stmt);
+    st.Bind(1, kCurrentUserId);
+    started = st.Step() == SQLITE_ROW;
   }
-  valueCache_[ValueKey{key, fold}] = value;
+  if (!started) {
+    Exec(Sql::kRollback);
+    return;
+  }
+  const std::uint64_t after = Stamp();
+  reading_ = true;
+  if (before != 0 && before == after) {
+    readToken_ = before;
+  } else {
+    readToken_ = nextOwnToken_;
+    nextOwnToken_ += 2;
+  }
+}
+
+void Store::EndRead() {
+  if (!reading_) return;
+  reading_ = false;
+  if (!sqlite3_get_autocommit(db_)) Exec(Sql::kCommit);
 }
 
 void Store::CacheKey(const std::wstring& path, std::int64_t id, std::uint64_t stamp) {
   // Bounded: a long-running program that opens many distinct keys must not grow without end.
   if (keyCache_.size() >= 4096) keyCache_.clear();
-  keyCache_[path] = KeyEntry{id, stamp != 0 && stamp == Stamp() ? stamp : 0};
+  keyCache_[path] = KeyEntry{id, stamp != 0 && stamp == CurrentToken() ? stamp : 0};
 }
 
 }  // namespace plat::reg
