@@ -280,14 +280,17 @@ Image CDemoSource::RenderMap(const MapInfo& map, std::int64_t epoch) const {
   image.width = map.width;
   image.height = map.height;
   image.argb.resize(static_cast<size_t>(map.width) * static_cast<size_t>(map.height));
+  const CCloudFrame clouds(model_, epoch, map.south, map.north, -map.westLongitudeWest,
+                           -map.eastLongitudeWest);
   for (int y = 0; y < map.height; ++y) {
     const double latitude = map.north - (y + 0.5) / map.height * (map.north - map.south);
+    const CCloudFrame::Row cloudRow = clouds.RowAt(latitude);
     for (int x = 0; x < map.width; ++x) {
       const double longitudeWest =
           map.westLongitudeWest - (x + 0.5) / map.width * (map.westLongitudeWest - map.eastLongitudeWest);
       const double longitudeEast = -longitudeWest;
       std::uint32_t colour = BaseColour(model_, latitude, longitudeEast);
-      const double cloud = model_.Cloud(latitude, longitudeEast, epoch);
+      const double cloud = cloudRow.Cloud(longitudeEast);
       const double rain = CWeatherModel::RainFromCloud(cloud);
       if (!map.radar && cloud > 0.4) colour = Blend(colour, 0xFFF4F4F4u, std::min(0.75, (cloud - 0.4) * 2.2));
       if (rain > 0.0) colour = Blend(colour, RainColour(rain), map.radar ? 0.7 : 0.45);
