@@ -389,9 +389,11 @@ LONG ReadSnapshot(Store& store, std::int64_t* id, OpenKey* open, KeySnapshot* ou
 
 // The values of the key of hKey for one call: the kept snapshot while the read token holds, else
 // one read now (and kept when nothing was written meanwhile, in local otherwise). *snapshot stays
-// null when nothing may be kept now (inside a write transaction): the caller reads the store
-// itself.
-LONG KeyValues(Call& call, HKEY hKey, std::int64_t* id, KeySnapshot* local, const KeySnapshot** snapshot) {
+// null when nothing may be kept now (inside a single call's write), or, for a query (!whole) in a
+// write transaction, when no snapshot is at hand: writes there come one after the other, so a
+// query reads its one value from the store rather than the whole key after every write.
+LONG KeyValues(Call& call, HKEY hKey, bool whole, std::int64_t* id, KeySnapshot* local,
+               const KeySnapshot** snapshot) {
   *snapshot = nullptr;
   OpenKey* open = nullptr;
   if (hKey == HKEY_CURRENT_USER || hKey == HKEY_LOCAL_MACHINE) {
@@ -408,6 +410,7 @@ LONG KeyValues(Call& call, HKEY hKey, std::int64_t* id, KeySnapshot* local, cons
     *snapshot = call.store.Snapshots().Find(*id, token);
     if (*snapshot) return ERROR_SUCCESS;
   }
+  if (!whole && call.store.InOuter()) return ERROR_SUCCESS;
   LONG rc = ReadSnapshot(call.store, id, open, local);
   if (rc != ERROR_SUCCESS) return rc;
   if (call.store.CurrentToken() == token)
@@ -523,7 +526,7 @@ LONG RegQueryValueExW(HKEY hKey, LPCWSTR lpValueName, LPDWORD, LPDWORD lpType, L
   std::int64_t id = 0;
   plat::reg::KeySnapshot local;
   const plat::reg::KeySnapshot* snapshot = nullptr;
-  LONG rc = plat::reg::KeyValues(call, hKey, &id, &local, &snapshot);
+  LONG rc = plat::reg::KeyValues(call, hKey, false, &id, &local, &snapshot);
   if (rc != ERROR_SUCCESS) return rc;
   // Folded into the same room every time (the store's lock is held).
   static std::string& fold = *new std::string();
@@ -533,7 +536,7 @@ LONG RegQueryValueExW(HKEY hKey, LPCWSTR lpValueName, LPDWORD, LPDWORD lpType, L
     if (!entry || entry->type == REG_NONE) return ERROR_FILE_NOT_FOUND;
     return plat::reg::Deliver(snapshot->Value(*entry), lpType, lpData, lpcbData);
   }
-  // Inside a write transaction: the one value, as the transaction sees it.
+  // Inside a write: the one value, as the transaction sees it.
   plat::reg::OpenKey* open = plat::reg::LookupHandle(call, hKey);
   sqlite3_stmt* stmt = call.store.Prepared(Sql::kGetValue);
   if (!stmt) return ERROR_CANTREAD;
@@ -674,7 +677,7 @@ LONG EnumRow(HKEY hKey, Sql which, DWORD index, std::wstring* name, Value* value
     // A key's values are listed from one read of them, not one query per index.
     KeySnapshot local;
     const KeySnapshot* snapshot = nullptr;
-    LONG rc = KeyValues(call, hKey, &id, &local, &snapshot);
+    LONG rc = KeyValues(call, hKey, true, &id, &local, &snapshot);
     if (rc != ERROR_SUCCESS) return rc;
     if (snapshot) {
       if (index >= snapshot->Count()) return ERROR_NO_MORE_ITEMS;

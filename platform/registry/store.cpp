@@ -287,6 +287,8 @@ LONG Store::BeginWrite() {
 }
 
 LONG Store::EndWrite(LONG rc) {
+  // Whatever the write did, what was read before it in the transaction is old now.
+  if (outer_) writeToken_ = OwnToken();
   if (rc == ERROR_SUCCESS) {
     if (outer_) return Exec(Sql::kRelease) ? ERROR_SUCCESS : StepError(sqlite3_errcode(db_), ERROR_CANTWRITE);
     if (Exec(Sql::kCommit)) {
@@ -315,6 +317,7 @@ LONG Store::BeginOuter() {
   if (!Exec(Sql::kBeginImmediate)) return StepError(sqlite3_errcode(db_), ERROR_CANTWRITE);
   StampBegin();
   outer_ = true;
+  writeToken_ = OwnToken();
   return ERROR_SUCCESS;
 }
 
@@ -443,8 +446,16 @@ void Store::EndPass() {
 
 std::uint64_t Store::CurrentToken() const {
   if (reading_) return readToken_;
-  if (outer_ || (db_ && !sqlite3_get_autocommit(db_))) return 0;
+  // In an outer transaction only this process writes, and every write moves the token on.
+  if (outer_) return writeToken_;
+  if (db_ && !sqlite3_get_autocommit(db_)) return 0;
   return Stamp();
+}
+
+std::uint64_t Store::OwnToken() {
+  const std::uint64_t token = nextOwnToken_;
+  nextOwnToken_ += 2;
+  return token;
 }
 
 std::uint64_t Store::ReadToken() {
@@ -471,12 +482,7 @@ void Store::BeginRead() {
   }
   const std::uint64_t after = Stamp();
   reading_ = true;
-  if (before != 0 && before == after) {
-    readToken_ = before;
-  } else {
-    readToken_ = nextOwnToken_;
-    nextOwnToken_ += 2;
-  }
+  readToken_ = before != 0 && before == after ? before : OwnToken();
 }
 
 void Store::EndRead() {

@@ -135,8 +135,9 @@ class Store {
   void BeginPass();
   void EndPass();
   // What is read now may be kept for as long as this stays the token: in a pass, the read
-  // transaction's own (begun here when needed), else Stamp(). 0 while a write transaction is open
-  // or when nothing may be kept. Never a stamp for reads that no stamp vouches for.
+  // transaction's own (begun here when needed); in an outer write transaction, one that each of
+  // its writes renews; else Stamp(). 0 inside a single call's write, or when nothing may be kept.
+  // Never a stamp for reads that no stamp vouches for.
   std::uint64_t ReadToken();
   // The same without beginning a read transaction.
   std::uint64_t CurrentToken() const;
@@ -157,6 +158,7 @@ class Store {
   void StampEnd();
   void BeginRead();
   void EndRead();
+  std::uint64_t OwnToken();
 
   std::recursive_mutex mutex_;
   sqlite3* db_ = nullptr;
@@ -182,7 +184,9 @@ class Store {
   int passes_ = 0;        // RegistryReadPass objects alive
   bool reading_ = false;  // the passes' read transaction is open
   std::uint64_t readToken_ = 0;
-  // Tokens of read transactions that began while the stamp moved: odd, so never a stamp.
+  std::uint64_t writeToken_ = 0;  // while outer_
+  // Tokens that no stamp vouches for (read transactions begun while the stamp moved, outer write
+  // transactions): odd, so never a stamp.
   std::uint64_t nextOwnToken_ = 1;
 };
 

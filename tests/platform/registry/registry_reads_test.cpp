@@ -160,12 +160,26 @@ TEST_F(RegistryRootTest, APassSeesItsOwnProcessWrites) {
     plat::RegistryTransaction transaction;
     ASSERT_TRUE(SetDword(key, L"v", 4));
     EXPECT_EQ(read(), 4u) << "inside a transaction, its own writes";
-    DWORD type = 0;
-    wchar_t name[8];
-    DWORD length = 8;
-    EXPECT_EQ(RegEnumValueW(key, 0, name, &length, nullptr, &type, nullptr, nullptr), ERROR_SUCCESS);
-    EXPECT_EQ(std::wstring(name), L"v");
+    // A listing inside the transaction follows its writes.
+    auto names = [&] {
+      std::wstring all;
+      for (DWORD i = 0;; ++i) {
+        wchar_t name[8];
+        DWORD length = 8;
+        if (RegEnumValueW(key, i, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+        all += std::wstring(name) + L" ";
+      }
+      return all;
+    };
+    EXPECT_EQ(names(), L"v ");
+    ASSERT_TRUE(SetDword(key, L"w", 5));
+    EXPECT_EQ(names(), L"v w ");
+    ASSERT_EQ(RegDeleteValueW(key, L"v"), ERROR_SUCCESS);
+    EXPECT_EQ(names(), L"w ");
+    ASSERT_TRUE(SetDword(key, L"v", 4));
+    EXPECT_EQ(names(), L"w v ");
     EXPECT_EQ(transaction.Commit(), ERROR_SUCCESS);
+    EXPECT_EQ(names(), L"w v ");
   }
   EXPECT_EQ(read(), 4u);
   RegCloseKey(key);

@@ -110,6 +110,7 @@ class CDataSource {
   // The place nearest to a position (longitude positive west); false when there is none.
   virtual bool PlaceNear(double latitude, double longitudeWest, PlaceInfo* out) = 0;
   // Weather of the kinds asked for; mapIndex limits the maps (-1 all, 1000 the preview only).
+  // Called for several places at once, from several threads.
   virtual bool Weather(const PlaceInfo& place, const SYSTEMTIME& nowUtc, unsigned kinds, int mapIndex,
                        WeatherUpdate* out) = 0;
   // Earthquake value texts, "0000" first.

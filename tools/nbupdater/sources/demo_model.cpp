@@ -27,17 +27,25 @@ CCloudFrame::Axis AxisOf(double v) {
 
 // Trilinear blend of the eight lattice values around a point (corner c at x + (c & 1), y + (c >> 1
 // & 1), z + (c >> 2)), summed in corner order, so that every caller gets the same bits.
-inline double Blend(const CCloudFrame::Axis& x, const CCloudFrame::Axis& y, const CCloudFrame::Axis& z,
-                    const double (&corners)[8]) {
-  const double wx[2] = {1 - x.t, x.t}, wy[2] = {1 - y.t, y.t}, wz[2] = {1 - z.t, z.t};
+[[gnu::always_inline]] inline double Blend(const CCloudFrame::Axis& x, const CCloudFrame::Axis& y,
+                                           const CCloudFrame::Axis& z, const double (&c)[8]) {
+  const double x0 = 1 - x.t, x1 = x.t, y0 = 1 - y.t, y1 = y.t, z0 = 1 - z.t, z1 = z.t;
   double result = 0.0;
-  for (int c = 0; c < 8; ++c) result += wx[c & 1] * wy[(c >> 1) & 1] * wz[(c >> 2) & 1] * corners[c];
+  result += x0 * y0 * z0 * c[0];
+  result += x1 * y0 * z0 * c[1];
+  result += x0 * y1 * z0 * c[2];
+  result += x1 * y1 * z0 * c[3];
+  result += x0 * y0 * z1 * c[4];
+  result += x1 * y0 * z1 * c[5];
+  result += x0 * y1 * z1 * c[6];
+  result += x1 * y1 * z1 * c[7];
   return result;
 }
 
 // Where the field is taken at a position: weather systems some 700 km across move east at about
 // 0.35 degrees an hour and renew themselves over about 8 hours. Octave 2 is 2.5 times finer.
-double FieldX(double longitudeEast, double hours) { return (longitudeEast - 0.35 * hours) / 7.0; }
+double Drift(double hours) { return 0.35 * hours; }
+double FieldX(double longitudeEast, double hours) { return (longitudeEast - Drift(hours)) / 7.0; }
 double FieldY(double latitude) { return latitude / 7.0; }
 double FieldZ(double hours) { return hours / 8.0; }
 
@@ -114,7 +122,7 @@ double CWeatherModel::Cloud(double latitude, double longitudeEast, std::int64_t 
 
 CCloudFrame::CCloudFrame(const CWeatherModel& model, std::int64_t epoch, double south, double north,
                          double west, double east)
-    : model_(model), hours_(static_cast<double>(epoch) / 3600.0) {
+    : model_(model), hours_(static_cast<double>(epoch) / 3600.0), drift_(Drift(hours_)) {
   first_.salt = 1;
   first_.z = AxisOf(FieldZ(hours_));
   second_.salt = 2;
@@ -174,10 +182,27 @@ CCloudFrame::Row CCloudFrame::RowAt(double latitude) const {
   return Row{this, AxisOf(y), AxisOf(y * 2.5), Drier(latitude)};
 }
 
-double CCloudFrame::Row::Cloud(double longitudeEast) const {
-  const double x = FieldX(longitudeEast, frame->hours_);
-  return CloudOf(frame->first_.Noise(frame->model_, AxisOf(x), y1),
-                 frame->second_.Noise(frame->model_, AxisOf(x * 2.5), y2), drier);
+const CCloudFrame::Column& CCloudFrame::ColumnAt(int column, double longitudeEast) const {
+  static const Column kNone{};
+  if (column < 0 || column > 65535) return kNone;
+  if (static_cast<size_t>(column) >= columns_.size()) columns_.resize(static_cast<size_t>(column) + 1);
+  Column& c = columns_[static_cast<size_t>(column)];
+  if (!c.known || c.longitudeEast != longitudeEast) {
+    const double x = (longitudeEast - drift_) / 7.0;
+    c = Column{longitudeEast, AxisOf(x), AxisOf(x * 2.5), true};
+  }
+  return c;
+}
+
+double CCloudFrame::Row::Cloud(int column, double longitudeEast) const {
+  const Column& c = frame->ColumnAt(column, longitudeEast);
+  if (!c.known) {
+    const double x = FieldX(longitudeEast, frame->hours_);
+    return CloudOf(frame->first_.Noise(frame->model_, AxisOf(x), y1),
+                   frame->second_.Noise(frame->model_, AxisOf(x * 2.5), y2), drier);
+  }
+  return CloudOf(frame->first_.Noise(frame->model_, c.x1, y1), frame->second_.Noise(frame->model_, c.x2, y2),
+                 drier);
 }
 
 double CWeatherModel::RainFromCloud(double cloud) { return std::clamp((cloud - 0.58) / 0.32, 0.0, 1.0); }

@@ -74,7 +74,9 @@ class CCloudFrame {
     const CCloudFrame* frame;
     Axis y1, y2;   // the two octaves
     double drier;  // the subtropical highs
-    double Cloud(double longitudeEast) const;
+    // column: the picture's column, whose longitude is the same on every row (the longitude
+    // decides; the column only finds what was worked out for it before).
+    double Cloud(int column, double longitudeEast) const;
   };
   Row RowAt(double latitude) const;
 
@@ -89,10 +91,19 @@ class CCloudFrame {
     double Noise(const CWeatherModel& model, const Axis& x, const Axis& y) const;
   };
   void Fill(Octave& octave, double scaleXY, double south, double north, double west, double east);
+  struct Column {
+    double longitudeEast;
+    Axis x1, x2;
+    bool known = false;
+  };
+  const Column& ColumnAt(int column, double longitudeEast) const;
 
   const CWeatherModel& model_;
   double hours_;
+  double drift_;  // how far the field has moved east
   Octave first_, second_;
+  // Filled as a picture is drawn: a frame belongs to one thread.
+  mutable std::vector<Column> columns_;
 };
 
 // Day of year 1..366 of a UTC time.
