@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,6 +16,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <thread>
 
 #include "platform/ipc/ipc_internal.h"
@@ -25,34 +27,12 @@
 namespace plat::ipc {
 namespace {
 
-constexpr std::uint32_t kRequestMagic = 0x314D424E;  // "NBM1"
-constexpr std::uint32_t kReplyMagic = 0x524D424E;    // "NBMR"
-constexpr std::uint8_t kKindPost = 1;
-constexpr std::uint8_t kKindSend = 2;
-constexpr std::uint32_t kMaxName = 1024;
-constexpr std::uint32_t kMaxData = 1u << 20;
 constexpr size_t kMaxDirectoryFile = 256 * 1024;
 constexpr size_t kMaxTitle = 4096;
 constexpr int kReadTimeoutMs = 2000;
 constexpr int kMaxConcurrentSends = 16;
 
 enum ReplyStatus : std::uint32_t { kOk = 0, kNoWindow = 1, kTimedOut = 2, kRefused = 3 };
-
-// ---- encoding -----------------------------------------------------------------------------
-
-void Put32(std::string& b, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) b += static_cast<char>((v >> (8 * i)) & 0xFF);
-}
-void Put64(std::string& b, std::uint64_t v) {
-  for (int i = 0; i < 8; ++i) b += static_cast<char>((v >> (8 * i)) & 0xFF);
-}
-std::uint32_t Get32(const unsigned char* p) {
-  return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-         static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
-}
-std::uint64_t Get64(const unsigned char* p) {
-  return Get32(p) | static_cast<std::uint64_t>(Get32(p + 4)) << 32;
-}
 
 std::string Hex(const std::string& bytes) {
   if (bytes.empty()) return "-";
@@ -79,37 +59,6 @@ bool Unhex(const std::string& hex, std::string* out) {
     *out += static_cast<char>(hi * 16 + lo);
   }
   return true;
-}
-
-// Header: magic, kind, 3 spare, target, message, wParam, lParam, timeout, name length, data
-// length, dwData; then the name (UTF-8) and the data.
-constexpr size_t kHeaderSize = 4 + 4 + 8 + 4 + 8 + 8 + 4 + 4 + 4 + 8;
-
-struct Request {
-  std::uint8_t kind = 0;
-  std::uint64_t target = 0;
-  UINT message = 0;
-  std::uint64_t wParam = 0, lParam = 0;
-  std::uint32_t timeoutMs = 0;
-  std::string name;
-  std::uint64_t dwData = 0;
-  std::string data;
-  bool copyData = false;
-};
-
-std::string Encode(const Request& r) {
-  std::string b;
-  Put32(b, kRequestMagic);
-  Put32(b, r.kind);
-  Put64(b, r.target);
-  Put32(b, r.message);
-  Put64(b, r.wParam);
-  Put64(b, r.lParam);
-  Put32(b, r.timeoutMs);
-  Put32(b, static_cast<std::uint32_t>(r.name.size()));
-  Put32(b, r.copyData ? static_cast<std::uint32_t>(r.data.size()) : 0xFFFFFFFFu);
-  Put64(b, r.dwData);
-  return b + r.name + r.data;
 }
 
 // ---- sockets ------------------------------------------------------------------------------
@@ -306,6 +255,68 @@ std::vector<Peer> Peers() {
   return peers;
 }
 
+// ---- the peers that broadcasts go to, listed again only when the runtime folder changed ------
+
+std::int64_t NanosecondsOf(const timespec& t) {
+  return static_cast<std::int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+std::int64_t RealtimeNanoseconds() {
+  timespec now{};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  return NanosecondsOf(now);
+}
+
+struct PeerList {
+  // Entries come and go by creating, renaming and removing files in the folder, which moves its
+  // change time. A listing holds while the change time stays, provided it was read well after that
+  // time: a change within the file system clock's granularity of the last one could keep it.
+  static constexpr std::int64_t kSettleNs = 100000000;
+
+  std::mutex mutex;
+  std::string dir;
+  std::int64_t changed = -1;
+  std::int64_t readAt = 0;
+  std::vector<DWORD> pids;
+
+  bool Holds(std::int64_t changedNow) const {
+    return changedNow >= 0 && changedNow == changed && readAt - changed > kSettleNs;
+  }
+  void Forget() {
+    std::lock_guard<std::mutex> lock(mutex);
+    changed = -1;
+  }
+};
+
+PeerList& ThePeerList() {
+  static PeerList* list = new PeerList;
+  return *list;
+}
+
+// One kept connection per peer process for posts: a post costs one write, and posts from this
+// process reach each peer in the order they were made.
+struct Outbox {
+  std::mutex mutex;
+  DWORD self = GetCurrentProcessId();
+  std::string dir;
+  std::map<DWORD, FileDescriptor> connections;
+};
+
+Outbox& TheOutbox() {
+  static Outbox* out = [] {
+    auto* made = new Outbox;
+    // A child's posts must not run into its parent's connections: it makes its own.
+    pthread_atfork(nullptr, nullptr, [] {
+      new (&TheOutbox().mutex) std::mutex();
+      TheOutbox().self = GetCurrentProcessId();
+      TheOutbox().connections.clear();
+      new (&ThePeerList().mutex) std::mutex();
+    });
+    return made;
+  }();
+  return *out;
+}
+
 // ---- sending ------------------------------------------------------------------------------
 
 FileDescriptor Connect(DWORD pid) {
@@ -325,7 +336,7 @@ FileDescriptor Connect(DWORD pid) {
 bool BuildRequest(std::uint8_t kind, HWND target, UINT message, WPARAM wParam, LPARAM lParam, DWORD timeoutMs,
                   Request* r) {
   r->kind = kind;
-  r->target = target == HWND_BROADCAST ? 0xFFFF : static_cast<std::uint64_t>(HwndValue(target));
+  r->target = target == HWND_BROADCAST ? kBroadcastTarget : static_cast<std::uint64_t>(HwndValue(target));
   r->message = message;
   r->wParam = static_cast<std::uint64_t>(wParam);
   r->lParam = static_cast<std::uint64_t>(lParam);
@@ -395,11 +406,13 @@ UINT LocalMessageId(const Request& r) {
   return id != 0 ? id : r.message;
 }
 
+}  // namespace
+
 void DeliverPost(const Request& r) {
   UINT message = LocalMessageId(r);
   WPARAM w = static_cast<WPARAM>(r.wParam);
   LPARAM l = static_cast<LPARAM>(r.lParam);
-  if (r.target == 0xFFFF) {
+  if (r.target == kBroadcastTarget) {
     for (HWND h : OwnTopLevelWindows()) PostToThread(WindowThread(h), h, message, w, l);
     return;
   }
@@ -408,6 +421,8 @@ void DeliverPost(const Request& r) {
   if (tid != 0) PostToThread(tid, h, message, w, l);
 }
 
+namespace {
+
 std::uint32_t DeliverSend(const Request& r, LRESULT* result) {
   UINT message = LocalMessageId(r);
   COPYDATASTRUCT cds{static_cast<ULONG_PTR>(r.dwData), static_cast<DWORD>(r.data.size()),
@@ -415,11 +430,11 @@ std::uint32_t DeliverSend(const Request& r, LRESULT* result) {
   WPARAM w = static_cast<WPARAM>(r.wParam);
   LPARAM l = r.copyData ? reinterpret_cast<LPARAM>(&cds) : static_cast<LPARAM>(r.lParam);
   std::vector<HWND> targets;
-  if (r.target == 0xFFFF)
+  if (r.target == kBroadcastTarget)
     targets = OwnTopLevelWindows();
   else
     targets.push_back(reinterpret_cast<HWND>(static_cast<std::uintptr_t>(r.target)));
-  std::uint32_t status = r.target == 0xFFFF ? kOk : kNoWindow;
+  std::uint32_t status = r.target == kBroadcastTarget ? kOk : kNoWindow;
   for (HWND h : targets) {
     DWORD tid = WindowThread(h);
     if (tid == 0) continue;
@@ -428,7 +443,7 @@ std::uint32_t DeliverSend(const Request& r, LRESULT* result) {
       status = kTimedOut;
       continue;
     }
-    if (r.target != 0xFFFF) {
+    if (r.target != kBroadcastTarget) {
       *result = answer;
       status = kOk;
     }
@@ -439,26 +454,12 @@ std::uint32_t DeliverSend(const Request& r, LRESULT* result) {
 bool ReadRequest(int fd, Request* r) {
   unsigned char h[kHeaderSize];
   if (!ReadExact(fd, h, sizeof h, kReadTimeoutMs)) return false;
-  if (Get32(h) != kRequestMagic) return false;
-  r->kind = static_cast<std::uint8_t>(Get32(h + 4));
-  r->target = Get64(h + 8);
-  r->message = Get32(h + 16);
-  r->wParam = Get64(h + 20);
-  r->lParam = Get64(h + 28);
-  r->timeoutMs = Get32(h + 36);
-  std::uint32_t nameLen = Get32(h + 40);
-  std::uint32_t dataLen = Get32(h + 44);
-  r->dwData = Get64(h + 48);
-  if (r->kind != kKindPost && r->kind != kKindSend) return false;
-  r->copyData = dataLen != 0xFFFFFFFFu;
-  if (!r->copyData) dataLen = 0;
-  if (nameLen > kMaxName || dataLen > kMaxData) return false;
-  if (r->copyData && (r->kind != kKindSend || r->message != WM_COPYDATA)) return false;
+  std::uint32_t nameLen = 0, dataLen = 0;
+  if (!ParseHeader(h, r, &nameLen, &dataLen)) return false;
   r->name.resize(nameLen);
   r->data.resize(dataLen);
   if (nameLen && !ReadExact(fd, r->name.data(), nameLen, kReadTimeoutMs)) return false;
   if (dataLen && !ReadExact(fd, r->data.data(), dataLen, kReadTimeoutMs)) return false;
-  if (r->timeoutMs > 60000) r->timeoutMs = 60000;
   return true;
 }
 
@@ -471,11 +472,6 @@ void Reply(int fd, std::uint32_t status, LRESULT result) {
 }
 
 std::atomic<long> g_acceptedUidOverride{-1};
-
-uid_t AcceptedUid() {
-  long forced = g_acceptedUidOverride.load();
-  return forced >= 0 ? static_cast<uid_t>(forced) : ::geteuid();
-}
 
 void Serve(FileDescriptor conn) {
   ucred cred{};
@@ -490,12 +486,16 @@ void Serve(FileDescriptor conn) {
     LogLine("malformed message from pid %d dropped", static_cast<int>(cred.pid));
     return;
   }
-  if (r.target != 0xFFFF && (r.target >> 32) != GetCurrentProcessId()) {
+  if (r.target != kBroadcastTarget && (r.target >> 32) != GetCurrentProcessId()) {
     if (r.kind == kKindSend) Reply(conn.get(), kNoWindow, 0);
     return;
   }
   if (r.kind == kKindPost) {
+    // The sender keeps the connection for its later posts. Whatever it wrote on an older one,
+    // closed before this one was made, comes first.
+    DeliverEarlierPostsOf(cred.pid);
     DeliverPost(r);
+    KeepInboundConnection(std::move(conn), cred.pid, cred.uid);
     return;
   }
   struct Job {
@@ -514,9 +514,10 @@ void Serve(FileDescriptor conn) {
 
 void Listen(int fd) {
   for (;;) {
+    WaitForListener(fd);
     int c = ::accept4(fd, nullptr, nullptr, SOCK_CLOEXEC);
     if (c < 0) {
-      if (errno == EINTR || errno == ECONNABORTED) continue;
+      if (errno == EINTR || errno == ECONNABORTED || errno == EAGAIN) continue;
       if (errno == EMFILE || errno == ENFILE || errno == ENOMEM || errno == ENOBUFS) {
         ::usleep(50000);
         continue;
@@ -531,6 +532,13 @@ void Listen(int fd) {
 }  // namespace
 
 void SetAcceptedPeerUidForTest(long uid) { g_acceptedUidOverride = uid; }
+
+uid_t AcceptedUid() {
+  // Asked for every message that arrives; a process keeps its user.
+  static const uid_t ours = ::geteuid();
+  long forced = g_acceptedUidOverride.load();
+  return forced >= 0 ? static_cast<uid_t>(forced) : ours;
+}
 
 void PublishWindows() {
   std::filesystem::path dir = RuntimeDir();
@@ -585,18 +593,53 @@ bool FindRemoteWindow(HWND hwnd, DirectoryWindow* out) {
 }
 
 std::vector<DWORD> RemoteProcesses() {
-  std::vector<DWORD> out;
-  for (auto& peer : Peers())
-    if (!peer.windows.empty()) out.push_back(peer.pid);
-  return out;
+  PeerList& list = ThePeerList();
+  std::lock_guard<std::mutex> lock(list.mutex);
+  if (!IsRuntimeDir(list.dir)) {
+    list.dir = RuntimeDir().native();
+    list.changed = -1;
+  }
+  if (list.dir.empty()) return {};
+  struct stat info {};
+  const std::int64_t changed = ::stat(list.dir.c_str(), &info) == 0 ? NanosecondsOf(info.st_mtim) : -1;
+  if (!list.Holds(changed)) {
+    list.pids.clear();
+    for (auto& peer : Peers())
+      if (!peer.windows.empty()) list.pids.push_back(peer.pid);
+    list.changed = changed;
+    list.readAt = RealtimeNanoseconds();
+  }
+  return list.pids;
 }
 
 bool RemotePost(DWORD pid, HWND target, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (pid == 0 || pid == GetCurrentProcessId()) return false;
+  if (pid == 0) return false;
   Request r;
   if (!BuildRequest(kKindPost, target, message, wParam, lParam, 0, &r)) return false;
-  FileDescriptor s = Connect(pid);
-  return s.valid() && WriteAll(s.get(), Encode(r));
+  const std::string bytes = Encode(r);
+  Outbox& out = TheOutbox();
+  std::lock_guard<std::mutex> lock(out.mutex);
+  // (Asked here, where a fork has started the child's own outbox.)
+  if (pid == out.self) return false;
+  if (!IsRuntimeDir(out.dir)) {
+    out.connections.clear();
+    out.dir = RuntimeDir().native();
+  }
+  // A kept connection may have broken since its last post (the peer ended, or stopped reading
+  // for too long): then once more on a new one.
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    auto it = out.connections.find(pid);
+    if (it == out.connections.end()) {
+      FileDescriptor s = Connect(pid);
+      if (!s.valid()) break;
+      it = out.connections.emplace(pid, std::move(s)).first;
+    }
+    if (WriteAll(it->second.get(), bytes)) return true;
+    out.connections.erase(it);
+  }
+  // The peer is gone or deaf: the next broadcast lists the processes again.
+  ThePeerList().Forget();
+  return false;
 }
 
 bool RemoteSend(DWORD pid, HWND target, UINT message, WPARAM wParam, LPARAM lParam, DWORD timeoutMs,
