@@ -202,10 +202,18 @@ InboxWait::~InboxWait() {
 
 void InboxWait::Wait(Clock::time_point deadline) {
   const std::vector<std::shared_ptr<Inbound>> connections = Connections();
-  std::vector<pollfd> fds;
-  fds.reserve(connections.size() + 1);
-  fds.push_back({fd_, POLLIN, 0});
-  for (const auto& c : connections) fds.push_back({c->fd.get(), POLLIN, 0});
+  // A process has a connection or two from each of a few peers: room on the stack for them.
+  constexpr size_t kOnStack = 16;
+  pollfd onStack[kOnStack + 1];
+  std::vector<pollfd> more;
+  pollfd* fds = onStack;
+  if (connections.size() > kOnStack) {
+    more.resize(connections.size() + 1);
+    fds = more.data();
+  }
+  fds[0] = {fd_, POLLIN, 0};
+  for (size_t i = 0; i < connections.size(); ++i) fds[i + 1] = {connections[i]->fd.get(), POLLIN, 0};
+  const size_t count = connections.size() + 1;
   timespec timeout{};
   timespec* bound = nullptr;
   if (deadline != Clock::time_point::max()) {
@@ -215,13 +223,13 @@ void InboxWait::Wait(Clock::time_point deadline) {
     timeout.tv_nsec = static_cast<long>(left % 1000000000);
     bound = &timeout;
   }
-  if (::ppoll(fds.data(), fds.size(), bound, nullptr) <= 0) return;
+  if (::ppoll(fds, count, bound, nullptr) <= 0) return;
   if (fds[0].revents != 0) {
-    std::uint64_t count = 0;
-    while (::read(fd_, &count, sizeof count) < 0 && errno == EINTR) {
+    std::uint64_t wakes = 0;
+    while (::read(fd_, &wakes, sizeof wakes) < 0 && errno == EINTR) {
     }
   }
-  for (size_t i = 1; i < fds.size(); ++i) {
+  for (size_t i = 1; i < count; ++i) {
     if (fds[i].revents != 0) TryRead(connections[i - 1]);
   }
 }

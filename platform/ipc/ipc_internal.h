@@ -125,6 +125,8 @@ bool FindRemoteWindow(HWND hwnd, DirectoryWindow* out);
 // Pids of other live processes that listen.
 std::vector<DWORD> RemoteProcesses();
 bool RemotePost(DWORD pid, HWND target, UINT message, WPARAM wParam, LPARAM lParam);
+// Posts to every top-level window of the other processes.
+void RemoteBroadcastPost(UINT message, WPARAM wParam, LPARAM lParam);
 // status: true when delivered and answered within timeout.
 bool RemoteSend(DWORD pid, HWND target, UINT message, WPARAM wParam, LPARAM lParam, DWORD timeoutMs,
                 LRESULT* result);

@@ -339,8 +339,7 @@ BOOL PostMessageW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   if (IsBroadcast(hwnd)) {
     for (HWND w : plat::ipc::OwnTopLevelWindows())
       plat::ipc::PostToThread(plat::ipc::WindowThread(w), w, message, wParam, lParam);
-    for (DWORD pid : plat::ipc::RemoteProcesses())
-      plat::ipc::RemotePost(pid, HWND_BROADCAST, message, wParam, lParam);
+    plat::ipc::RemoteBroadcastPost(message, wParam, lParam);
     return TRUE;
   }
   hwnd = reinterpret_cast<HWND>(plat::ipc::HwndValue(hwnd));

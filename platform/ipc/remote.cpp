@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -184,13 +185,17 @@ bool ReadFileBounded(const std::filesystem::path& path, std::string* out) {
   }
 }
 
+// Moves the window list's word on (below).
+void WindowsChanged(const std::filesystem::path& dir);
+
 // True when the process behind pid's entry still holds its lock; removes the entry otherwise.
 bool AliveOrPrune(const std::filesystem::path& dir, DWORD pid) {
   FileDescriptor fd(OpenCloexec(dir / PidName(pid, ".lock"), O_RDWR));
   if (fd.valid() && ::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) return errno == EWOULDBLOCK || errno == EAGAIN;
-  ::unlink((dir / PidName(pid, ".win")).c_str());
+  const bool listed = ::unlink((dir / PidName(pid, ".win")).c_str()) == 0;
   ::unlink((dir / PidName(pid, ".sock")).c_str());
   if (fd.valid()) ::unlink((dir / PidName(pid, ".lock")).c_str());  // while we hold it
+  if (listed) WindowsChanged(dir);
   return false;
 }
 
@@ -267,14 +272,58 @@ std::int64_t RealtimeNanoseconds() {
   return NanosecondsOf(now);
 }
 
+// A word in "windows.gen" in the runtime folder, moved on by every process that changes the
+// window list (publishing its entry, pruning a dead one): whoever last read the list knows
+// without a look at the folder whether it still holds. Null when the file cannot be used.
+struct WindowsWord {
+  std::mutex mutex;
+  std::string dir;
+  std::uint64_t* word = nullptr;
+
+  static constexpr size_t kBytes = 4096;
+
+  std::uint64_t* For(const std::string& folder) {
+    std::lock_guard<std::mutex> lock(mutex);
+    if (folder == dir) return word;
+    if (word) ::munmap(word, kBytes);
+    word = nullptr;
+    dir = folder;
+    if (folder.empty()) return nullptr;
+    const std::string file = folder + "/windows.gen";
+    FileDescriptor fd(::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
+    struct stat info {};
+    // Ours and a plain file; grown only, so a file in use keeps its word.
+    if (!fd.valid() || ::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode) ||
+        info.st_uid != ::geteuid() ||
+        (info.st_size < static_cast<off_t>(kBytes) && ::ftruncate(fd.get(), kBytes) != 0))
+      return nullptr;
+    void* mapped = ::mmap(nullptr, kBytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd.get(), 0);
+    if (mapped != MAP_FAILED) word = static_cast<std::uint64_t*>(mapped);
+    return word;
+  }
+};
+
+WindowsWord& TheWindowsWord() {
+  static WindowsWord* word = new WindowsWord;
+  return *word;
+}
+
+void WindowsChanged(const std::filesystem::path& dir) {
+  if (std::uint64_t* word = TheWindowsWord().For(dir.native()))
+    std::atomic_ref<std::uint64_t>(*word).fetch_add(1);
+}
+
 struct PeerList {
-  // Entries come and go by creating, renaming and removing files in the folder, which moves its
-  // change time. A listing holds while the change time stays, provided it was read well after that
-  // time: a change within the file system clock's granularity of the last one could keep it.
+  // Without the word: entries come and go by creating, renaming and removing files in the
+  // folder, which moves its change time. A listing then holds while the change time stays,
+  // provided it was read well after that time: a change within the file system clock's
+  // granularity of the last one could keep it.
   static constexpr std::int64_t kSettleNs = 100000000;
 
   std::mutex mutex;
   std::string dir;
+  bool valid = false;
+  std::uint64_t generation = 0;  // the word when the list was read
   std::int64_t changed = -1;
   std::int64_t readAt = 0;
   std::vector<DWORD> pids;
@@ -284,6 +333,7 @@ struct PeerList {
   }
   void Forget() {
     std::lock_guard<std::mutex> lock(mutex);
+    valid = false;
     changed = -1;
   }
 };
@@ -333,6 +383,25 @@ FileDescriptor Connect(DWORD pid) {
   return FileDescriptor();
 }
 
+// The UTF-8 name a registered message travels with. A name keeps its id within a runtime folder;
+// the names asked for are kept until the folder changes.
+std::string MessageNameBytes(UINT message) {
+  static std::mutex* mutex = new std::mutex;
+  static std::string* dir = new std::string;
+  static auto* names = new std::map<UINT, std::string>;
+  std::lock_guard<std::mutex> lock(*mutex);
+  if (!IsRuntimeDir(*dir)) {
+    names->clear();
+    *dir = RuntimeDir().native();
+  }
+  auto it = names->find(message);
+  if (it != names->end()) return it->second;
+  std::string name = WideToUtf8(RegisteredMessageName(message));
+  // An id not yet known by its name (another process's table not read yet) is asked again later.
+  if (!name.empty()) (*names)[message] = name;
+  return name;
+}
+
 bool BuildRequest(std::uint8_t kind, HWND target, UINT message, WPARAM wParam, LPARAM lParam, DWORD timeoutMs,
                   Request* r) {
   r->kind = kind;
@@ -341,7 +410,7 @@ bool BuildRequest(std::uint8_t kind, HWND target, UINT message, WPARAM wParam, L
   r->wParam = static_cast<std::uint64_t>(wParam);
   r->lParam = static_cast<std::uint64_t>(lParam);
   r->timeoutMs = timeoutMs;
-  if (message >= 0xC000) r->name = WideToUtf8(RegisteredMessageName(message));
+  if (message >= 0xC000) r->name = MessageNameBytes(message);
   if (message == WM_COPYDATA) {
     auto* cds = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
     if (cds == nullptr || cds->cbData > kMaxData || (cds->cbData > 0 && cds->lpData == nullptr)) {
@@ -565,7 +634,11 @@ void PublishWindows() {
     return;
   }
   fd.Reset();
-  if (::rename(tmp.c_str(), (dir / PidName(pid, ".win")).c_str()) != 0) LogLine("cannot list our windows");
+  if (::rename(tmp.c_str(), (dir / PidName(pid, ".win")).c_str()) != 0) {
+    LogLine("cannot list our windows");
+    return;
+  }
+  WindowsChanged(dir);
 }
 
 std::vector<DirectoryWindow> RemoteWindows() {
@@ -592,41 +665,52 @@ bool FindRemoteWindow(HWND hwnd, DirectoryWindow* out) {
   return false;
 }
 
-std::vector<DWORD> RemoteProcesses() {
-  PeerList& list = ThePeerList();
-  std::lock_guard<std::mutex> lock(list.mutex);
+namespace {
+
+// Under the peer list's lock: the list again when the folder changed since it was read.
+void RefreshPeersLocked(PeerList& list) {
   if (!IsRuntimeDir(list.dir)) {
     list.dir = RuntimeDir().native();
+    list.valid = false;
     list.changed = -1;
   }
-  if (list.dir.empty()) return {};
-  struct stat info {};
-  const std::int64_t changed = ::stat(list.dir.c_str(), &info) == 0 ? NanosecondsOf(info.st_mtim) : -1;
-  if (!list.Holds(changed)) {
+  if (list.dir.empty()) {
+    list.pids.clear();
+    return;
+  }
+  auto read = [&] {
     list.pids.clear();
     for (auto& peer : Peers())
       if (!peer.windows.empty()) list.pids.push_back(peer.pid);
-    list.changed = changed;
-    list.readAt = RealtimeNanoseconds();
+    list.valid = true;
+  };
+  if (std::uint64_t* word = TheWindowsWord().For(list.dir)) {
+    // Read before the folder, so that a change while it is read is seen next time.
+    const std::uint64_t generation = std::atomic_ref<std::uint64_t>(*word).load();
+    if (list.valid && generation == list.generation) return;
+    list.generation = generation;
+    read();
+    return;
   }
-  return list.pids;
+  struct stat info {};
+  const std::int64_t changed = ::stat(list.dir.c_str(), &info) == 0 ? NanosecondsOf(info.st_mtim) : -1;
+  if (list.valid && list.Holds(changed)) return;
+  read();
+  list.changed = changed;
+  list.readAt = RealtimeNanoseconds();
 }
 
-bool RemotePost(DWORD pid, HWND target, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (pid == 0) return false;
-  Request r;
-  if (!BuildRequest(kKindPost, target, message, wParam, lParam, 0, &r)) return false;
-  const std::string bytes = Encode(r);
+// Writes a post on pid's kept connection, making one when there is none; a connection that has
+// broken since its last post (the peer ended, or stopped reading for too long) is made once more.
+bool PostBytes(DWORD pid, const std::string& bytes) {
   Outbox& out = TheOutbox();
   std::lock_guard<std::mutex> lock(out.mutex);
   // (Asked here, where a fork has started the child's own outbox.)
-  if (pid == out.self) return false;
+  if (pid == 0 || pid == out.self) return false;
   if (!IsRuntimeDir(out.dir)) {
     out.connections.clear();
     out.dir = RuntimeDir().native();
   }
-  // A kept connection may have broken since its last post (the peer ended, or stopped reading
-  // for too long): then once more on a new one.
   for (int attempt = 0; attempt < 2; ++attempt) {
     auto it = out.connections.find(pid);
     if (it == out.connections.end()) {
@@ -640,6 +724,46 @@ bool RemotePost(DWORD pid, HWND target, UINT message, WPARAM wParam, LPARAM lPar
   // The peer is gone or deaf: the next broadcast lists the processes again.
   ThePeerList().Forget();
   return false;
+}
+
+}  // namespace
+
+std::vector<DWORD> RemoteProcesses() {
+  PeerList& list = ThePeerList();
+  std::lock_guard<std::mutex> lock(list.mutex);
+  RefreshPeersLocked(list);
+  return list.pids;
+}
+
+void RemoteBroadcastPost(UINT message, WPARAM wParam, LPARAM lParam) {
+  Request r;
+  if (!BuildRequest(kKindPost, HWND_BROADCAST, message, wParam, lParam, 0, &r)) return;
+  const std::string bytes = Encode(r);
+  PeerList& list = ThePeerList();
+  std::vector<DWORD> known;
+  {
+    std::lock_guard<std::mutex> lock(list.mutex);
+    if (!list.valid || !IsRuntimeDir(list.dir)) RefreshPeersLocked(list);
+    known = list.pids;
+  }
+  // The peers known are told first; whether the folder has changed since is asked afterwards,
+  // and the processes that have come meanwhile are told then.
+  for (DWORD pid : known) PostBytes(pid, bytes);
+  std::vector<DWORD> now;
+  {
+    std::lock_guard<std::mutex> lock(list.mutex);
+    RefreshPeersLocked(list);
+    now = list.pids;
+  }
+  for (DWORD pid : now)
+    if (std::find(known.begin(), known.end(), pid) == known.end()) PostBytes(pid, bytes);
+}
+
+bool RemotePost(DWORD pid, HWND target, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (pid == 0) return false;
+  Request r;
+  if (!BuildRequest(kKindPost, target, message, wParam, lParam, 0, &r)) return false;
+  return PostBytes(pid, Encode(r));
 }
 
 bool RemoteSend(DWORD pid, HWND target, UINT message, WPARAM wParam, LPARAM lParam, DWORD timeoutMs,

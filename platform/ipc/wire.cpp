@@ -21,19 +21,26 @@ std::uint64_t Get64(const unsigned char* p) {
 }
 
 std::string Encode(const Request& r) {
+  unsigned char h[kHeaderSize];
+  auto put = [&h](size_t at, std::uint64_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) h[at + static_cast<size_t>(i)] = static_cast<unsigned char>(v >> (8 * i));
+  };
+  put(0, kRequestMagic, 4);
+  put(4, r.kind, 4);
+  put(8, r.target, 8);
+  put(16, r.message, 4);
+  put(20, r.wParam, 8);
+  put(28, r.lParam, 8);
+  put(36, r.timeoutMs, 4);
+  put(40, r.name.size(), 4);
+  put(44, r.copyData ? r.data.size() : 0xFFFFFFFFu, 4);
+  put(48, r.dwData, 8);
   std::string b;
   b.reserve(kHeaderSize + r.name.size() + r.data.size());
-  Put32(b, kRequestMagic);
-  Put32(b, r.kind);
-  Put64(b, r.target);
-  Put32(b, r.message);
-  Put64(b, r.wParam);
-  Put64(b, r.lParam);
-  Put32(b, r.timeoutMs);
-  Put32(b, static_cast<std::uint32_t>(r.name.size()));
-  Put32(b, r.copyData ? static_cast<std::uint32_t>(r.data.size()) : 0xFFFFFFFFu);
-  Put64(b, r.dwData);
-  return b + r.name + r.data;
+  b.append(reinterpret_cast<const char*>(h), kHeaderSize);
+  b += r.name;
+  b += r.data;
+  return b;
 }
 
 bool ParseHeader(const unsigned char (&h)[kHeaderSize], Request* r, std::uint32_t* nameLength,
