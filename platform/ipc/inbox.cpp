@@ -36,6 +36,8 @@ namespace {
 constexpr auto kListenerTakesOver = std::chrono::milliseconds(50);
 // A kept connection holds posts only; anything longer than the longest post is not ours.
 constexpr size_t kMaxPending = kHeaderSize + kMaxName;
+// Connections kept at most (a few per peer); past that a sender's connection serves one post.
+constexpr size_t kMaxKept = 256;
 
 struct Inbound {
   FileDescriptor fd;
@@ -133,14 +135,21 @@ void TryRead(const std::shared_ptr<Inbound>& c) {
   if (lock.owns_lock()) ReadLocked(c);
 }
 
-// The calling thread's wake descriptor for its waits on the inbox; -1 when none can be made.
+// The calling thread's wake descriptor for its waits on the inbox, made at its first wait; -1
+// when none can be made.
 struct WakeFd {
   int fd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   ~WakeFd() {
     if (fd >= 0) ::close(fd);
   }
 };
-thread_local WakeFd t_wake;
+thread_local int t_ownWake = -1;  // the descriptor once made (threads that only notify make none)
+
+int OwnWakeFd() {
+  thread_local WakeFd wake;
+  t_ownWake = wake.fd;
+  return wake.fd;
+}
 
 void ResetInChild() {
   // The parent's connections are the parent's to read: the child closes its copies.
@@ -167,6 +176,10 @@ void KeepInboundConnection(FileDescriptor connection, pid_t pid, uid_t uid) {
   c->uid = uid;
   Inbox& inbox = TheInbox();
   std::lock_guard<std::mutex> lock(inbox.mutex);
+  if (inbox.connections.size() >= kMaxKept) {
+    LogLine("too many connections kept open: the one of pid %d is closed", static_cast<int>(pid));
+    return;
+  }
   inbox.connections.push_back(std::move(c));
   inbox.open = static_cast<int>(inbox.connections.size());
 }
@@ -185,7 +198,7 @@ void DrainInbox() {
   for (const auto& c : Connections()) TryRead(c);
 }
 
-InboxWait::InboxWait() : fd_(t_wake.fd) {
+InboxWait::InboxWait() : fd_(OwnWakeFd()) {
   if (fd_ < 0) return;
   Inbox& inbox = TheInbox();
   inbox.waiterFds.push_back(fd_);
@@ -237,7 +250,7 @@ void InboxWait::Wait(Clock::time_point deadline) {
 void WakeInboxWaitersLocked() {
   for (int fd : TheInbox().waiterFds) {
     // The notifying thread itself looks again anyway.
-    if (fd == t_wake.fd) continue;
+    if (fd == t_ownWake) continue;
     const std::uint64_t one = 1;
     while (::write(fd, &one, sizeof one) < 0 && errno == EINTR) {
     }

@@ -304,7 +304,11 @@ struct WindowsWord {
 };
 
 WindowsWord& TheWindowsWord() {
-  static WindowsWord* word = new WindowsWord;
+  static WindowsWord* word = [] {
+    auto* made = new WindowsWord;
+    pthread_atfork(nullptr, nullptr, [] { new (&TheWindowsWord().mutex) std::mutex(); });
+    return made;
+  }();
   return *word;
 }
 
@@ -386,7 +390,11 @@ FileDescriptor Connect(DWORD pid) {
 // The UTF-8 name a registered message travels with. A name keeps its id within a runtime folder;
 // the names asked for are kept until the folder changes.
 std::string MessageNameBytes(UINT message) {
-  static std::mutex* mutex = new std::mutex;
+  static std::mutex* mutex = [] {
+    auto* made = new std::mutex;
+    pthread_atfork(nullptr, nullptr, [] { new (mutex) std::mutex(); });
+    return made;
+  }();
   static std::string* dir = new std::string;
   static auto* names = new std::map<UINT, std::string>;
   std::lock_guard<std::mutex> lock(*mutex);

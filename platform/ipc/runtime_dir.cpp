@@ -1,5 +1,6 @@
 #include "platform/ipc/runtime_dir.h"
 
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -7,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <new>
 #include <string>
 
 #include "platform/ipc/ipc_internal.h"
@@ -33,7 +35,12 @@ struct Known {
 };
 
 Known& TheKnown() {
-  static Known* known = new Known;
+  static Known* known = [] {
+    auto* made = new Known;
+    // A lock a thread of the parent held at the fork is the parent's.
+    pthread_atfork(nullptr, nullptr, [] { new (&TheKnown().mutex) std::mutex(); });
+    return made;
+  }();
   return *known;
 }
 
