@@ -2,18 +2,12 @@
 // radar frames, the region map and their thumbnails), the work of a download of all maps.
 #include <benchmark/benchmark.h>
 
+#include "tests/support/system_time.h"
 #include "tools/nbupdater/sources/demo_source.h"
 
 namespace {
 
-SYSTEMTIME Noon() {
-  SYSTEMTIME t{};
-  t.wYear = 2026;
-  t.wMonth = 3;
-  t.wDay = 1;
-  t.wHour = 12;
-  return t;
-}
+SYSTEMTIME Noon() { return nbsupport::MakeSystemTime(2026, 3, 1, 12); }
 
 nbupdater::PlaceInfo Place() {
   nbupdater::demo::CDemoSource source(1);
