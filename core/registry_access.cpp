@@ -74,7 +74,8 @@ bool RegReadStringFromKey(HKEY openKey, HKEY root, const wchar_t* keyPath, const
   wchar_t* buffer = nullptr;
   bool ok = false;
   if ((rc == ERROR_SUCCESS || rc == ERROR_MORE_DATA) && type == REG_SZ) {
-    const size_t count = std::max<size_t>(1, (static_cast<size_t>(size) * 2 + sizeof(wchar_t) - 1) / sizeof(wchar_t));
+    const size_t count =
+        std::max<size_t>(1, (static_cast<size_t>(size) * 2 + sizeof(wchar_t) - 1) / sizeof(wchar_t));
     buffer = new (std::nothrow) wchar_t[count];
     if (buffer) {
       std::memset(buffer, 0, count * sizeof(wchar_t));
