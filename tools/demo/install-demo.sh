@@ -24,7 +24,7 @@ put tools/nbupdater/nbupdater nbupdater.exe
 put wake/nbwake nbwake.exe
 put tools/sitepick/sitepick Sitepick.exe
 put tools/about/about about.exe
-put shell/brevix Brevix.exe
+put shell/Brevix Brevix.exe
 if [ -f "$build/resources/NB_ENU.dll" ]; then
   install -m 644 "$build/resources/NB_ENU.dll" "$install/NB_ENU.dll"
 else
