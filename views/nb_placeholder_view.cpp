@@ -97,9 +97,12 @@ void CNBPlaceholderView::Paint(HINSTANCE, HWND, HDC dc, const RECT& rect, int) {
   HGDIOBJ previous = SelectObject(dc, captionFont);
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, RGB(0, 0, 0));
-  RECT text = rect;
   const CSharedString caption = Caption();
-  DrawTextW(dc, caption, -1, &text, DT_CENTER | DT_VCENTER | DT_WORDBREAK);
+  RECT measured = rect;
+  DrawTextW(dc, caption, -1, &measured, DT_CENTER | DT_WORDBREAK | DT_CALCRECT);
+  RECT text = rect;
+  text.top = rect.top + (rect.bottom - rect.top - (measured.bottom - measured.top)) / 2;
+  DrawTextW(dc, caption, -1, &text, DT_CENTER | DT_WORDBREAK);
   SelectObject(dc, previous);
   DeleteObject(captionFont);
 }
