@@ -4,6 +4,7 @@
 #pragma once
 
 #include <algorithm>
+#include <functional>
 #include <mutex>
 #include <stdexcept>
 #include <string>
@@ -84,6 +85,7 @@ class FakeView : public CNBConsoleView {
   void OnMinuteTick() override { Record("OnMinuteTick"); }
   bool Back(int* item) override {
     Record("Back(" + std::to_string(*item) + ")");
+    if (onBack) onBack();
     return back;
   }
   bool OnStylusMove(HWND, POINT point, int*) override {
@@ -100,6 +102,7 @@ class FakeView : public CNBConsoleView {
   bool back = false;
   bool showsAllLocations = false;
   bool throwInNotify = false;
+  std::function<void()> onBack;
   std::vector<int> noContentFor;
 
  protected:

@@ -86,6 +86,7 @@ class ShellTest : public ::testing::Test {
   void TearDown() override {
     if (g_hWnd != nullptr && IsWindow(g_hWnd)) DestroyWindow(g_hWnd);
     plat::win::PumpMessages();
+    DropQuit();
     StopDataWorkerThread();
     ClearUp();
     ClearLocationData();
@@ -104,6 +105,13 @@ class ShellTest : public ::testing::Test {
     EXPECT_TRUE(Brevix::InitInstance(nullptr, SW_SHOW));
     plat::win::PumpMessages();
     return g_hWnd;
+  }
+
+  // The WM_QUIT that destroying the main window posts.
+  static void DropQuit() {
+    MSG quit{};
+    while (PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+    }
   }
 
   // The location list loaded and a location selected, as the worker's start leaves them.
