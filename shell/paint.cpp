@@ -1,10 +1,14 @@
 #include "shell/paint.h"
 
+#include <algorithm>
+
 #include "core/auto_lock.h"
 #include "core/language.h"
 #include "core/nimbrel_options.h"
 #include "core/string_ids.h"
+#include "graphics/my_font.h"
 #include "graphics/my_hdc.h"
+#include "graphics/resource_library.h"
 #include "platform/sys/wcrt.h"
 #include "shell/brevix.h"
 #include "shell/command_line.h"
@@ -37,7 +41,9 @@ CTouchRegionList g_mainTouchRegions;
 namespace {
 
 constexpr double kLandscapeRatio = 1.3;
-constexpr int kLoadingTextCode = 11;
+constexpr float kLoadingFontCode = -10;
+constexpr int kLoadingTextChars = 256;
+constexpr int kLoadingPicture = 133;
 
 bool IsAllZero(const RECT& r) { return r.left == 0 && r.top == 0 && r.right == 0 && r.bottom == 0; }
 
@@ -101,19 +107,31 @@ void GenerateViewCache(int index, HWND window, HDC dc) {
 
 void DrawLoadingScreen(HDC dc, const RECT& rect) {
   FillRect(dc, &rect, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-  wchar_t text[256];
-  if (!LoadStringRes(IDS_LOADING, text, 256)) plat::CopyBounded(text, 256, L"Nimbrel loading...");
-  LOGFONTW face{};
-  face.lfHeight = -ScaleY(kLoadingTextCode);
-  plat::CopyBounded(face.lfFaceName, LF_FACESIZE, L"Tahoma");
-  HFONT font = CreateFontIndirectW(&face);
-  HGDIOBJ previous = SelectObject(dc, font);
-  SetBkMode(dc, TRANSPARENT);
+  wchar_t text[kLoadingTextChars];
+  if (!LoadStringRes(IDS_LOADING, text, kLoadingTextChars)) {
+    plat::CopyBounded(text, kLoadingTextChars, L"Nimbrel loading...");
+  }
+  TMyFont font(dc, kLoadingFontCode);
   SetTextColor(dc, RGB(0, 0, 0));
-  RECT box = rect;
-  DrawTextW(dc, text, -1, &box, DT_CENTER | DT_VCENTER | DT_WORDBREAK);
-  SelectObject(dc, previous);
-  DeleteObject(font);
+  SetBkMode(dc, TRANSPARENT);
+  const int height = rect.bottom - rect.top;
+  const int half = height / 2;
+  const bool tall = height > ScaleY(150);
+  POINT picture = tall ? POINT{(rect.left + rect.right) / 2, rect.top + half - ScaleY(80)}
+                       : POINT{rect.left + ScaleX(32), rect.top + half};
+  picture.y = std::max<LONG>(picture.y, ScaleY(30));
+  RECT box{rect.left + (tall ? ScaleX(1) : ScaleX(50)), 0, rect.right - ScaleX(1), rect.bottom};
+  if (tall) {
+    box.top = picture.y + ScaleY(30);
+  } else {
+    RECT measured{box.left, 0, box.right, ScaleY(1000)};
+    box.top = DrawTextW(dc, text, -1, &measured, DT_WORDBREAK | DT_CENTER | DT_CALCRECT) != 0
+                  ? rect.top + half - (measured.bottom - measured.top) / 2
+                  : rect.top + ScaleY(6);
+  }
+  DrawTextW(dc, text, -1, &box, DT_WORDBREAK | DT_CENTER);
+  DrawResourceImage(dc, picture.x, picture.y, kLoadingPicture, false);
+  DrawTextW(dc, text, -1, &box, DT_WORDBREAK | DT_CENTER);
 }
 
 void OnPaint(HWND window) {
