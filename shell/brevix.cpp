@@ -1,7 +1,6 @@
 #include "shell/brevix.h"
 
 #include <cstdint>
-#include <limits>
 #include <optional>
 #include <vector>
 
@@ -12,6 +11,7 @@
 #include "core/nimbrel_options_icons.h"
 #include "core/option_store.h"
 #include "core/processes.h"
+#include "core/program_version.h"
 #include "core/units_options.h"
 #include "core/update_options.h"
 #include "core/updater_contract.h"
@@ -19,8 +19,6 @@
 #include "core/window_messages.h"
 #include "graphics/imaging_factory.h"
 #include "platform/ipc/process.h"
-#include "platform/sys/device_state.h"
-#include "platform/sys/locale.h"
 #include "platform/sys/system_time.h"
 #include "platform/win/msgbox.h"
 #include "platform/win/shell.h"
@@ -42,21 +40,8 @@ RECT g_windowRect{};
 
 namespace {
 
-constexpr int kVersionMajor = 2;
-constexpr int kVersionMinor = 3;
-constexpr int kVersionPatch = 0;
-constexpr int kVersionBuild = 4444;
-// When this version was built: local time of the build machine, fixed in the program.
-constexpr SYSTEMTIME kBuildStamp{2009, 7, 6, 11, 2, 35, 7, 0};
-constexpr int kStampChars = 64;
 constexpr WORD kProgramIcon = 101;
 constexpr UINT kPackedByteMask = 0xFF;
-
-// The device's figures are 32-bit; a larger host figure shows as the largest one.
-DWORD Figure(SIZE_T bytes) {
-  return bytes > std::numeric_limits<DWORD>::max() ? std::numeric_limits<DWORD>::max()
-                                                   : static_cast<DWORD>(bytes);
-}
 
 int LaunchMessageBox(const wchar_t* text, const wchar_t* caption, UINT type) {
   return MessageBoxW(g_hWnd, text, caption, type);
@@ -97,18 +82,13 @@ void LoadConfiguration() {
 }
 
 void LogVersion() {
-  wchar_t time[kStampChars] = {};
-  wchar_t date[kStampChars] = {};
-  GetTimeFormatW(LOCALE_USER_DEFAULT, 0, &kBuildStamp, nullptr, time, kStampChars);
-  GetDateFormatW(LOCALE_USER_DEFAULT, 0, &kBuildStamp, nullptr, date, kStampChars);
-  Log(L"Nimbrel V%d.%d.%d (%d) %s %s", kVersionMajor, kVersionMinor, kVersionPatch, kVersionBuild, time,
-      date);
+  Log(L"%s", FormatVersionLine().c_str());
   if (!g_options.Debug) return;
-  MEMORYSTATUS memory{};
-  memory.dwLength = sizeof memory;
-  GlobalMemoryStatus(&memory);
-  Log(L"AvailPhys:    %lu", Figure(memory.dwAvailPhys));
-  Log(L"AvailVirtual: %lu", Figure(memory.dwAvailVirtual));
+  DWORD physical = 0;
+  DWORD virtualMemory = 0;
+  GetAvailableMemoryFigures(&physical, &virtualMemory);
+  Log(L"AvailPhys:    %lu", physical);
+  Log(L"AvailVirtual: %lu", virtualMemory);
 }
 
 void ResetShellState() {
