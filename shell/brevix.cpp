@@ -19,6 +19,7 @@
 #include "core/window_messages.h"
 #include "graphics/imaging_factory.h"
 #include "platform/ipc/process.h"
+#include "platform/ipc/thread.h"
 #include "platform/sys/system_time.h"
 #include "platform/win/msgbox.h"
 #include "platform/win/shell.h"
@@ -43,8 +44,12 @@ namespace {
 constexpr WORD kProgramIcon = 101;
 constexpr UINT kPackedByteMask = 0xFF;
 
+DWORD g_uiThreadId = 0;
+
+// The box over the main window; a box asked for by the data worker (the location list starting
+// the updater) has no owner, since a window belongs to the thread that made it.
 int LaunchMessageBox(const wchar_t* text, const wchar_t* caption, UINT type) {
-  return MessageBoxW(g_hWnd, text, caption, type);
+  return MessageBoxW(GetCurrentThreadId() == g_uiThreadId ? g_hWnd : nullptr, text, caption, type);
 }
 
 // The hand-over messages exist: registered now when they were not.
@@ -198,6 +203,7 @@ int WinMain(HINSTANCE instance, HINSTANCE, LPWSTR commandLine, int showCommand) 
   CoInitializeEx(nullptr, COINIT_MULTITHREADED);
   CreateImagingFactory();
   ReplaceRecordedInstance();
+  g_uiThreadId = GetCurrentThreadId();
   SetLaunchMessageBox(&LaunchMessageBox);
   LocationListServices services;
   services.sleep = &DataWorkerSleep;

@@ -24,10 +24,6 @@ class DataWorkerTest : public ShellTest {
     ShellTest::SetUp();
     SetConsoleViewMaker(&MakeFakeView);
   }
-  void TearDown() override {
-    SetLocationListServices(LocationListServices{});
-    ShellTest::TearDown();
-  }
 
   // The worker's start and its first pass, stepped on this thread; then the fake views.
   void StartStepped() {

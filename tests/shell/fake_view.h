@@ -8,12 +8,14 @@
 #include <mutex>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/connection_state.h"
 #include "views/custom_skin_view.h"
 #include "views/nb_console_view.h"
 #include "views/view_factory.h"
+#include "weatherdata/location_list.h"
 
 namespace shelltest {
 
@@ -82,7 +84,16 @@ class FakeView : public CNBConsoleView {
     if (throwInNotify) throw std::runtime_error("fake");
     return 42;
   }
-  void OnMinuteTick() override { Record("OnMinuteTick"); }
+  void OnMinuteTick() override {
+    // Another thread cannot take the locations while the caller holds them.
+    bool held = false;
+    std::thread other([&] {
+      held = !TryEnterCriticalSection(&g_csLocations);
+      if (!held) LeaveCriticalSection(&g_csLocations);
+    });
+    other.join();
+    Record(held ? "OnMinuteTick(locked)" : "OnMinuteTick");
+  }
   bool Back(int* item) override {
     Record("Back(" + std::to_string(*item) + ")");
     if (onBack) onBack();

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "core/core_profile.h"
+#include "core/processes.h"
 #include "core/view_settings.h"
 #include "platform/ipc/window.h"
 #include "platform/sys/device_root.h"
@@ -94,6 +95,8 @@ class ShellTest : public ::testing::Test {
     SetConsoleViewMaker(nullptr);
     SetShutdownNowAction(nullptr);
     SetStuckWorkerHandler(nullptr);
+    SetLocationListServices(LocationListServices{});
+    SetLaunchMessageBox(nullptr);
     MakerLog() = FakeMakerLog();
     ResetShellForTest();
     nbsupport::RemoveTestDeviceRoot(root_);

@@ -143,6 +143,23 @@ TEST_F(StartupTest, ClosingSavesTheViewSettings) {
   EXPECT_EQ(ReadOptionDword(L"BXViewSettings", NB_REG_KEY_BREVIX).value_or(0), 0x41d5000au);
 }
 
+LRESULT CALLBACK SomeoneElsesProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+TEST_F(StartupTest, AWindowThatCannotBeMadeEndsTheStartWithTheWorkerStopped) {
+  WNDCLASSW taken{};
+  taken.lpfnWndProc = &SomeoneElsesProc;
+  taken.lpszClassName = NB_MAIN_WINDOW_CLASS;
+  ASSERT_NE(RegisterClassW(&taken), 0);
+  wchar_t line[] = L"";
+  EXPECT_EQ(Brevix::WinMain(nullptr, nullptr, line, SW_SHOW), 0);
+  EXPECT_EQ(g_workerThread, nullptr);
+  EXPECT_FALSE(g_workerAlive);
+  EXPECT_EQ(g_Cities, nullptr);  // freed only once the worker had stopped
+  EXPECT_EQ(ReadOptionDword(NB_PROCID_BREVIX).value_or(0), GetCurrentProcessId());
+}
+
 TEST_F(StartupTest, ASecondStartHandsItsLocationToTheRunningInstanceAndEndsWithZero) {
   LoadLocations();
   StartWindow();

@@ -8,11 +8,13 @@
 
 #include "core/view_settings.h"
 #include "core/window_messages.h"
+#include "platform/sys/system_time.h"
 #include "platform/win/msgbox.h"
 #include "shell/input.h"
 #include "shell/skin_handover.h"
 #include "shell/tab_strip.h"
 #include "tests/shell/shell_test_support.h"
+#include "tests/support/system_time.h"
 
 namespace shelltest {
 namespace {
@@ -205,6 +207,21 @@ TEST_F(WindowProcedureTest, StylusMovesReachTheViewInViewCoordinatesOnlyWhenClai
   SendMessageW(g_hWnd, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(50, 60));
   EXPECT_EQ(View(g_curView)->Count("OnStylusMove"), 1);
   EXPECT_EQ(View(g_curView)->Count("OnStylusMove(50,40)"), 1);
+}
+
+TEST_F(WindowProcedureTest, TheMinuteTimerTicksEveryViewUnderTheLocationLockOncePerMinute) {
+  ASSERT_EQ(g_minuteTimer, kMinuteTimerId);
+  plat::SetClockForTesting(nbsupport::MakeSystemTime(2009, 7, 12, 12, 0, 30));
+  GetLocalTime(&g_minuteTickTime);
+  g_minuteTickTime.wMinute = static_cast<WORD>((g_minuteTickTime.wMinute + 59) % 60);
+  SendMessageW(g_hWnd, WM_TIMER, kMinuteTimerId, 0);
+  SendMessageW(g_hWnd, WM_TIMER, kMinuteTimerId, 0);  // the same minute: nothing more
+  plat::ResetClockForTesting();
+  for (int i = 0; i < g_viewCount; ++i) {
+    EXPECT_EQ(View(i)->Count("OnMinuteTick"), 1) << i;
+    EXPECT_EQ(View(i)->Count("OnMinuteTick(locked)"), 1) << i;
+  }
+  EXPECT_EQ(g_minuteTimer, kMinuteTimerId);  // set again, now for 60 s
 }
 
 TEST_F(WindowProcedureTest, HotKeysNavigateAndKeyUpsAreRefused) {
