@@ -45,9 +45,10 @@ function(nb_test name)
 endfunction()
 
 # nb_bench(<name> LIBS <targets...>): one Google Benchmark program from <name>.cpp, with the test
-# support library.
+# support library and the fixtures folder (NB_FIXTURES).
 function(nb_bench name)
   cmake_parse_arguments(NB "" "" "LIBS" ${ARGN})
   add_executable(${name} ${CMAKE_CURRENT_SOURCE_DIR}/${name}.cpp)
   target_link_libraries(${name} PRIVATE ${NB_LIBS} nb_test_support benchmark::benchmark Threads::Threads)
+  target_compile_definitions(${name} PRIVATE NB_FIXTURES="${PROJECT_SOURCE_DIR}/tests/fixtures")
 endfunction()
