@@ -4,7 +4,6 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -20,13 +19,9 @@ constexpr int kLocations = 200;
 // comes before them, so that the list's values land in it).
 std::vector<nbreg::RegChange> TwoHundredLocations() {
   const std::vector<std::wstring> codes = nbtest::LocationCodes(kLocations);
-  std::vector<nbreg::RegChange> changes;
-  std::string error;
-  if (!nbtest::ReplicateLocation(std::filesystem::path(NB_FIXTURES) / "locations" / "one.reg", L"ABCD", codes,
-                                 &changes, &error)) {
-    std::fprintf(stderr, "fixture: %s\n", error.c_str());
-    return {};
-  }
+  std::vector<nbreg::RegChange> changes =
+      nbtest::ReplicateLocation(std::filesystem::path(NB_FIXTURES) / "locations" / "one.reg", L"ABCD", codes);
+  if (changes.empty()) return {};
   std::erase_if(changes, [](const nbreg::RegChange& c) { return c.name == L"CityCode1"; });
   std::vector<nbreg::RegChange> list;
   for (size_t i = 0; i < codes.size(); ++i) {
@@ -43,19 +38,12 @@ std::vector<nbreg::RegChange> TwoHundredLocations() {
   return changes;
 }
 
-class Store {
- public:
-  Store() : changes_(TwoHundredLocations()), store_("bench_locations", changes_) {}
-  ~Store() { ClearLocationData(); }
-  bool ok() const { return !changes_.empty() && store_.ok(); }
-
- private:
-  std::vector<nbreg::RegChange> changes_;
-  nbtest::FixtureStore store_;
-};
-
-Store& TheStore() {
-  static Store store;
+// The store of the whole run; the location objects go before it at the end.
+const nbtest::FixtureStore& TheStore() {
+  static const nbtest::FixtureStore store("bench_locations", TwoHundredLocations());
+  static const struct ClearAtExit {
+    ~ClearAtExit() { ClearLocationData(); }
+  } clear;
   return store;
 }
 

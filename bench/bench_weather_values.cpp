@@ -2,7 +2,6 @@
 // worker does after an update and what the first paint waits for.
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -45,38 +44,17 @@ struct Location {
   }
 };
 
-// The fixture location under 200 codes.
-std::vector<nbreg::RegChange> TwoHundredLocations() {
-  std::vector<nbreg::RegChange> changes;
-  std::string error;
-  if (!nbtest::ReplicateLocation(std::filesystem::path(NB_FIXTURES) / "weatherdata" / "location.reg",
-                                 L"TEST1", nbtest::LocationCodes(kLocations), &changes, &error)) {
-    std::fprintf(stderr, "fixture: %s\n", error.c_str());
-    return {};
-  }
-  return changes;
-}
-
 // A device root holding 200 copies of the fixture location, kept for the whole run.
-class Store {
- public:
-  Store() : changes_(TwoHundredLocations()), store_("bench_weather_values", changes_) {
-    plat::SetClockForTesting(FixtureNow());
-  }
-  ~Store() { plat::ResetClockForTesting(); }
-  bool ok() const { return !changes_.empty() && store_.ok(); }
-
- private:
-  std::vector<nbreg::RegChange> changes_;
-  nbtest::FixtureStore store_;
-};
-
-Store& TheStore() {
-  static Store store;
+const nbtest::FixtureStore& TheStore() {
+  static const nbtest::FixtureStore store(
+      "bench_weather_values",
+      nbtest::ReplicateLocation(std::filesystem::path(NB_FIXTURES) / "weatherdata" / "location.reg", L"TEST1",
+                                nbtest::LocationCodes(kLocations)));
   return store;
 }
 
 void BM_LoadAndSort200Locations(benchmark::State& state) {
+  plat::SetClockForTesting(FixtureNow());
   if (!TheStore().ok()) {
     state.SkipWithError("fixture store");
     return;

@@ -34,6 +34,14 @@ void PumpMessages() {
   while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
 }
 
+HWND MakeListener(const wchar_t* className, WNDPROC proc) {
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = proc;
+  wc.lpszClassName = className;
+  RegisterClassW(&wc);
+  return CreateWindowW(className, L"Brevix", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+}
+
 int WaitPumping(HANDLE process, int timeoutSeconds) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
   while (WaitForSingleObject(process, 0) == WAIT_TIMEOUT && std::chrono::steady_clock::now() < deadline) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/ipc/process.h"
+#include "platform/ipc/window.h"
 
 namespace nbtest {
 
@@ -32,6 +33,11 @@ class ChildProcesses {
 
 // Dispatches every message queued for this thread.
 void PumpMessages();
+
+// A 1 x 1 window of its own class with proc, titled "Brevix" like the main program so that the
+// programs a test starts find it and what they send the main program reaches it; null when it
+// could not be made.
+HWND MakeListener(const wchar_t* className, WNDPROC proc);
 
 // Waits up to timeoutSeconds for the process to end, dispatching this thread's messages
 // meanwhile; its exit code (STILL_ACTIVE when it runs on).

@@ -13,20 +13,16 @@ std::vector<std::wstring> LocationCodes(int count) {
   return codes;
 }
 
-bool ReplicateLocation(const std::filesystem::path& regFile, const std::wstring& placeholder,
-                       const std::vector<std::wstring>& codes, std::vector<nbreg::RegChange>* changes,
-                       std::string* error) {
+std::vector<nbreg::RegChange> ReplicateLocation(const std::filesystem::path& regFile,
+                                                const std::wstring& placeholder,
+                                                const std::vector<std::wstring>& codes) {
   std::ifstream in(regFile, std::ios::binary);
   const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
                                         std::istreambuf_iterator<char>());
   const nbreg::ParsedRegFile parsed = nbreg::ParseRegFile(bytes);
-  if (!in.good() && bytes.empty()) {
-    *error = "cannot read " + regFile.string();
-    return false;
-  }
   if (!parsed.ok) {
-    *error = regFile.string() + ":" + std::to_string(parsed.errorLine) + ": " + parsed.error;
-    return false;
+    std::fprintf(stderr, "fixture %s:%d: %s\n", regFile.c_str(), parsed.errorLine, parsed.error.c_str());
+    return {};
   }
   // A value goes to the key of the key line before it: keys move with their values.
   std::vector<std::vector<nbreg::RegChange>> shared, location;
@@ -42,25 +38,25 @@ bool ReplicateLocation(const std::filesystem::path& regFile, const std::wstring&
     }
     current->back().push_back(change);
   }
-  changes->clear();
-  for (const auto& key : shared) changes->insert(changes->end(), key.begin(), key.end());
+  std::vector<nbreg::RegChange> changes;
+  for (const auto& key : shared) changes.insert(changes.end(), key.begin(), key.end());
   for (const std::wstring& code : codes) {
     for (const auto& key : location) {
       for (nbreg::RegChange change : key) {
         const size_t at = change.keyPath.find(placeholder);
         if (at != std::wstring::npos) change.keyPath.replace(at, placeholder.size(), code);
-        changes->push_back(change);
+        changes.push_back(change);
       }
     }
   }
-  return true;
+  return changes;
 }
 
 FixtureStore::FixtureStore(const std::string& tag, const std::vector<nbreg::RegChange>& changes)
     : root_(tag) {
   std::string error;
-  ok_ = nbreg::ApplyRegChanges(changes, &error);
-  if (!ok_) std::fprintf(stderr, "fixture store: %s\n", error.c_str());
+  ok_ = !changes.empty() && nbreg::ApplyRegChanges(changes, &error);
+  if (!ok_ && !changes.empty()) std::fprintf(stderr, "fixture store: %s\n", error.c_str());
 }
 
 }  // namespace nbtest

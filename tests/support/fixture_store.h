@@ -15,13 +15,15 @@ std::vector<std::wstring> LocationCodes(int count);
 
 // The changes of a .reg fixture that holds one location, made to hold one location per code:
 // each key whose path contains `placeholder` comes once per code, with the placeholder replaced
-// by the code; every other key once, before them. False with *error when the file does not parse.
-bool ReplicateLocation(const std::filesystem::path& regFile, const std::wstring& placeholder,
-                       const std::vector<std::wstring>& codes, std::vector<nbreg::RegChange>* changes,
-                       std::string* error);
+// by the code; every other key once, before them. None, with the reason on stderr, when the file
+// does not parse.
+std::vector<nbreg::RegChange> ReplicateLocation(const std::filesystem::path& regFile,
+                                                const std::wstring& placeholder,
+                                                const std::vector<std::wstring>& codes);
 
-// A device root of its own whose store holds the changes, for as long as the object lives. A
-// failure is written to stderr and leaves ok() false.
+// A device root of its own whose store holds the changes, for as long as the object lives (a
+// benchmark keeps one for its whole run). No changes, or changes that do not apply (the reason
+// goes to stderr), leave ok() false.
 class FixtureStore {
  public:
   FixtureStore(const std::string& tag, const std::vector<nbreg::RegChange>& changes);

@@ -108,12 +108,7 @@ class WakeProcessTest : public ::testing::Test {
   }
 
   void Listen() {
-    WNDCLASSW wc{};
-    wc.lpfnWndProc = &ListenerProc;
-    wc.lpszClassName = L"NbWakeListener";
-    RegisterClassW(&wc);
-    listener_ =
-        CreateWindowW(L"NbWakeListener", L"Brevix", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+    listener_ = nbtest::MakeListener(L"NbWakeListener", &ListenerProc);
     ASSERT_NE(listener_, nullptr);
   }
 

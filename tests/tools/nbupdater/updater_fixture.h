@@ -77,12 +77,7 @@ class DemoDeviceTest : public ::testing::Test {
   }
 
   void Listen() {
-    WNDCLASSW wc{};
-    wc.lpfnWndProc = &ListenerProc;
-    wc.lpszClassName = L"NbUpdaterListener";
-    RegisterClassW(&wc);
-    listener_ =
-        CreateWindowW(L"NbUpdaterListener", L"Brevix", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+    listener_ = MakeListener(L"NbUpdaterListener", &ListenerProc);
     ASSERT_NE(listener_, nullptr);
   }
 
