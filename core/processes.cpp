@@ -14,6 +14,7 @@
 #include "platform/ipc/message.h"
 #include "platform/ipc/process.h"
 #include "platform/ipc/window.h"
+#include "platform/sys/scoped.h"
 #include "platform/win/msgbox.h"
 
 CSharedString g_TerminateWindowTitle;
@@ -39,15 +40,15 @@ void LoadTextOr(UINT id, const wchar_t* fallback, wchar_t* buffer, int capacity)
   }
 }
 
-bool TerminateOpened(HANDLE process) {
-  if (process == nullptr) return false;
-  const bool terminated = TerminateProcess(process, kTerminateExitCode) != FALSE;
+bool TerminateOpened(HANDLE opened) {
+  const plat::ScopedHandle process(opened);
+  if (!process) return false;
+  const bool terminated = TerminateProcess(process.Get(), kTerminateExitCode) != FALSE;
   if (!terminated) {
     const DWORD error = GetLastError();
     if (error != ERROR_INVALID_HANDLE)
       Log(L"Terminating process failed - error = %d", static_cast<int>(error));
   }
-  CloseHandle(process);
   return terminated;
 }
 
@@ -73,11 +74,8 @@ bool LaunchApplication(const wchar_t* path, const wchar_t* arguments, bool check
   PROCESS_INFORMATION info{};
   const bool created = CreateProcessW(program, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
                                       nullptr, &info) != FALSE;
+  const plat::ScopedHandle thread(info.hThread), process(info.hProcess);  // not waited for
   Log(L"LaunchApplication: %s %s", program, args);
-  if (created) {
-    CloseHandle(info.hThread);
-    CloseHandle(info.hProcess);
-  }
   return created;
 }
 
@@ -89,7 +87,7 @@ bool OpenDocument(const wchar_t* pathOrUrl) {
   info.lpFile = pathOrUrl;
   info.nShow = 0;
   const bool opened = ShellExecuteExW(&info) != FALSE;
-  if (info.hProcess != nullptr) CloseHandle(info.hProcess);
+  const plat::ScopedHandle process(info.hProcess);  // not waited for
   return opened;
 }
 

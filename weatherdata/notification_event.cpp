@@ -9,6 +9,7 @@
 #include "core/registry_access.h"
 #include "core/window_messages.h"
 #include "platform/registry/registry.h"
+#include "platform/registry/scoped_key.h"
 #include "platform/sys/numbers.h"
 #include "platform/sys/system_time.h"
 #include "platform/sys/wformat.h"
@@ -143,13 +144,15 @@ void LoadNotificationEvents() {
   CNotificationEventsLock lock;
   for (auto& slot : g_events.slots) slot.reset();
 
-  HKEY key = nullptr;
-  if (RegOpenKeyExW(HKEY_CURRENT_USER, kNotificationEventsKey, 0, KEY_READ, &key) != ERROR_SUCCESS) return;
+  plat::ScopedKey key;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, kNotificationEventsKey, 0, KEY_READ, key.Receive()) != ERROR_SUCCESS)
+    return;
   size_t next = 0;
   for (DWORD index = 0;; ++index) {
     wchar_t name[kEnumNameChars];
     DWORD nameChars = kEnumNameChars;
-    if (RegEnumValueW(key, index, name, &nameChars, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
+    if (RegEnumValueW(key.Get(), index, name, &nameChars, nullptr, nullptr, nullptr, nullptr) !=
+        ERROR_SUCCESS)
       break;
     const int id = static_cast<int>(plat::ParseLong(name));
     if (id == 0) continue;
@@ -159,7 +162,7 @@ void LoadNotificationEvents() {
     if (!event->Parse(id)) break;
     g_events.slots[next++] = std::move(event);
   }
-  RegCloseKey(key);
+  key.Reset();
   ExpireEvents();
 }
 

@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdarg>
 #include <cstdio>
 #include <cwctype>
 #include <map>
@@ -64,15 +63,6 @@ std::wstring Lower(std::wstring_view s) {
   std::wstring out(s);
   for (auto& c : out) c = static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c)));
   return out;
-}
-
-void LogLine(const char* format, ...) {
-  char buffer[512];
-  va_list args;
-  va_start(args, format);
-  std::vsnprintf(buffer, sizeof buffer, format, args);
-  va_end(args);
-  std::fprintf(stderr, "nimbrel ipc: %s\n", buffer);
 }
 
 int OpenCloexec(const std::filesystem::path& path, int flags, int mode) {

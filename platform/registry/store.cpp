@@ -8,8 +8,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <cstdarg>
-#include <cstdio>
 #include <cstdlib>
 #include <new>
 #include <system_error>
@@ -117,15 +115,6 @@ int ExecText(sqlite3* db, const char* sql) {
 }
 
 }  // namespace
-
-void LogLine(const char* format, ...) {
-  std::va_list args;
-  va_start(args, format);
-  std::fputs("registry: ", stderr);
-  std::vfprintf(stderr, format, args);
-  std::fputc('\n', stderr);
-  va_end(args);
-}
 
 Statement::~Statement() {
   sqlite3_reset(stmt_);

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "platform/sys/log_line.h"
 #include "platform/types.h"
 
 namespace plat::reg {
@@ -183,7 +184,7 @@ class Store {
   std::uint64_t valueStamp_ = 0;
 };
 
-// Logs a line of the registry layer to stderr.
-void LogLine(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// The registry layer's lines on stderr.
+inline constexpr LogArea LogLine{"registry"};
 
 }  // namespace plat::reg

@@ -17,6 +17,7 @@
 #include "platform/sys/wformat.h"
 #include "platform/win/backend.h"
 #include "services_fixture.h"
+#include "tests/support/child_processes.h"
 
 namespace {
 
@@ -302,13 +303,7 @@ class ProcessTerminationTest : public MessagesTest {
     const std::filesystem::path target = Host(L"\\program files\\qorv\\nimbrel\\" + program);
     std::filesystem::create_directories(target.parent_path());
     if (!std::filesystem::exists(target)) std::filesystem::copy_file(NB_CORE_TEST_HELPER, target);
-    std::wstring line = L"sleep 60000";
-    PROCESS_INFORMATION info{};
-    const std::wstring path = L"\\program files\\qorv\\nimbrel\\" + program + L".exe";
-    EXPECT_TRUE(CreateProcessW(path.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                               nullptr, &info));
-    started_.push_back(info);
-    return info;
+    return started_.Start(L"\\program files\\qorv\\nimbrel\\" + program + L".exe", L"sleep 60000");
   }
   static bool Ended(const PROCESS_INFORMATION& info, DWORD* code) {
     if (WaitForSingleObject(info.hProcess, 5000) != WAIT_OBJECT_0) return false;
@@ -316,15 +311,10 @@ class ProcessTerminationTest : public MessagesTest {
     return true;
   }
   void TearDown() override {
-    for (PROCESS_INFORMATION& info : started_) {
-      TerminateProcess(info.hProcess, 1);
-      WaitForSingleObject(info.hProcess, 5000);
-      CloseHandle(info.hProcess);
-      CloseHandle(info.hThread);
-    }
+    started_.EndAll();
     MessagesTest::TearDown();
   }
-  std::vector<PROCESS_INFORMATION> started_;
+  nbtest::ChildProcesses started_;
 };
 
 TEST_F(ProcessTerminationTest, TerminateProcessByIdEndsOursOnly) {

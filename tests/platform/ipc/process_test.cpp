@@ -1,17 +1,16 @@
 #include "platform/ipc/process.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <unistd.h>
 
 #include <filesystem>
 
 #include "ipc_test_support.h"
 #include "platform/sys/device_root.h"
+#include "platform/testing/test_os.h"
 
 namespace {
 
-using ipctest::RuntimeDirTest;
+using nbtest::RuntimeDirTest;
 
 TEST(Arguments, SplitAtBlanksWithQuotes) {
   struct Case {
@@ -161,14 +160,14 @@ TEST_F(Processes, ShellOpenHandsOneArgumentToTheLauncher) {
   plat::SetShellOpenLauncher(nullptr);
 
   // The real launcher, pointed at our helper: started with the target as its only argument.
-  setenv("NIMBREL_OPEN_COMMAND", IPC_HELPER, 1);
+  plat::test_os::SetEnv("NIMBREL_OPEN_COMMAND", IPC_HELPER);
   info.lpFile = L"sleep";
   EXPECT_TRUE(ShellExecuteExW(&info));
   ASSERT_NE(info.hProcess, nullptr);
   EXPECT_EQ(WaitForSingleObject(info.hProcess, 100), WAIT_TIMEOUT);  // it sleeps: argv[1] was "sleep"
   TerminateProcess(info.hProcess, 0);
   CloseHandle(info.hProcess);
-  unsetenv("NIMBREL_OPEN_COMMAND");
+  plat::test_os::UnsetEnv("NIMBREL_OPEN_COMMAND");
 }
 
 }  // namespace

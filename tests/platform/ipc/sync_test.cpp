@@ -1,7 +1,6 @@
 #include "platform/ipc/sync.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
 #include <atomic>
 #include <chrono>
@@ -10,6 +9,7 @@
 #include "ipc_test_support.h"
 #include "platform/ipc/ipc_internal.h"
 #include "platform/ipc/thread.h"
+#include "platform/testing/test_os.h"
 
 namespace {
 
@@ -110,7 +110,7 @@ TEST(Mutexes, ReentrantForTheOwnerExclusiveForOthers) {
   CloseHandle(m);
 }
 
-class NamedEvents : public ipctest::RuntimeDirTest {};
+class NamedEvents : public nbtest::RuntimeDirTest {};
 
 TEST_F(NamedEvents, SecondCreateInTheProcessSharesTheObject) {
   HANDLE first = CreateEventW(nullptr, TRUE, FALSE, L"NBUpdater");
@@ -213,17 +213,17 @@ TEST(Threads, BelowNormalPriorityLowersTheThreadsNiceValue) {
       nullptr, 0,
       [](LPVOID) -> DWORD {
         WaitForSingleObject(go, 10000);
-        niceSeen = getpriority(PRIO_PROCESS, static_cast<id_t>(GetCurrentThreadId()));
+        niceSeen = plat::test_os::NiceValue(GetCurrentThreadId());
         return 0;
       },
       nullptr, 0, nullptr);
-  int before = getpriority(PRIO_PROCESS, 0);
+  int before = plat::test_os::NiceValue(0);
   EXPECT_TRUE(SetThreadPriority(t, THREAD_PRIORITY_BELOW_NORMAL));
   EXPECT_EQ(GetThreadPriority(t), THREAD_PRIORITY_BELOW_NORMAL);
   SetEvent(go);
   WaitForSingleObject(t, 10000);
   EXPECT_GE(niceSeen.load(), std::min(before + 5, 19));
-  EXPECT_EQ(getpriority(PRIO_PROCESS, 0), before);  // the process itself is untouched
+  EXPECT_EQ(plat::test_os::NiceValue(0), before);  // the process itself is untouched
   EXPECT_FALSE(SetThreadPriority(t, 7));
   CloseHandle(t);
   CloseHandle(go);

@@ -7,7 +7,8 @@
 #include <vector>
 
 #include "platform/registry/registry.h"
-#include "tests/platform/registry/temp_root.h"
+#include "platform/sys/device_root.h"
+#include "tests/support/registry_root_test.h"
 
 namespace {
 
@@ -369,7 +370,7 @@ TEST_F(RegistryRootTest, DeleteKeyRemovesTheTreeAndOldHandlesSeeItGone) {
 TEST_F(RegistryRootTest, ANewDeviceRootIsANewStore) {
   HKEY key = Create(HKEY_CURRENT_USER, L"Root");
   ASSERT_EQ(SetDword(key, L"v", 1), ERROR_SUCCESS);
-  const std::filesystem::path other = nbtest::MakeTempRoot("other");
+  const std::filesystem::path other = nbtest::MakeTempFolder("other");
   plat::SetDeviceRoot(other);
   HKEY probe = nullptr;
   EXPECT_EQ(Open(HKEY_CURRENT_USER, L"Root", &probe), ERROR_FILE_NOT_FOUND);

@@ -9,7 +9,8 @@
 
 #include "platform/registry/registry.h"
 #include "platform/sys/device_root.h"
-#include "tests/platform/registry/temp_root.h"
+#include "platform/testing/test_os.h"
+#include "tests/support/registry_root_test.h"
 #include "tools/nbreg/nbreg_cli.h"
 
 namespace {
@@ -72,7 +73,7 @@ class NbregTest : public nbtest::RegistryRootTest {
   // A second, empty device root for this test.
   void FreshRoot() {
     plat::CloseRegistryStore();
-    extra_.push_back(nbtest::MakeTempRoot("extra"));
+    extra_.push_back(nbtest::MakeTempFolder("extra"));
     plat::SetDeviceRoot(extra_.back());
   }
 
@@ -236,20 +237,19 @@ TEST_F(NbregTest, UsageErrors) {
 }
 
 TEST_F(NbregTest, TheDeviceRootComesFromTheOptionOrTheEnvironment) {
-  const std::filesystem::path byOption = nbtest::MakeTempRoot("option");
+  const std::filesystem::path byOption = nbtest::MakeTempFolder("option");
   extra_.push_back(byOption);
   EXPECT_EQ(Run({"--root", byOption.string(), "set", "HKCU\\A", "n", "--dword", "1"}).status, 0);
   EXPECT_TRUE(std::filesystem::exists(byOption / "registry.db"));
 
   // The program itself, with NIMBREL_ROOT and its exit statuses.
-  const std::filesystem::path byEnv = nbtest::MakeTempRoot("env");
+  const std::filesystem::path byEnv = nbtest::MakeTempFolder("env");
   extra_.push_back(byEnv);
   const std::string program = std::string(NB_BINARY_DIR) + "/tools/nbreg/nbreg";
   auto run = [&](const std::string& args) {
     const std::string command =
         "NIMBREL_ROOT='" + byEnv.string() + "' '" + program + "' " + args + " >/dev/null 2>&1";
-    const int status = std::system(command.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return plat::test_os::ShellExitStatus(command);
   };
   EXPECT_EQ(run("set 'HKLM\\System\\State\\Hardware' Cradled --dword 1"), 0);
   EXPECT_EQ(run("get 'HKLM\\System\\State\\Hardware' Cradled"), 0);
