@@ -54,4 +54,10 @@ bool IsCloseOnExec(int descriptor) { return (::fcntl(descriptor, F_GETFD) & FD_C
 
 bool IsCloseOnExec(std::FILE* stream) { return stream != nullptr && IsCloseOnExec(::fileno(stream)); }
 
+long PeakResidentKilobytes() {
+  rusage usage{};
+  ::getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
+}
+
 }  // namespace plat::test_os

@@ -38,4 +38,7 @@ int NiceValue(unsigned long threadId);
 bool IsCloseOnExec(int descriptor);
 bool IsCloseOnExec(std::FILE* stream);
 
+// The peak resident set of this process so far, in kilobytes.
+long PeakResidentKilobytes();
+
 }  // namespace plat::test_os
