@@ -288,7 +288,8 @@ bool CAlphaImage::Rotate(int steps) {
   std::unique_ptr<BYTE[]> newRed(NewPlane(bytes)), newGreen(NewPlane(bytes)), newBlue(NewPlane(bytes)),
       newAlpha(NewPlane(bytes));
   if (!newRed || !newGreen || !newBlue || !newAlpha) return false;
-  std::memset(newAlpha.get(), 0, bytes);
+  // Pixels whose neighbours lie outside stay clear; zeroed colours keep the result repeatable.
+  for (BYTE* plane : {newRed.get(), newGreen.get(), newBlue.get(), newAlpha.get()}) std::memset(plane, 0, bytes);
   const double cosA = CosSixDegreeSteps(steps);
   const double sinA = CosSixDegreeSteps((steps + 45) % 60);
   const int c = width / 2;
