@@ -289,7 +289,8 @@ bool CAlphaImage::Rotate(int steps) {
       newAlpha(NewPlane(bytes));
   if (!newRed || !newGreen || !newBlue || !newAlpha) return false;
   // Pixels whose neighbours lie outside stay clear; zeroed colours keep the result repeatable.
-  for (BYTE* plane : {newRed.get(), newGreen.get(), newBlue.get(), newAlpha.get()}) std::memset(plane, 0, bytes);
+  for (BYTE* plane : {newRed.get(), newGreen.get(), newBlue.get(), newAlpha.get()})
+    std::memset(plane, 0, bytes);
   const double cosA = CosSixDegreeSteps(steps);
   const double sinA = CosSixDegreeSteps((steps + 45) % 60);
   const int c = width / 2;

@@ -129,4 +129,33 @@ inline std::vector<std::uint8_t> Tga(int width, int height, int depth, int descr
   return out;
 }
 
+// A 24-bit bottom-up .bmp file of width x height pixels given as COLORREFs from the top row.
+inline std::vector<std::uint8_t> Bmp(int width, int height, const std::vector<COLORREF>& pixels) {
+  const std::uint32_t rowBytes = (static_cast<std::uint32_t>(width) * 3 + 3) & ~3u;
+  const std::uint32_t size = 54 + rowBytes * static_cast<std::uint32_t>(height);
+  std::vector<std::uint8_t> out(54, 0);
+  auto put32 = [&out](size_t at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) out[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
+  };
+  out[0] = 'B';
+  out[1] = 'M';
+  put32(2, size);
+  put32(10, 54);
+  put32(14, 40);
+  put32(18, static_cast<std::uint32_t>(width));
+  put32(22, static_cast<std::uint32_t>(height));
+  out[26] = 1;
+  out[28] = 24;
+  put32(34, rowBytes * static_cast<std::uint32_t>(height));
+  for (int y = height - 1; y >= 0; --y) {
+    const size_t start = out.size();
+    for (int x = 0; x < width; ++x) {
+      const COLORREF c = pixels[static_cast<size_t>(y * width + x)];
+      out.insert(out.end(), {GetBValue(c), GetGValue(c), GetRValue(c)});
+    }
+    out.resize(start + rowBytes, 0);
+  }
+  return out;
+}
+
 }  // namespace gfxtest
