@@ -197,8 +197,6 @@ void PaintTemperatureCell(cairo_t* cr) {
 }
 
 void PaintTestBitmap(cairo_t* cr) {
-  SetColour(cr, 0xFF0000);
-  cairo_paint(cr);
   RoundedRect(cr, 1.5, 1.5, 13, 13, 3);
   SetVerticalGradient(cr, 1.5, 14.5, kSkyLight, kSky);
   cairo_fill(cr);
@@ -548,20 +546,20 @@ void PaintStatusUpdating(cairo_t* cr) {
 }
 
 void PaintAlertMarker(cairo_t* cr) {
-  cairo_move_to(cr, 6, 1.0);
-  cairo_line_to(cr, 11.2, 10.6);
-  cairo_line_to(cr, 0.8, 10.6);
+  cairo_move_to(cr, 6, 1.3);
+  cairo_line_to(cr, 10.7, 10.2);
+  cairo_line_to(cr, 1.3, 10.2);
   cairo_close_path(cr);
   SetColour(cr, kPaper);
   cairo_set_line_width(cr, 1.6);
   cairo_stroke_preserve(cr);
-  SetVerticalGradient(cr, 1, 10.6, kAlertLight, kAlert);
+  SetVerticalGradient(cr, 1.3, 10.2, kAlertLight, kAlert);
   cairo_fill(cr);
   SetColour(cr, kPaper);
   cairo_set_line_width(cr, 1.5);
-  Line(cr, 6, 4.4, 6, 7.0);
+  Line(cr, 6, 4.4, 6, 6.8);
   cairo_stroke(cr);
-  Circle(cr, 6, 8.9, 0.8);
+  Circle(cr, 6, 8.6, 0.8);
   cairo_fill(cr);
 }
 

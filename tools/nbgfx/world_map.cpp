@@ -8,7 +8,7 @@ namespace nbgfx {
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
-constexpr int kSubSamples = 4;
+constexpr int kSubSamples = 8;
 
 struct Rgb {
   double r = 0, g = 0, b = 0;
@@ -24,7 +24,14 @@ std::uint32_t Pack(const Rgb& c) {
   return 0xFF000000u | channel(c.r) << 16 | channel(c.g) << 8 | channel(c.b);
 }
 
-// The mean colour of the sub-samples of pixel (x, y), each taken through `shade`.
+// Sub-samples that show land (of the day picture: water is clearly blue).
+bool IsWater(const Rgb& c) { return c.b > c.r + 15 && c.b >= c.g; }
+
+// Each pixel is the mean of its sub-samples, each taken through `shade` (colour and whether it
+// is land); when at least a sixteenth of them are land, the mean of those alone, so that small
+// islands and thin capes stay on the map.
+constexpr int kLandSamples = kSubSamples * kSubSamples / 16;
+
 template <typename Shade>
 Raster Render(const CEarthquakeMapCalibration& calibration, int width, Shade shade) {
   Raster out;
@@ -33,19 +40,29 @@ Raster Render(const CEarthquakeMapCalibration& calibration, int width, Shade sha
   out.argb.resize(static_cast<size_t>(out.width) * static_cast<size_t>(out.height));
   for (int y = 0; y < out.height; ++y) {
     for (int x = 0; x < out.width; ++x) {
-      Rgb sum;
+      Rgb all, land;
+      int landCount = 0;
       for (int sy = 0; sy < kSubSamples; ++sy) {
         for (int sx = 0; sx < kSubSamples; ++sx) {
           double latitude = 0, longitude = 0;
           PixelToLatLon(calibration, out.width, out.height, x + (sx + 0.5) / kSubSamples,
                         y + (sy + 0.5) / kSubSamples, &latitude, &longitude);
-          const Rgb c = shade(latitude, longitude);
-          sum.r += c.r;
-          sum.g += c.g;
-          sum.b += c.b;
+          bool isLand = false;
+          const Rgb c = shade(latitude, longitude, &isLand);
+          all.r += c.r;
+          all.g += c.g;
+          all.b += c.b;
+          if (isLand) {
+            land.r += c.r;
+            land.g += c.g;
+            land.b += c.b;
+            ++landCount;
+          }
         }
       }
-      const double n = kSubSamples * kSubSamples;
+      const bool landWins = landCount >= kLandSamples;
+      const Rgb& sum = landWins ? land : all;
+      const double n = landWins ? landCount : kSubSamples * kSubSamples;
       out.argb[static_cast<size_t>(y) * static_cast<size_t>(out.width) + static_cast<size_t>(x)] =
           Pack(Rgb{sum.r / n, sum.g / n, sum.b / n});
     }
@@ -67,6 +84,14 @@ void PixelToLatLon(const CEarthquakeMapCalibration& calibration, int width, int 
   const double m = y / (height * calibration.YScaler) - calibration.YOffset;
   *latitude = (2.0 * std::atan(std::exp(m)) - kPi / 2) * 180.0 / kPi;
   *longitudeEast = -longitudeWest;
+}
+
+std::uint32_t NearestEquirectangular(const Raster& source, double latitude, double longitudeEast) {
+  double u = (longitudeEast + 180.0) / 360.0;
+  u -= std::floor(u);
+  const int x = std::min(source.width - 1, static_cast<int>(u * source.width));
+  const int y = std::clamp(static_cast<int>((90.0 - latitude) / 180.0 * source.height), 0, source.height - 1);
+  return source.argb[static_cast<size_t>(y) * static_cast<size_t>(source.width) + static_cast<size_t>(x)];
 }
 
 std::uint32_t SampleEquirectangular(const Raster& source, double latitude, double longitudeEast) {
@@ -91,24 +116,30 @@ std::uint32_t SampleEquirectangular(const Raster& source, double latitude, doubl
 }
 
 Raster RenderDayMap(const Raster& earth, const CEarthquakeMapCalibration& calibration, int width) {
-  return Render(calibration, width,
-                [&](double lat, double lon) { return Unpack(SampleEquirectangular(earth, lat, lon)); });
+  return Render(calibration, width, [&](double lat, double lon, bool* isLand) {
+    const Rgb day = Unpack(NearestEquirectangular(earth, lat, lon));
+    *isLand = !IsWater(day);
+    return day;
+  });
 }
 
 Raster RenderNightMap(const Raster& earth, const Raster& lights, const CEarthquakeMapCalibration& calibration,
                       int width) {
-  return Render(calibration, width, [&](double lat, double lon) {
-    const Rgb day = Unpack(SampleEquirectangular(earth, lat, lon));
-    const Rgb glow = Unpack(SampleEquirectangular(lights, lat, lon));
-    // Moonlit ground: a fifth of the day's brightness, cooled towards blue.
+  return Render(calibration, width, [&](double lat, double lon, bool* isLand) {
+    const Rgb day = Unpack(NearestEquirectangular(earth, lat, lon));
+    *isLand = !IsWater(day);
+    // Deep navy seas; moonlit land, a third of the day's brightness and greyer.
     const double grey = 0.3 * day.r + 0.59 * day.g + 0.11 * day.b;
-    Rgb base{0.10 * day.r + 0.08 * grey + 4, 0.12 * day.g + 0.08 * grey + 6, 0.16 * day.b + 0.10 * grey + 14};
+    Rgb night = *isLand ? Rgb{0.18 * day.r + 0.14 * grey + 6, 0.18 * day.g + 0.14 * grey + 6,
+                              0.14 * day.b + 0.14 * grey + 6}
+                        : Rgb{6 + 0.05 * day.r, 12 + 0.05 * day.g, 38 + 0.12 * day.b};
     // City lights: warm, added on top.
+    const Rgb glow = Unpack(NearestEquirectangular(lights, lat, lon));
     const double light = std::max({glow.r, glow.g, glow.b}) / 255.0;
-    base.r += 255.0 * light;
-    base.g += 214.0 * light;
-    base.b += 140.0 * light;
-    return base;
+    night.r += 255.0 * light;
+    night.g += 214.0 * light;
+    night.b += 140.0 * light;
+    return night;
   });
 }
 

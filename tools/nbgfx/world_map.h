@@ -23,7 +23,11 @@ void PixelToLatLon(const CEarthquakeMapCalibration& calibration, int width, int 
 // latitude and east longitude: bilinear, longitude wrapping round.
 std::uint32_t SampleEquirectangular(const Raster& source, double latitude, double longitudeEast);
 
-// The day map: the picture re-projected, each pixel the mean of 4 x 4 samples.
+// The nearest pixel of an equirectangular picture.
+std::uint32_t NearestEquirectangular(const Raster& source, double latitude, double longitudeEast);
+
+// The day map: the picture re-projected, each pixel the mean of 8 x 8 samples (of the land
+// samples alone where there are enough of them, so that islands stay).
 Raster RenderDayMap(const Raster& earth, const CEarthquakeMapCalibration& calibration, int width);
 // The night map: the city lights over a darkened, blue-tinted day map, so that coasts stay
 // visible between the lights.
