@@ -430,33 +430,49 @@ void PaintForecastsView(cairo_t* cr) {
 }
 
 void PaintMapsView(cairo_t* cr) {
-  // A map folded in three, with a radar echo.
-  cairo_move_to(cr, 1.2, 3.4);
-  cairo_line_to(cr, 5.6, 1.8);
+  // A map folded in three: land, a river and a marker.
+  auto outline = [cr] {
+    cairo_new_path(cr);
+    cairo_move_to(cr, 1.2, 3.4);
+    cairo_line_to(cr, 5.6, 1.8);
+    cairo_line_to(cr, 10.4, 3.4);
+    cairo_line_to(cr, 14.8, 1.8);
+    cairo_line_to(cr, 14.8, 12.6);
+    cairo_line_to(cr, 10.4, 14.2);
+    cairo_line_to(cr, 5.6, 12.6);
+    cairo_line_to(cr, 1.2, 14.2);
+    cairo_close_path(cr);
+  };
+  outline();
+  SetVerticalGradient(cr, 1.8, 14.2, 0xCFEBD5, 0x9ED3AC);
+  cairo_fill(cr);
+  cairo_save(cr);
+  outline();
+  cairo_clip(cr);
+  // The middle panel lies in the fold's shadow.
+  cairo_move_to(cr, 5.6, 1.8);
   cairo_line_to(cr, 10.4, 3.4);
-  cairo_line_to(cr, 14.8, 1.8);
-  cairo_line_to(cr, 14.8, 12.6);
   cairo_line_to(cr, 10.4, 14.2);
   cairo_line_to(cr, 5.6, 12.6);
-  cairo_line_to(cr, 1.2, 14.2);
   cairo_close_path(cr);
-  SetColour(cr, 0xDFF0E3);
-  cairo_fill_preserve(cr);
-  cairo_save(cr);
-  cairo_clip_preserve(cr);
-  Circle(cr, 9.2, 8.4, 3.6);
-  SetColour(cr, kGood, 0.55);
+  SetColour(cr, kInk, 0.12);
   cairo_fill(cr);
-  Circle(cr, 9.6, 8.0, 1.8);
-  SetColour(cr, kSun, 0.9);
-  cairo_fill(cr);
+  cairo_move_to(cr, 0, 10.5);
+  cairo_curve_to(cr, 4, 7.5, 7, 12.5, 16, 7.0);
+  SetColour(cr, kSky);
+  cairo_set_line_width(cr, 1.5);
+  cairo_stroke(cr);
   cairo_restore(cr);
+  outline();
   SetColour(cr, kInk);
   cairo_set_line_width(cr, 1.0);
   cairo_stroke(cr);
-  SetColour(cr, kInk, 0.45);
-  Line(cr, 5.6, 1.8, 5.6, 12.6);
-  Line(cr, 10.4, 3.4, 10.4, 14.2);
+  // The marker.
+  Circle(cr, 11.4, 6.4, 2.1);
+  SetColour(cr, kAlert);
+  cairo_fill_preserve(cr);
+  SetColour(cr, kPaper);
+  cairo_set_line_width(cr, 0.8);
   cairo_stroke(cr);
 }
 
