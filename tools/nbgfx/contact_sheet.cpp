@@ -66,23 +66,6 @@ bool ReadLibrary(const std::filesystem::path& path, Library* out, std::string* e
   return true;
 }
 
-cairo_surface_t* SurfaceOf(const Raster& r) {
-  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, r.width, r.height);
-  cairo_surface_flush(s);
-  unsigned char* data = cairo_image_surface_get_data(s);
-  const int stride = cairo_image_surface_get_stride(s);
-  for (int y = 0; y < r.height; ++y) {
-    auto* row = reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
-    for (int x = 0; x < r.width; ++x) {
-      const std::uint32_t c = r.At(x, y), a = c >> 24;
-      auto pre = [a](std::uint32_t v) { return (v * a + 127) / 255; };
-      row[x] = a << 24 | pre((c >> 16) & 0xFF) << 16 | pre((c >> 8) & 0xFF) << 8 | pre(c & 0xFF);
-    }
-  }
-  cairo_surface_mark_dirty(s);
-  return s;
-}
-
 void Checker(cairo_t* cr, double x, double y, double w, double h) {
   cairo_save(cr);
   cairo_rectangle(cr, x, y, w, h);
@@ -99,7 +82,7 @@ void Checker(cairo_t* cr, double x, double y, double w, double h) {
 
 // Draws the picture at (x, y) scaled by `scale` (nearest neighbour above 1); returns its width.
 double Show(cairo_t* cr, const Raster& r, double x, double y, double scale) {
-  cairo_surface_t* s = SurfaceOf(r);
+  cairo_surface_t* s = ToSurface(r);
   Checker(cr, x, y, r.width * scale, r.height * scale);
   cairo_save(cr);
   cairo_translate(cr, x, y);

@@ -36,6 +36,23 @@ Raster Paint(int width, int height, double designWidth, double designHeight, con
   return out;
 }
 
+cairo_surface_t* ToSurface(const Raster& raster) {
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, raster.width, raster.height);
+  cairo_surface_flush(surface);
+  unsigned char* data = cairo_image_surface_get_data(surface);
+  const int stride = cairo_image_surface_get_stride(surface);
+  for (int y = 0; y < raster.height; ++y) {
+    auto* row = reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
+    for (int x = 0; x < raster.width; ++x) {
+      const std::uint32_t c = raster.At(x, y), a = c >> 24;
+      auto pre = [a](std::uint32_t v) { return (v * a + 127) / 255; };
+      row[x] = a << 24 | pre((c >> 16) & 0xFF) << 16 | pre((c >> 8) & 0xFF) << 8 | pre(c & 0xFF);
+    }
+  }
+  cairo_surface_mark_dirty(surface);
+  return surface;
+}
+
 void SetColour(cairo_t* cr, std::uint32_t rgb, double alpha) {
   cairo_set_source_rgba(cr, ((rgb >> 16) & 0xFF) / 255.0, ((rgb >> 8) & 0xFF) / 255.0, (rgb & 0xFF) / 255.0,
                         alpha);

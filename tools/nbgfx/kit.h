@@ -41,6 +41,9 @@ constexpr double kLine = 1.25;
 using Painter = std::function<void(cairo_t*)>;
 Raster Paint(int width, int height, double designWidth, double designHeight, const Painter& paint);
 
+// A new Cairo image surface (premultiplied) holding the raster; the caller destroys it.
+cairo_surface_t* ToSurface(const Raster& raster);
+
 void SetColour(cairo_t* cr, std::uint32_t rgb, double alpha = 1.0);
 // A vertical gradient from `top` to `bottom` between y0 and y1 as the source.
 void SetVerticalGradient(cairo_t* cr, double y0, double y1, std::uint32_t top, std::uint32_t bottom,

@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "platform/imaging/jpeg_writer.h"
+#include "tools/nbgfx/kit.h"
 
 namespace nbgfx {
 
@@ -33,20 +34,7 @@ bool WriteBytes(const std::vector<std::uint8_t>& bytes, const std::filesystem::p
 }  // namespace
 
 bool WritePng(const Raster& image, const std::filesystem::path& path) {
-  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, image.width, image.height);
-  cairo_surface_flush(surface);
-  unsigned char* data = cairo_image_surface_get_data(surface);
-  const int stride = cairo_image_surface_get_stride(surface);
-  for (int y = 0; y < image.height; ++y) {
-    auto* row = reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
-    for (int x = 0; x < image.width; ++x) {
-      const std::uint32_t c = image.At(x, y);
-      const std::uint32_t a = c >> 24;
-      auto pre = [a](std::uint32_t v) { return (v * a + 127) / 255; };
-      row[x] = a << 24 | pre((c >> 16) & 0xFF) << 16 | pre((c >> 8) & 0xFF) << 8 | pre(c & 0xFF);
-    }
-  }
-  cairo_surface_mark_dirty(surface);
+  cairo_surface_t* surface = ToSurface(image);
   const bool ok = cairo_surface_write_to_png(surface, path.c_str()) == CAIRO_STATUS_SUCCESS;
   cairo_surface_destroy(surface);
   return ok;
