@@ -7,8 +7,25 @@
 #include "graphics/my_hdc.h"
 #include "graphics/resource_data.h"
 
+namespace {
+
+// A short file may ask for the largest picture the limits allow, every missing byte read as 255:
+// smaller limits than the decoders' keep such runs quick.
+void TgaLimits() {
+  static const bool done = [] {
+    fuzzing::TightLimits();
+    plat::DecodeLimits limits = plat::GetDecodeLimits();
+    limits.maxPixels = 1 << 16;
+    plat::SetDecodeLimits(limits);
+    return true;
+  }();
+  (void)done;
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  fuzzing::TightLimits();
+  TgaLimits();
   static const bool factory = CreateImagingFactory();
   if (size < 2 || !factory) return 0;
   const std::uint8_t mode = data[0], steps = data[1];
