@@ -183,6 +183,24 @@ TEST_F(RotateTest, CentreUsesTheWidthOnBothAxes) {
   }
 }
 
+TEST_F(RotateTest, EdgeSamplesNeverWrapPastAByte) {
+  // Just outside the top or left edge the weights leave 0..1 and the separately truncated terms
+  // of a white plane can add up to 256; the sample stays white instead of turning black.
+  CAlphaImage image;
+  Fill(&image, 2, 2, 255, 255, 255, 255);
+  int wouldWrap = 0;
+  for (int i = 1; i < 100; ++i) {
+    for (int j = 1; j < 100; ++j) {
+      const double fx = -i / 100.0, fy = -j / 100.0;
+      const int sum = static_cast<int>(255 * (1 - fy) * (1 - fx)) + static_cast<int>(255 * fy * (1 - fx)) +
+                      static_cast<int>(255 * fx * (1 - fy)) + static_cast<int>(255 * fx * fy);
+      wouldWrap += sum > 255;
+      EXPECT_GE(image.SampleBilinear(0, 0, fx, 0, 0, fy, image.alpha.get()), 253) << fx << "," << fy;
+    }
+  }
+  EXPECT_GT(wouldWrap, 0);
+}
+
 TEST_F(RotateTest, OddStepsBlendNeighboursAndCutTheCorners) {
   CAlphaImage image;
   Fill(&image, 21, 21, 255, 255, 255, 255);
