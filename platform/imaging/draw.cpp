@@ -80,6 +80,22 @@ bool DrawAlphaPlanesToDc(HDC hdc, int x, int y, int width, int height, const std
     const std::uint8_t *r = red + base, *g = green + base, *b = blue + base, *a = alpha + base;
     std::uint8_t* d = surface.pixels + row * surface.stride + x0 * bytesPerPixel;
     const long long n = x1 - x0;
+    if (bytesPerPixel == 4) {
+      // Whole pixels at a time: B, G, R, X in memory is 0xXXRRGGBB.
+      auto* p = reinterpret_cast<std::uint32_t*>(d);
+      for (long long i = 0; i < n; ++i) {
+        const std::uint32_t weight = a[i];
+        if (weight == 0) continue;
+        if (weight == 255) {
+          p[i] = 0xFF000000u | std::uint32_t{r[i]} << 16 | std::uint32_t{g[i]} << 8 | b[i];
+          continue;
+        }
+        const std::uint32_t old = p[i];
+        p[i] = 0xFF000000u | BlendChannel(r[i], (old >> 16) & 0xFF, weight) << 16 |
+               BlendChannel(g[i], (old >> 8) & 0xFF, weight) << 8 | BlendChannel(b[i], old & 0xFF, weight);
+      }
+      continue;
+    }
     for (long long i = 0; i < n; ++i, d += bytesPerPixel) {
       const std::uint32_t weight = a[i];
       if (weight == 0) continue;
