@@ -101,6 +101,21 @@ TEST_F(AlphaImageTest, DrawAlphaClipsAtTheSurfaceEdges) {
   EXPECT_EQ(canvas.At(1, 0), RGB(0, 0, 255));
 }
 
+TEST_F(AlphaImageTest, DrawAlphaFollowsTheOriginOnEverySurface) {
+  CAlphaImage image;
+  Fill(&image, 2, 1, 255, 255, 255, 128);
+  for (int bpp : {0, 24, -24, 32}) {
+    SCOPED_TRACE(bpp);
+    Canvas canvas(6, 6, RGB(0, 0, 0), bpp);
+    SetViewportOrgEx(canvas.dc(), 1, 2, nullptr);
+    ASSERT_TRUE(image.DrawAlpha(canvas.dc(), 2, 1));
+    EXPECT_EQ(canvas.At(3, 3), RGB(128, 128, 128));
+    EXPECT_EQ(canvas.At(4, 3), RGB(128, 128, 128));
+    EXPECT_EQ(canvas.At(2, 3), RGB(0, 0, 0));
+    EXPECT_EQ(canvas.At(3, 4), RGB(0, 0, 0));
+  }
+}
+
 TEST_F(AlphaImageTest, CosineTableMatchesTheFunctionAndQuarterTurnsAreExact) {
   for (int n = -70; n < 130; ++n) EXPECT_NEAR(CosSixDegreeSteps(n), std::cos(n * M_PI / 30), 1e-15) << n;
   EXPECT_EQ(CosSixDegreeSteps(15), 0.0);
