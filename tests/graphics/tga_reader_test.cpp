@@ -111,7 +111,7 @@ TEST_F(TgaTest, TruncatedDataReadsAs255) {
     std::vector<std::uint8_t> bytes;
   };
   std::vector<std::uint8_t> half = Tga(2, 1, 32, 0x10, {kA, kB});
-  half.resize(half.size() - 2);  // the last pixel loses red and alpha
+  half.erase(half.end() - 2, half.end());  // the last pixel loses red and alpha
   std::vector<std::uint8_t> rle = TgaHeader(10, 4, 1, 32, 0x10);
   rle.push_back(0x80 | 3);  // a run whose pixel is missing
   for (const Case& c : {Case{"half a pixel", half}, Case{"run without its pixel", rle}}) {
