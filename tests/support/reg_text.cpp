@@ -18,6 +18,10 @@ void ApplyRegText(const std::string& text) {
   ASSERT_TRUE(nbreg::ApplyRegChanges(parsed.changes, &error)) << error;
 }
 
+void ApplyRegBody(const std::string& body) {
+  ApplyRegText("Windows Registry Editor Version 5.00\n\n" + body);
+}
+
 void ApplyRegFile(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   ASSERT_TRUE(in.good()) << path;

@@ -9,6 +9,8 @@ namespace nbtest {
 
 // Applies a whole .reg text to the store in one go.
 void ApplyRegText(const std::string& text);
+// The body of a .reg text (sections and values), without its header line.
+void ApplyRegBody(const std::string& body);
 // The same for a .reg file.
 void ApplyRegFile(const std::filesystem::path& path);
 

@@ -13,11 +13,6 @@
 
 namespace nbtest {
 
-// Applies the body of a .reg text (sections and values) to the registry store.
-inline void ApplyRegBody(const std::string& body) {
-  ApplyRegText("Windows Registry Editor Version 5.00\n\n" + body);
-}
-
 // The lines of a UTF-16LE log file, each without its thread ids and time stamp.
 inline std::vector<std::string> ReadLogLines(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
