@@ -13,13 +13,14 @@ void Indent(std::wstring* out, int level) { out->append(static_cast<size_t>(leve
 
 std::wstring Quoted(const wchar_t* text) { return plat::FormatString(L"\"%s\"", text ? text : L""); }
 
-std::wstring LayoutSettings(const CSkinLayout& l) {
+// loadable: a top layout or a page (branches are parsed, never loaded).
+std::wstring LayoutSettings(const CSkinLayout& l, bool loadable) {
   std::wstring out;
   auto add = [&out](const std::wstring& part) {
     out += L' ';
     out += part;
   };
-  if (!l.m_loaded) add(L"not-loaded");
+  if (loadable && !l.m_loaded) add(L"not-loaded");
   if (l.m_declaredWidth != -1) add(plat::FormatString(L"width %d", l.m_declaredWidth));
   if (l.m_declaredHeight != 0) add(plat::FormatString(L"height %d", l.m_declaredHeight));
   if (l.m_hidpi) add(L"hidpi");
@@ -67,7 +68,7 @@ void DumpObject(CSkinObject* object, int level, std::wstring* out) {
     for (const auto& b : branches) {
       if (!b.branch) continue;
       Indent(out, level + 1);
-      *out += b.name + LayoutSettings(*b.branch) + L'\n';
+      *out += b.name + LayoutSettings(*b.branch, false) + L'\n';
       DumpLayoutBody(b.branch, level + 2, out);
     }
   }
@@ -81,7 +82,7 @@ void DumpLayoutBody(CSkinLayout* layout, int level, std::wstring* out) {
                                window->m_x, window->m_y, window->DescribeSettings().c_str());
     for (const auto& page : window->m_pages) {
       Indent(out, level + 1);
-      *out += L"page " + Quoted(page->m_skinFile) + LayoutSettings(*page) + L'\n';
+      *out += L"page " + Quoted(page->m_skinFile) + LayoutSettings(*page, true) + L'\n';
       DumpLayoutBody(page.get(), level + 2, out);
     }
   }
@@ -99,7 +100,7 @@ void DumpLayoutBody(CSkinLayout* layout, int level, std::wstring* out) {
 
 std::wstring DumpSkinLayout(CSkinLayout* layout) {
   if (!layout) return {};
-  std::wstring out = L"layout " + Quoted(layout->m_skinFile) + LayoutSettings(*layout) + L'\n';
+  std::wstring out = L"layout " + Quoted(layout->m_skinFile) + LayoutSettings(*layout, true) + L'\n';
   DumpLayoutBody(layout, 1, &out);
   return out;
 }

@@ -3,10 +3,14 @@
 #include <algorithm>
 #include <cstdarg>
 #include <cstdint>
+#include <new>
 
 #include "core/debug_log.h"
 #include "core/nimbrel_options.h"
+#include "graphics/my_font.h"
+#include "graphics/styled_text.h"
 #include "platform/sys/wformat.h"
+#include "skin/skin_geometry.h"
 #include "skin/skin_layout.h"
 
 namespace {
@@ -21,7 +25,7 @@ bool Overlaps(const RECT& a, const RECT& b) {
 
 CSkinObject::CSkinObject(CSkinLayout* owner, int skinLine) : m_skinLine(skinLine), m_owner(owner) {}
 
-CSkinObject::~CSkinObject() = default;
+CSkinObject::~CSkinObject() { DeleteFont(); }
 
 bool CSkinObject::HasObjectIndex(int index) { return index == GetObjectIndex(); }
 
@@ -55,6 +59,40 @@ bool CSkinObject::CanPaintHere(const RECT& rect, const RECT&, RECT* clip, bool u
   }
   if (update && clip) *clip = rect;
   return true;
+}
+
+bool CSkinObject::PrepareFont(HDC dc, const RECT& origin, RECT*, bool debugObjects) {
+  DeleteFont();
+  m_font = new (std::nothrow) TMyFont(dc, m_style.size, m_style.weight, m_style.face, m_style.angle,
+                                      m_style.italic, m_style.underline);
+  if (debugObjects) {
+    const RECT rect{origin.left + m_x, origin.top + m_y, origin.left + m_x + std::max(m_width, 0),
+                    origin.top + m_y + m_height};
+    DrawRectOutline(dc, rect, 0x000000);
+  }
+  return true;
+}
+
+void CSkinObject::DeleteFont() {
+  delete m_font;
+  m_font = nullptr;
+}
+
+void CSkinObject::DrawText(HDC dc, const RECT& origin, const wchar_t* text, bool isToday) {
+  if (!m_font || !text) return;
+  RECT rect{origin.left + m_x, origin.top + m_y, 0, 0};
+  if (m_width < 0) {
+    const int boxWidth = g_dpiBase > 0 ? (1000 * g_dpiX + 48) / 96 : 1000;
+    const int boxHeight = g_dpiBase > 0 ? (1000 * g_dpiY + 48) / 96 : 1000;
+    RECT box{rect.left, rect.top, rect.left + boxWidth, rect.top + boxHeight};
+    ::DrawTextW(dc, text, -1, &box, m_textFormat | DT_CALCRECT);
+    rect.right = rect.left + (box.right - box.left);
+    rect.bottom = rect.top + (box.bottom - box.top);
+  } else {
+    rect.right = rect.left + m_width;
+    rect.bottom = rect.top + m_height;
+  }
+  DrawStyledText(dc, rect, text, m_style, m_textFormat, isToday);
 }
 
 std::wstring CSkinObject::DescribeSettings() const { return {}; }

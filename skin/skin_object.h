@@ -11,10 +11,10 @@
 
 #include <string>
 
+#include "graphics/skin_text_style.h"
 #include "platform/gdi/gdi.h"
 #include "platform/types.h"
 #include "skin/skin_kinds.h"
-#include "skin/skin_text_style.h"
 
 struct CSkinCursor;
 class CSkinLayout;
@@ -67,6 +67,15 @@ class CSkinObject {
   int GetObjectIndex();
   // Only with the Debug option: "<skin line>: <indent by depth><text>".
   void Log(const wchar_t* format, ...) const;
+  // Makes the object's font on the dc from its style (a previous one is deleted first); with
+  // debugObjects the object's rectangle is outlined in black. True.
+  bool PrepareFont(HDC dc, const RECT& origin, RECT* clip, bool debugObjects);
+  // The font made by PrepareFont, deleted (the painter calls it after each paint).
+  void DeleteFont();
+  // The text at origin + (x, y) in the object's style and format: in the box (width, height), or
+  // with an unset width in the measured size (measured in a box of 1000 x 1000 at 96 dpi);
+  // nothing without a font.
+  void DrawText(HDC dc, const RECT& origin, const wchar_t* text, bool isToday);
   // x, y, size, format and the style where it differs from the default, for the skin tool.
   std::wstring DescribeBase() const;
 

@@ -5,6 +5,7 @@
 #include "platform/sys/wformat.h"
 #include "skin/skin_layout.h"
 #include "skin/skin_position.h"
+#include "skin/skin_text_style.h"
 
 CSkinObjectPlaceholder::CSkinObjectPlaceholder(int kind, CSkinLayout* owner, int skinLine, bool touchOnly)
     : CSkinObject(owner, skinLine), m_kind(kind), m_touchOnly(touchOnly) {}

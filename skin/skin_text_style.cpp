@@ -7,26 +7,24 @@
 #include "platform/sys/wformat.h"
 #include "skin/skin_line_text.h"
 
-void CSkinTextStyle::Reset() { *this = CSkinTextStyle(); }
-
-bool ParseSkinColour(std::wstring_view text, COLORREF* colour, BYTE* today) {
+bool ParseSkinColour(std::wstring_view text, COLORREF* colour, bool* today) {
   const std::wstring t(text);
   int red = 0, green = 0, blue = 0;
   if (plat::ScanW(t.c_str(), L"%d-%d-%d", &red, &green, &blue) == 3) {
     if (colour)
       *colour = (static_cast<COLORREF>(red) & 0xFF) | (static_cast<COLORREF>(green) << 8) |
                 (static_cast<COLORREF>(blue) << 16);
-    if (today) *today = 0;
+    if (today) *today = false;
     return true;
   }
-  auto set = [&](COLORREF c, BYTE isToday) {
+  auto set = [&](COLORREF c, bool isToday) {
     if (colour) *colour = c;
     if (today) *today = isToday;
     return true;
   };
-  if (text.starts_with(L"TODAY")) return set(0x808080, 1);
-  if (text.starts_with(L"HIGHLIGHTTEXT") || text.starts_with(L"HIGHLIGHTEXT")) return set(0xFFC0C0, 0);
-  if (text.starts_with(L"HIGHLIGHT")) return set(0xC0C0C0, 0);
+  if (text.starts_with(L"TODAY")) return set(0x808080, true);
+  if (text.starts_with(L"HIGHLIGHTTEXT") || text.starts_with(L"HIGHLIGHTEXT")) return set(0xFFC0C0, false);
+  if (text.starts_with(L"HIGHLIGHT")) return set(0xC0C0C0, false);
   return false;
 }
 
@@ -36,20 +34,20 @@ void ApplyStyleWord(std::wstring_view word, CSkinTextStyle* style) {
   if (word.find(L"NORMAL") != std::wstring_view::npos) style->weight = 400;
   if (word.find(L"BOLD") != std::wstring_view::npos) style->weight = 700;
   if (word.find(L"UPPER") != std::wstring_view::npos) {
-    style->upperCase = 1;
-    style->lowerCase = 0;
+    style->upperCase = true;
+    style->lowerCase = false;
   }
   if (word.find(L"LOWER") != std::wstring_view::npos) {
-    style->lowerCase = 1;
-    style->upperCase = 0;
+    style->lowerCase = true;
+    style->upperCase = false;
   }
-  if (word.find(L"ITALIC") != std::wstring_view::npos) style->italic = 1;
-  if (word.find(L"UNDERLINE") != std::wstring_view::npos) style->underline = 1;
-  if (word.find(L"SHADOW") != std::wstring_view::npos) style->shadow = 1;
+  if (word.find(L"ITALIC") != std::wstring_view::npos) style->italic = true;
+  if (word.find(L"UNDERLINE") != std::wstring_view::npos) style->underline = true;
+  if (word.find(L"SHADOW") != std::wstring_view::npos) style->shadow = true;
   if (const size_t at = word.find(L"GLOW-"); at != std::wstring_view::npos) {
-    style->glow = 1;
+    style->glow = true;
     if (!ParseSkinColour(word.substr(at + 5), &style->glowColour, nullptr))
-      style->glowColour = static_cast<COLORREF>(-1);
+      style->glowColour = CSkinTextStyle::kNoColour;
   }
   if (const size_t at = word.find(L"GLOWEXPAND-"); at != std::wstring_view::npos) {
     const std::wstring rest(word.substr(at));
@@ -72,7 +70,7 @@ void ApplyStyleWords(std::wstring_view words, CSkinTextStyle* style) {
 
 bool ParseTextStyle(const wchar_t* line, CSkinTextStyle* style) {
   if (!style) return false;
-  style->Reset();
+  *style = CSkinTextStyle();
   if (!line) return false;
   const std::wstring_view text(line);
   const std::vector<CSkinField> fields = SplitSkinFields(text);
@@ -108,7 +106,7 @@ bool ParseTextStyle(const wchar_t* line, CSkinTextStyle* style) {
         int red = 0, green = 0, blue = 0;
         if (plat::ScanW(rest.c_str(), L"%d,%d,%d", &red, &green, &blue) == 3) {
           style->colour = static_cast<COLORREF>((red & 0xFF) | ((green & 0xFF) << 8) | ((blue & 0xFF) << 16));
-          style->today = 0;
+          style->today = false;
           i += 2;
           ++counted;
         }
