@@ -7,16 +7,23 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 #include <string>
 
 #include "core/debug_log.h"
 #include "core/nimbrel_options.h"
+#include "core/shared_string.h"
 #include "core/units_options.h"
 #include "platform/sys/device_paths.h"
 #include "platform/sys/utf.h"
 #include "skin/skin_dump.h"
 #include "skin/skin_layout.h"
 #include "tests/support/device_root.h"
+
+// Failure messages show the text of a shared string.
+inline void PrintTo(const CSharedString& text, std::ostream* out) {
+  *out << plat::WideToUtf8(text.GetBuffer());
+}
 
 namespace nbtest {
 
@@ -74,7 +81,10 @@ class SkinTest : public ::testing::Test {
   // Loads "\skins\<name>" into layout as a custom view would; the dump of what it holds.
   static std::wstring LoadInto(CSkinLayout* layout, const std::string& name, int width = 240,
                                int height = 320) {
-    layout->SetSkinFile(plat::Utf8ToWide("\\skins\\" + name).c_str(), false);
+    std::wstring path = plat::Utf8ToWide("\\skins\\" + name);
+    for (wchar_t& c : path)
+      if (c == L'/') c = L'\\';
+    layout->SetSkinFile(path.c_str(), false);
     layout->LoadSkin(RECT{0, 0, width, height}, g_isHighDpi, false, false, false);
     return DumpSkinLayout(layout);
   }
