@@ -112,8 +112,9 @@ TEST_F(SkinObjectTest, LogLinesCarryTheSkinLineAndAnIndentByDepth) {
   g_options.Debug = false;
   Make(kSkinKindText, &top, 11)->Log(L"quiet");
   const std::wstring log = ReadLog();
-  EXPECT_NE(log.find(L": 7:        Painting here\n"), std::wstring::npos);
-  EXPECT_NE(log.find(L": 9:    Object #3: Time: position 0,0  size -9999 0\n"), std::wstring::npos);
+  EXPECT_NE(log.find(L": 7: " + std::wstring(8, L' ') + L"Painting here\n"), std::wstring::npos);
+  EXPECT_NE(log.find(L": 9: " + std::wstring(4, L' ') + L"Object #3: Time: position 0,0  size -9999 0\n"),
+            std::wstring::npos);
   EXPECT_EQ(log.find(L"quiet"), std::wstring::npos);
 }
 
