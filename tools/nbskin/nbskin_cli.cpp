@@ -60,6 +60,7 @@ CliResult Dump(const std::string& fileArg, const plat::win::DeviceProfile& devic
   // and fonts resolve beside it.
   plat::SetDeviceRoot("/");
   plat::SetScreenMetrics(device.width, device.height, device.dpi);
+  g_dpiX = 0;  // read the profile's resolution, whatever was read before
   InitScreenDpi();
 
   const std::filesystem::path logFolder =
