@@ -188,6 +188,10 @@ void CSkinParse::StartObject(const std::wstring& line, int kind, bool keywordIsP
 }
 
 bool CSkinParse::Interpret(const std::wstring& line) {
+  if (line.find(L';') == std::wstring::npos) {  // every keyword holds one: a parameter line
+    GiveToOpenObject(line);
+    return true;
+  }
   if (Has(line, L";END") || Has(line, L";ELSE")) {
     if (!m_layout->m_objects.empty() && !m_layout->m_objects.back()) m_layout->m_objects.pop_back();
     return false;
