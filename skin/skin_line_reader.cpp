@@ -3,21 +3,12 @@
 #include "core/debug_log.h"
 #include "platform/sys/utf.h"
 
-bool CSkinLoadBudget::TakeLayout() {
-  if (m_spent || m_layouts >= kMaxLayouts) {
+bool CSkinLoadBudget::Take(int* count, int limit) {
+  if (m_spent || *count >= limit) {
     Refuse();
     return false;
   }
-  ++m_layouts;
-  return true;
-}
-
-bool CSkinLoadBudget::TakeLine() {
-  if (m_spent || m_lines >= kMaxLines) {
-    Refuse();
-    return false;
-  }
-  ++m_lines;
+  ++*count;
   return true;
 }
 

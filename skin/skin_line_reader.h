@@ -27,13 +27,14 @@ class CSkinLoadBudget {
   explicit CSkinLoadBudget(const wchar_t* skinFile) : m_skinFile(skinFile) {}
 
   // False once the limit is reached.
-  bool TakeLayout();
-  bool TakeLine();
+  bool TakeLayout() { return Take(&m_layouts, kMaxLayouts); }
+  bool TakeLine() { return Take(&m_lines, kMaxLines); }
   bool Spent() const { return m_spent; }
   int Layouts() const { return m_layouts; }
   int Lines() const { return m_lines; }
 
  private:
+  bool Take(int* count, int limit);
   void Refuse();
 
   CSharedString m_skinFile;

@@ -119,28 +119,16 @@ bool ParseSkinPosition(const wchar_t* line, const RECT& parent, bool highRes, bo
   const std::wstring_view text(line);
   if (EndsWithNoCase(text, L".TGA") || EndsWithNoCase(text, L".PNG") || EndsWithNoCase(text, L".BMP"))
     return false;
+  using FieldParser = bool (*)(std::wstring_view, int*, const RECT&, bool, bool, int, int);
+  const FieldParser parsers[4] = {ParseSkinX, ParseSkinY, ParseSkinX, ParseSkinY};
+  int* const outputs[4] = {x, y, width, height};
   const std::vector<CSkinField> fields = SplitSkinFields(text, 5);
   for (size_t i = 0; i < fields.size(); ++i) {
-    const std::wstring_view f = fields[i].text;
-    bool ok = true;
-    switch (i) {
-      case 0:
-        ok = ParseSkinX(f, x, parent, highRes, hidpi, refWidth, refHeight);
-        break;
-      case 1:
-        ok = ParseSkinY(f, y, parent, highRes, hidpi, refWidth, refHeight);
-        break;
-      case 2:
-        ok = ParseSkinX(f, width, parent, highRes, hidpi, refWidth, refHeight);
-        break;
-      case 3:
-        ok = ParseSkinY(f, height, parent, highRes, hidpi, refWidth, refHeight);
-        break;
-      default:
-        if (format) *format = ParseTextAlignment(f);
-        break;
+    if (i == 4) {
+      if (format) *format = ParseTextAlignment(fields[i].text);
+    } else if (!parsers[i](fields[i].text, outputs[i], parent, highRes, hidpi, refWidth, refHeight)) {
+      return false;
     }
-    if (!ok) return false;
   }
   return true;
 }
