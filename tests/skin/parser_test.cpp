@@ -91,6 +91,29 @@ const ParseCase kParseCases[] = {
      L"    else nesting 2\n"
      L"      2 line 12 at 0,0 size -9999 0 lines \"cold\"\n"
      L"  2 line 17 at 0,0 size -9999 0 lines \"after\"\n"},
+    {"the keep-open answer is true again after a close: no empty slots pile up",
+     L";TEXT\na\nb\nc\nd\n\n\n;TITLE\nT\n;TEXT\ne\n",
+     L"layout \"\\skins\\a.nbc\" title \"T\" units 0 0 0 0 4 nesting 1\n"
+     L"  2 line 1 at 0,0 size -9999 0 style face \"c\" lines \"a\" \"b\" \"c\" \"d\"\n"
+     L"  2 line 10 at 0,0 size -9999 0 lines \"e\"\n"},
+    {"an empty first branch still finds its ;ELSE",
+     L";IF-DAYTIME-BEGIN\n;ELSE\n;TEXT\nnight\n;END\n\n;TEXT\nafter\n",
+     L"layout \"\\skins\\a.nbc\" units 0 0 0 0 4 nesting 2\n"
+     L"  14 line 1 at 0,0 size -9999 0 if \"DAYTIME\" block\n"
+     L"    then nesting 2\n"
+     L"    else nesting 2\n"
+     L"      2 line 3 at 0,0 size -9999 0 lines \"night\"\n"
+     L"  2 line 7 at 0,0 size -9999 0 lines \"after\"\n"},
+    {"a bare \";IF-\" ends in a dash: it starts a skipped block, never a conditional",
+     L";IF-\n;TEXT\nx\n\n;TEXT\ny\n",
+     L"layout \"\\skins\\a.nbc\" units 0 0 0 0 4 nesting 1\n"
+     L"  2 line 5 at 0,0 size -9999 0 lines \"y\"\n"},
+    {"a window line of three characters counts with its line break: \"0,0\" is a line, \"\" ends",
+     L";WINDOW-1\n0,0\n#VOID#\np.nbx\n1,2\n\n;TEXT\nx\n",
+     L"layout \"\\skins\\a.nbc\" units 0 0 0 0 4 nesting 1\n"
+     L"  window 1 line 1 at 1,2 pages 1 current 0\n"
+     L"    page \"\\skins\\p.nbx\" not-loaded nesting 0\n"
+     L"  2 line 6 at 0,0 size -9999 0 lines \"x\"\n"},
 };
 
 class ParseCases : public SkinTest, public ::testing::WithParamInterface<ParseCase> {};
