@@ -2,6 +2,7 @@
 // forecast.
 #include <gtest/gtest.h>
 
+#include "core/update_options.h"
 #include "platform/sys/system_time.h"
 #include "skin/skin_record_usable.h"
 #include "tests/skin/skin_test_support.h"
@@ -14,6 +15,8 @@ class RecordUsableTest : public SkinTest {
  protected:
   void SetUp() override {
     SkinTest::SetUp();
+    g_updateOptions.Other.UpdateRate = 60;
+    g_updateOptions.Cellular.UpdateRate = 60;
     location_.CityCode = L"T";
     location_.AutoUpdate = true;
     location_.loaded = true;
@@ -23,6 +26,11 @@ class RecordUsableTest : public SkinTest {
     forecast_.time = location_.primaryRecord.time;
     forecast_.isForecast = true;
     forecast_.high.Set(25.0, 0);
+  }
+  void TearDown() override {
+    g_updateOptions.Other.UpdateRate = 0;
+    g_updateOptions.Cellular.UpdateRate = 0;
+    SkinTest::TearDown();
   }
   CWeatherForecast location_;
   CWeatherRecord forecast_;
