@@ -1,6 +1,5 @@
 #include "skin/skin_line_text.h"
 
-#include <cstring>
 #include <cwchar>
 
 void StripLineBreaks(wchar_t* text) {
