@@ -8,8 +8,6 @@
 #include <new>
 #include <vector>
 
-#include "graphics/blend.h"
-#include "graphics/dib24.h"
 #include "graphics/imaging_factory.h"
 #include "graphics/my_hdc.h"
 #include "graphics/resource_data.h"
@@ -241,43 +239,35 @@ HRESULT CAlphaImage::FromIImage(IImage* image) {
 
 bool CAlphaImage::DrawAlpha(HDC hdc, int x, int y) const {
   if (!alpha) return false;
-  if (width == 0 || height == 0) return true;  // nothing to blend
-  CDib24 dib;
-  if (!dib.CaptureFrom(hdc, RECT{x, y, x + width, y + height}) || dib.bits == nullptr) return false;
-  for (int row = 0; row < height; ++row) {
-    const size_t base = static_cast<size_t>(row) * static_cast<size_t>(width);
-    const BYTE* r = red.get() + base;
-    const BYTE* g = green.get() + base;
-    const BYTE* b = blue.get() + base;
-    const BYTE* a = alpha.get() + base;
-    BYTE* p = dib.Pixel(0, row);
-    for (int col = 0; col < width; ++col, p += 3) {
-      const unsigned weight = a[col];
-      if (weight == 0) continue;
-      if (weight == 255) {
-        p[0] = b[col];
-        p[1] = g[col];
-        p[2] = r[col];
-        continue;
-      }
-      p[0] = BlendChannel(b[col], p[0], weight);
-      p[1] = BlendChannel(g[col], p[1], weight);
-      p[2] = BlendChannel(r[col], p[2], weight);
-    }
-  }
-  dib.BltTo(hdc, x, y);
-  return true;
+  // Blended in the destination's own pixels: the same result as a capture into a 24-bit DIB,
+  // the blend and a blit back, without the two copies of the whole rectangle.
+  return plat::DrawAlphaPlanesToDc(hdc, x, y, width, height, red.get(), green.get(), blue.get(), alpha.get());
 }
+
+namespace {
+
+// The four bilinear weights of a sample: (x0, y0), (x0, y1), (x1, y0), (x1, y1).
+struct BilinearWeights {
+  double w00, w01, w10, w11;
+  BilinearWeights(double fx, double fy)
+      : w00((1 - fy) * (1 - fx)), w01(fy * (1 - fx)), w10(fx * (1 - fy)), w11(fx * fy) {}
+};
+
+// Each term truncated on its own, as the sum of four products; a sample just outside the top or
+// left edge weighs its terms beyond 0..1, so the sum is kept within a byte.
+inline BYTE Sample(const BYTE* plane, size_t i00, size_t i01, size_t i10, size_t i11,
+                   const BilinearWeights& w) {
+  const int sum = static_cast<int>(plane[i00] * w.w00) + static_cast<int>(plane[i01] * w.w01) +
+                  static_cast<int>(plane[i10] * w.w10) + static_cast<int>(plane[i11] * w.w11);
+  return static_cast<BYTE>(std::clamp(sum, 0, 255));
+}
+
+}  // namespace
 
 BYTE CAlphaImage::SampleBilinear(int x0, int x1, double fx, int y0, int y1, double fy,
                                  const BYTE* plane) const {
   const size_t w = static_cast<size_t>(width);
-  const int sum = static_cast<int>(plane[x0 + y0 * w] * (1 - fy) * (1 - fx)) +
-                  static_cast<int>(plane[x0 + y1 * w] * fy * (1 - fx)) +
-                  static_cast<int>(plane[x1 + y0 * w] * fx * (1 - fy)) +
-                  static_cast<int>(plane[x1 + y1 * w] * fx * fy);
-  // A sample just outside the top or left edge weighs its terms beyond 0..1; keep the byte whole.
-  return static_cast<BYTE>(std::clamp(sum, 0, 255));
+  return Sample(plane, x0 + y0 * w, x0 + y1 * w, x1 + y0 * w, x1 + y1 * w, BilinearWeights(fx, fy));
 }
 
 bool CAlphaImage::Rotate(int steps) {
@@ -288,7 +278,9 @@ bool CAlphaImage::Rotate(int steps) {
   std::unique_ptr<BYTE[]> newRed(NewPlane(bytes)), newGreen(NewPlane(bytes)), newBlue(NewPlane(bytes)),
       newAlpha(NewPlane(bytes));
   if (!newRed || !newGreen || !newBlue || !newAlpha) return false;
-  std::memset(newAlpha.get(), 0, bytes);
+  // Pixels whose neighbours lie outside stay clear; zeroed colours keep the result repeatable.
+  for (BYTE* plane : {newRed.get(), newGreen.get(), newBlue.get(), newAlpha.get()})
+    std::memset(plane, 0, bytes);
   const double cosA = CosSixDegreeSteps(steps);
   const double sinA = CosSixDegreeSteps((steps + 45) % 60);
   const int c = width / 2;
@@ -302,12 +294,14 @@ bool CAlphaImage::Rotate(int steps) {
       const int y0 = static_cast<int>(sy), y1 = static_cast<int>(sy + 1);
       if (x0 < 0 || x1 < 0 || x0 >= width || x1 >= width || y0 < 0 || y1 < 0 || y0 >= height || y1 >= height)
         continue;
-      const double fx = sx - x0, fy = sy - y0;
-      const size_t at = static_cast<size_t>(j) * static_cast<size_t>(width) + static_cast<size_t>(i);
-      newRed[at] = SampleBilinear(x0, x1, fx, y0, y1, fy, red.get());
-      newGreen[at] = SampleBilinear(x0, x1, fx, y0, y1, fy, green.get());
-      newBlue[at] = SampleBilinear(x0, x1, fx, y0, y1, fy, blue.get());
-      newAlpha[at] = SampleBilinear(x0, x1, fx, y0, y1, fy, alpha.get());
+      const BilinearWeights weights(sx - x0, sy - y0);
+      const size_t w = static_cast<size_t>(width);
+      const size_t i00 = x0 + y0 * w, i01 = x0 + y1 * w, i10 = x1 + y0 * w, i11 = x1 + y1 * w;
+      const size_t at = static_cast<size_t>(j) * w + static_cast<size_t>(i);
+      newRed[at] = Sample(red.get(), i00, i01, i10, i11, weights);
+      newGreen[at] = Sample(green.get(), i00, i01, i10, i11, weights);
+      newBlue[at] = Sample(blue.get(), i00, i01, i10, i11, weights);
+      newAlpha[at] = Sample(alpha.get(), i00, i01, i10, i11, weights);
     }
   }
   red = std::move(newRed);

@@ -28,7 +28,8 @@ struct ResourceDllAtExit {
 
 bool LoadFrom(const wchar_t* folder) {
   const std::wstring path =
-      plat::FormatString(g_isHighDpi ? L"%s\\NBResVGA.dll" : L"%s\\NBResQVGA.dll", folder ? folder : L"");
+      plat::FormatString(g_isHighDpi ? L"%s\\" NB_GRAPHICS_LIBRARY_VGA : L"%s\\" NB_GRAPHICS_LIBRARY_QVGA,
+                         folder ? folder : L"");
   g_hGraphicsResource = LoadLibraryW(path.c_str());
   return g_hGraphicsResource != nullptr;
 }

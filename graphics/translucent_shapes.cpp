@@ -2,13 +2,17 @@
 
 #include <algorithm>
 
-#include "graphics/blend.h"
 #include "graphics/dib24.h"
 #include "graphics/my_hdc.h"
+#include "platform/imaging/imaging.h"
 
 namespace {
 
 unsigned ClampAlpha(int alpha) { return static_cast<unsigned>(std::clamp(alpha, 0, 255)); }
+
+BYTE Blend(unsigned source, unsigned destination, unsigned alpha) {
+  return static_cast<BYTE>(plat::BlendChannel(source, destination, alpha));
+}
 
 }  // namespace
 
@@ -21,9 +25,9 @@ bool FillRectTranslucent(HDC hdc, int x, int y, int width, int height, COLORREF 
   for (int row = 0; row < height; ++row) {
     BYTE* p = dib.Pixel(0, row);
     for (int col = 0; col < width; ++col, p += 3) {
-      p[0] = BlendChannel(b, p[0], a);
-      p[1] = BlendChannel(g, p[1], a);
-      p[2] = BlendChannel(r, p[2], a);
+      p[0] = Blend(b, p[0], a);
+      p[1] = Blend(g, p[1], a);
+      p[2] = Blend(r, p[2], a);
     }
   }
   dib.BltTo(hdc, x, y);
@@ -58,9 +62,9 @@ bool DrawTranslucentEllipse(HDC hdc, int x, int y, int width, int height, COLORR
       const BYTE* s = drawn.Pixel(0, row);
       for (int col = 0; col < width; ++col, p += 3, s += 3) {
         if (s[0] == keyBlue && s[1] == keyGreen && s[2] == keyRed) continue;
-        p[0] = BlendChannel(s[0], p[0], a);
-        p[1] = BlendChannel(s[1], p[1], a);
-        p[2] = BlendChannel(s[2], p[2], a);
+        p[0] = Blend(s[0], p[0], a);
+        p[1] = Blend(s[1], p[1], a);
+        p[2] = Blend(s[2], p[2], a);
       }
     }
   }
