@@ -23,18 +23,27 @@
 
 namespace {
 
-const std::filesystem::path& Folder() {
-  static const std::filesystem::path folder = [] {
+// A folder of its own, in memory where the system has such a folder, removed at exit.
+struct FuzzFolder {
+  FuzzFolder() {
     std::error_code ec;
-    std::filesystem::path base = std::filesystem::is_directory("/dev/shm", ec)
-                                     ? std::filesystem::path("/dev/shm")
-                                     : std::filesystem::temp_directory_path();
-    std::filesystem::path f = base / ("nb_fuzz_skin_" + std::to_string(std::random_device{}()));
-    std::filesystem::create_directories(f / "sub");
-    plat::SetDeviceRoot(f);
-    return f;
-  }();
-  return folder;
+    const std::filesystem::path base = std::filesystem::is_directory("/dev/shm", ec)
+                                           ? std::filesystem::path("/dev/shm")
+                                           : std::filesystem::temp_directory_path();
+    path = base / ("nb_fuzz_skin_" + std::to_string(std::random_device{}()));
+    std::filesystem::create_directories(path / "sub");
+    plat::SetDeviceRoot(path);
+  }
+  ~FuzzFolder() {
+    std::error_code ec;
+    std::filesystem::remove_all(path, ec);
+  }
+  std::filesystem::path path;
+};
+
+const std::filesystem::path& Folder() {
+  static const FuzzFolder folder;
+  return folder.path;
 }
 
 void WriteFile(const std::filesystem::path& path, const std::uint8_t* data, std::size_t size,
