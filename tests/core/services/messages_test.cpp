@@ -130,14 +130,34 @@ TEST_F(MessagesTest, WaitEndsOnHandleTimeoutAndFlags) {
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30)) << "cleared run flag";
   run = true;
 
-  std::thread setter([&] {
+  // The stop flag alone, the event never signalled: set before the call, it ends the wait at
+  // once; set while the wait runs, it ends the wait at the next wake-up, here a message that
+  // would not end it by itself (the control below shows that).
+  stop = true;
+  start = std::chrono::steady_clock::now();
+  WindowsFriendlyMsgWait(&stop, &run, event, 60000);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30)) << "stop flag set before";
+  stop = false;
+
+  const DWORD waiter = GetCurrentThreadId();
+  start = std::chrono::steady_clock::now();
+  std::thread flagger([&] {
     Sleep(20);
     stop = true;
-    SetEvent(event);
+    PostThreadMessageW(waiter, WM_NULL, 0, 0);
   });
   WindowsFriendlyMsgWait(&stop, &run, event, 60000);
-  setter.join();
-  EXPECT_TRUE(stop.load());
+  flagger.join();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30)) << "stop flag set during";
+  EXPECT_EQ(WaitForSingleObject(event, 0), static_cast<DWORD>(WAIT_TIMEOUT)) << "the event was never set";
+
+  stop = false;
+  PostThreadMessageW(waiter, WM_NULL, 0, 0);
+  start = std::chrono::steady_clock::now();
+  WindowsFriendlyMsgWait(&stop, &run, event, 200);
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(190))
+      << "the message alone must not end the wait";
+  EXPECT_FALSE(stop.load());
   CloseHandle(event);
 }
 
