@@ -245,6 +245,25 @@ TEST_F(MessagesTest, NamedEventMarksAHolderInAnotherProcess) {
   EXPECT_FALSE(ProbeNamedEvent(name));
 }
 
+TEST_F(MessagesTest, NamedEventWithoutAUsableRuntimeFolderCountsAsHeld) {
+  // Failing closed: were the marker left out, a second nbwake or updater would start beside the
+  // first one.
+  const char* saved = std::getenv("NIMBREL_RUNTIME_DIR");
+  const std::string restore = saved ? saved : "";
+  const std::filesystem::path file = root_ / "not-a-folder";
+  std::ofstream(file) << "x";
+  setenv("NIMBREL_RUNTIME_DIR", file.c_str(), 1);
+  CNamedEvent event;
+  EXPECT_TRUE(event.Create(L"NB core services refused event"));
+  EXPECT_FALSE(event.IsOpen());
+  EXPECT_TRUE(ProbeNamedEvent(L"NB core services refused event"));
+  if (saved)
+    setenv("NIMBREL_RUNTIME_DIR", restore.c_str(), 1);
+  else
+    unsetenv("NIMBREL_RUNTIME_DIR");
+  EXPECT_FALSE(ProbeNamedEvent(L"NB core services refused event"));
+}
+
 int g_boxes = 0;
 int CountingBox(const wchar_t* text, const wchar_t* caption, UINT) {
   ++g_boxes;
