@@ -55,11 +55,12 @@ bool TerminateOpened(HANDLE process) {
 
 void SetLaunchMessageBox(LaunchMessageBoxFn fn) { g_messageBox.store(fn ? fn : &PlatformMessageBox); }
 
-bool LaunchApplication(const wchar_t* path, const wchar_t* arguments, bool check) {
+bool LaunchApplication(const wchar_t* path, const wchar_t* arguments, bool check, bool missingBox) {
   const wchar_t* program = path ? path : L"";
   const wchar_t* args = arguments ? arguments : L"";
   if (check && GetCoreProfile().launchCheck && !PathExists(program)) {
     Log(L"LaunchApplication \"%s\" - file missing", program);
+    if (!missingBox) return false;
     wchar_t text[kBoxTextChars];
     wchar_t caption[kBoxTextChars];
     LoadTextOr(IDS_NB_COMPONENT_MISSING,

@@ -46,8 +46,8 @@ extern CSharedString g_TerminateWindowTitle;
 extern HWND g_hWndToSpare;
 
 // Starts path with the argument line; with check (and the Brevix profile) a missing file is
-// reported by a log line and a message box and nothing is started.
-bool LaunchApplication(const wchar_t* path, const wchar_t* arguments, bool check);
+// reported by a log line and, unless missingBox is false, a message box, and nothing is started.
+bool LaunchApplication(const wchar_t* path, const wchar_t* arguments, bool check, bool missingBox = true);
 // The shell's default verb on a document or URL.
 bool OpenDocument(const wchar_t* pathOrUrl);
 // Terminates the process with exit code 999; refuses pids that are not ours to end. With a
