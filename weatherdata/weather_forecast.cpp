@@ -89,8 +89,8 @@ bool IsSafeCityCode(const wchar_t* code) {
   if (n > static_cast<size_t>(kMaxCityCodeChars)) return false;
   // Location keys sit beside the program's own setting keys; a code with one of their names
   // would read and write those settings as if they were weather data.
-  static const wchar_t* const kSettingKeys[] = {L"Update",      L"Icons",  L"Notifications",
-                                                L"Earthquakes", L"Global", L"Brevix"};
+  static const wchar_t* const kSettingKeys[] = {L"Update", L"Icons",  L"Notifications", L"Earthquakes",
+                                                L"Global", L"Brevix", L"default"};
   for (const wchar_t* reserved : kSettingKeys) {
     if (_wcsicmp(code, reserved) == 0) return false;
   }

@@ -252,6 +252,7 @@ TEST_F(ForecastTest, HostileCityCodesNameNoOtherKeyAndNoOutsideFile) {
                                   L"SOFTWARE\\QORV\\Update",
                                   L"SOFTWARE\\Update",
                                   L"SOFTWARE\\QORV\\Nimbrel\\Update",
+                                  L"SOFTWARE\\QORV\\Nimbrel\\default",
                                   L"SOFTWARE\\QORV\\Nimbrel\\a\\b",
                                   L"SOFTWARE\\QORV\\Nimbrel\\a"};
   for (const std::wstring& t : targets) {
@@ -259,8 +260,8 @@ TEST_F(ForecastTest, HostileCityCodesNameNoOtherKeyAndNoOutsideFile) {
     PutDword(t, L"EnableForecast", 0);
   }
   const std::wstring longCode(65, L'A');
-  const wchar_t* hostile[] = {L"..\\..\\Update", L"a/b",    L"x..y",        L"tab\tcode",
-                              L"ctl\x7f",        L"update", L"Earthquakes", longCode.c_str()};
+  const wchar_t* hostile[] = {L"..\\..\\Update", L"a/b",         L"x..y",    L"tab\tcode",    L"ctl\x7f",
+                              L"update",         L"Earthquakes", L"DEFAULT", longCode.c_str()};
   for (const wchar_t* code : hostile) {
     EXPECT_FALSE(IsSafeCityCode(code));
     Put(kRoot, L"CityCode1", code);
