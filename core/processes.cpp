@@ -8,6 +8,7 @@
 #include "core/core_profile.h"
 #include "core/debug_log.h"
 #include "core/language.h"
+#include "core/nb_paths.h"
 #include "core/shared_string.h"
 #include "core/string_ids.h"
 #include "core/window_messages.h"
@@ -100,7 +101,11 @@ bool TerminateProcessById(DWORD processId) {
 
 bool TerminateProcessById(DWORD processId, const wchar_t* program) {
   if (program == nullptr) return TerminateProcessById(processId);
-  return TerminateOpened(plat::OpenProcessForProgram(PROCESS_TERMINATE, processId, program));
+  std::wstring installed = g_paths.InstallPath;
+  installed += L"\\";
+  installed += program;
+  installed += L".exe";
+  return TerminateOpened(plat::OpenProcessForProgram(PROCESS_TERMINATE, processId, installed));
 }
 
 BOOL CALLBACK TerminateUpdaterWindowsProc(HWND window, LPARAM) {

@@ -51,7 +51,8 @@ bool LaunchApplication(const wchar_t* path, const wchar_t* arguments, bool check
 // The shell's default verb on a document or URL.
 bool OpenDocument(const wchar_t* pathOrUrl);
 // Terminates the process with exit code 999; refuses pids that are not ours to end. With a
-// program name the process must also be that program (its file name without ".exe").
+// program name the process must also run that program's installed file, InstallPath + "\" +
+// program + ".exe" (or the same without ".exe").
 bool TerminateProcessById(DWORD processId);
 bool TerminateProcessById(DWORD processId, const wchar_t* program);
 // EnumWindows callback: asks every top-level window titled exactly g_TerminateWindowTitle

@@ -378,6 +378,35 @@ TEST_F(ProcessTerminationTest, TerminateProcessByIdEndsOursOnly) {
   EXPECT_FALSE(TerminateProcessById(child.dwProcessId));
 }
 
+TEST_F(ProcessTerminationTest, AStrangerWithOurProgramsNameIsLeftAlone) {
+  // A process of the same user whose file is called nbupdater but is not the installed updater:
+  // its id in the abort's values must not get it killed.
+  const std::filesystem::path elsewhere = root_.parent_path() / (root_.filename().string() + "_elsewhere");
+  std::filesystem::create_directories(elsewhere);
+  std::filesystem::copy_file(NB_CORE_TEST_HELPER, elsewhere / "nbupdater");
+  std::wstring line = L"sleep 60000";
+  PROCESS_INFORMATION stranger{};
+  ASSERT_TRUE(CreateProcessW((elsewhere / "nbupdater").wstring().c_str(), line.data(), nullptr, nullptr,
+                             FALSE, 0, nullptr, nullptr, nullptr, &stranger));
+  started_.push_back(stranger);
+  // Run from the stranger's folder: a name resolved from the current folder would find it.
+  const std::filesystem::path cwd = std::filesystem::current_path();
+  std::filesystem::current_path(elsewhere);
+  EXPECT_FALSE(TerminateProcessById(stranger.dwProcessId, L"nbupdater"));
+  ASSERT_TRUE(RegCreateWriteDword(NB_REG_KEY, L"ProcID_NBUpdater_Download", stranger.dwProcessId));
+  Signal_AbortDownload();
+  std::filesystem::current_path(cwd);
+  EXPECT_EQ(WaitForSingleObject(stranger.hProcess, 200), static_cast<DWORD>(WAIT_TIMEOUT));
+
+  // The installed updater is ours.
+  PROCESS_INFORMATION installed = Start(L"nbupdater");
+  EXPECT_TRUE(TerminateProcessById(installed.dwProcessId, L"nbupdater"));
+  DWORD code = 0;
+  EXPECT_TRUE(Ended(installed, &code));
+  std::error_code ignored;
+  std::filesystem::remove_all(elsewhere, ignored);
+}
+
 TEST_F(ProcessTerminationTest, SignalAbortDownloadStopsTheRecordedProcessesAndBroadcasts) {
   RegisterNimbrelMessages();
   MakeWindow(L"main");
