@@ -18,8 +18,8 @@ class RawStore {
   RawStore() {
     plat::CloseRegistryStore();
     // The registry makes the store's tables first.
-    EXPECT_EQ(RegQueryInfoKeyW(HKEY_CURRENT_USER, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                               nullptr, nullptr, nullptr, nullptr),
+    EXPECT_EQ(RegQueryInfoKeyW(HKEY_CURRENT_USER, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                               nullptr, nullptr, nullptr, nullptr, nullptr),
               ERROR_SUCCESS);
     EXPECT_EQ(sqlite3_open(plat::RegistryStorePath().c_str(), &db_), SQLITE_OK);
     sqlite3_busy_timeout(db_, 10000);
