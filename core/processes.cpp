@@ -8,6 +8,7 @@
 #include "core/core_profile.h"
 #include "core/debug_log.h"
 #include "core/language.h"
+#include "core/nb_paths.h"
 #include "core/shared_string.h"
 #include "core/string_ids.h"
 #include "core/window_messages.h"
@@ -56,11 +57,12 @@ bool TerminateOpened(HANDLE opened) {
 
 void SetLaunchMessageBox(LaunchMessageBoxFn fn) { g_messageBox.store(fn ? fn : &PlatformMessageBox); }
 
-bool LaunchApplication(const wchar_t* path, const wchar_t* arguments, bool check) {
+bool LaunchApplication(const wchar_t* path, const wchar_t* arguments, bool check, bool missingBox) {
   const wchar_t* program = path ? path : L"";
   const wchar_t* args = arguments ? arguments : L"";
   if (check && GetCoreProfile().launchCheck && !PathExists(program)) {
     Log(L"LaunchApplication \"%s\" - file missing", program);
+    if (!missingBox) return false;
     wchar_t text[kBoxTextChars];
     wchar_t caption[kBoxTextChars];
     LoadTextOr(IDS_NB_COMPONENT_MISSING,
@@ -97,7 +99,11 @@ bool TerminateProcessById(DWORD processId) {
 
 bool TerminateProcessById(DWORD processId, const wchar_t* program) {
   if (program == nullptr) return TerminateProcessById(processId);
-  return TerminateOpened(plat::OpenProcessForProgram(PROCESS_TERMINATE, processId, program));
+  std::wstring installed = g_paths.InstallPath;
+  installed += L"\\";
+  installed += program;
+  installed += L".exe";
+  return TerminateOpened(plat::OpenProcessForProgram(PROCESS_TERMINATE, processId, installed));
 }
 
 BOOL CALLBACK TerminateUpdaterWindowsProc(HWND window, LPARAM) {

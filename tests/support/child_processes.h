@@ -21,6 +21,8 @@ class ChildProcesses {
   // Starts program with the argument line (none when empty); a failed start fails the test and
   // gives a PROCESS_INFORMATION of zeros.
   PROCESS_INFORMATION Start(const std::wstring& program, const std::wstring& arguments);
+  // Takes a process started elsewhere into the set, so it is ended with the others.
+  void Adopt(const PROCESS_INFORMATION& started) { started_.push_back(started); }
   void EndAll();
 
   // The started programs in order.

@@ -2,7 +2,8 @@
 # Fails when code above platform/ includes what only the platform may, or reaches up a layer.
 #   - Above platform/, an angle-bracket include names a C++ standard header; tests/ and bench/
 #     may also include the test libraries (gtest, gmock, benchmark), and tools/nbgfx/ (the
-#     build-time picture generator) Cairo. Everything else (POSIX, SDL, Cairo, Pango, SQLite, the
+#     build-time picture generator) Cairo; fuzz/ (libFuzzer harnesses, never part of a program) may
+#     reach the store and the system directly to build hostile inputs. Everything else (POSIX, SDL, Cairo, Pango, SQLite, the
 #     image decoders) goes through platform/.
 #   - A quoted include names a file of the tree (from the root, or beside the including file), and
 #     never one of a higher layer:
@@ -66,6 +67,7 @@ top == "platform" || probe { next }
   sub(/>.*/, "", header)
   if (header in standard) next
   if ((top == "tests" || top == "bench") && header ~ /^(gtest|gmock|benchmark)\//) next
+  if (top == "fuzz") next
   if (FILENAME ~ /^tools\/nbgfx\// && header ~ /^cairo(\/|\.h$|-[a-z]+\.h$)/) next
   refuse("<" header "> is not a C++ standard header: only platform/ includes system and third-party headers")
   next

@@ -512,6 +512,18 @@ TEST_F(DownloadTest, MissingUpdaterNeitherMarksRunningNorBroadcasts) {
   const std::vector<std::string> next = Run();
   EXPECT_FALSE(Has(next, "There Is An Update Process Running"));
   EXPECT_TRUE(Has(next, "Need to update, but tried too recently (tried 1.0 minutes ago)"));
+
+  // Each retry after the wait finds the updater still missing: logged every time, but the box
+  // came once in this run.
+  for (int minute = 10; minute <= 30; minute += 10) {
+    plat::SetClockForTesting(Minutes(minute));
+    const std::vector<std::string> retry = Run();
+    EXPECT_TRUE(Attempted(retry)) << minute;
+    EXPECT_TRUE(
+        Has(retry, "LaunchApplication \"\\program files\\qorv\\nimbrel\\nbupdater.exe\" - file missing"))
+        << minute;
+  }
+  EXPECT_EQ(boxes_, 1);
   DestroyWindow(listener);
 }
 

@@ -107,7 +107,23 @@ TEST_F(Processes, OpenProcessRefusesWhatIsNotOurs) {
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
   EXPECT_EQ(plat::OpenProcessForProgram(PROCESS_TERMINATE, pi.dwProcessId, L"nbupdater.exe"), nullptr);
 
-  // Named as the program it is: allowed, and terminated with the code asked for.
+  // Only an installed file vouches for a process: the running program's own name, its host path
+  // and a device path without a file are no proof.
+  const std::filesystem::path host = IPC_HELPER;
+  for (const std::wstring& program : {std::wstring(L"ipc_helper"), std::wstring(L"ipc_helper.exe"),
+                                      host.wstring(), std::wstring(L"\\somewhere\\ipc_helper.exe")}) {
+    EXPECT_EQ(plat::OpenProcessForProgram(PROCESS_TERMINATE, pi.dwProcessId, program), nullptr) << program;
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED)) << program;
+  }
+  // The same name installed as another file is not this program either.
+  std::filesystem::create_directories(dir_ / "device" / "other");
+  std::filesystem::copy_file(IPC_HELPER, dir_ / "device" / "other" / "ipc_helper");
+  EXPECT_EQ(plat::OpenProcessForProgram(PROCESS_TERMINATE, pi.dwProcessId, L"\\other\\ipc_helper.exe"),
+            nullptr);
+
+  // Installed as the file it runs (a link to it): allowed, and terminated with the code asked for.
+  std::filesystem::create_directories(dir_ / "device" / "somewhere");
+  std::filesystem::create_symlink(host, dir_ / "device" / "somewhere" / "ipc_helper.exe");
   HANDLE h = plat::OpenProcessForProgram(PROCESS_TERMINATE, pi.dwProcessId, L"\\somewhere\\ipc_helper.exe");
   ASSERT_NE(h, nullptr);
   EXPECT_TRUE(TerminateProcess(h, 999));

@@ -3,10 +3,14 @@
 
 #include "platform/ipc/sync.h"
 #include "platform/sys/scoped.h"
+#include "tests/platform/ipc/ipc_test_support.h"
 
 namespace {
 
-TEST(ScopedHandle, ClosesTheObjectAtTheEndOfItsScope) {
+// Named events need a runtime folder of their own: without one their creation fails.
+class ScopedHandle : public nbtest::RuntimeDirTest {};
+
+TEST_F(ScopedHandle, ClosesTheObjectAtTheEndOfItsScope) {
   HANDLE raw = nullptr;
   {
     plat::ScopedHandle event(CreateEventW(nullptr, TRUE, FALSE, L"Nimbrel Scoped Test"));

@@ -4,6 +4,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "ipc_test_support.h"
@@ -133,6 +135,36 @@ TEST_F(NamedEvents, SecondCreateInTheProcessSharesTheObject) {
   EXPECT_EQ(GetLastError(), 0u);
   EXPECT_EQ(OpenEventW(EVENT_ALL_ACCESS, FALSE, L"a/../b\\c d"), nullptr);
   CloseHandle(odd);
+}
+
+TEST_F(NamedEvents, AMarkerThatCannotBeTakenFailsTheCreation) {
+  // A second copy of a program must never start because its marker went unseen: a creation
+  // without the cross-process marker fails, which its callers read as "already running".
+  const std::filesystem::path folder = dir_;
+  const std::filesystem::path notAFolder = folder / "plain-file";
+  std::ofstream(notAFolder) << "x";
+  std::filesystem::create_directory(folder / "event-NBWAKE%20Network.lock");
+  struct Case {
+    const char* what;
+    std::filesystem::path runtime;
+    const wchar_t* name;
+  };
+  const Case cases[] = {
+      {"runtime folder refused", notAFolder, L"NBUpdater"},
+      {"marker file not creatable", folder, L"NBWAKE Network"},
+  };
+  for (const Case& c : cases) {
+    plat::test_os::SetEnv("NIMBREL_RUNTIME_DIR", c.runtime.c_str());
+    SetLastError(0);
+    EXPECT_EQ(CreateEventW(nullptr, TRUE, TRUE, c.name), nullptr) << c.what;
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED)) << c.what;
+    // Nothing of the failed attempt is left in the process to be found later.
+    EXPECT_EQ(OpenEventW(EVENT_ALL_ACCESS, FALSE, c.name), nullptr) << c.what;
+  }
+  plat::test_os::SetEnv("NIMBREL_RUNTIME_DIR", folder.c_str());
+  HANDLE fine = CreateEventW(nullptr, TRUE, TRUE, L"NBUpdater");
+  EXPECT_NE(fine, nullptr) << "a usable folder makes the event";
+  CloseHandle(fine);
 }
 
 DWORD ReturnParameter(LPVOID p) { return static_cast<DWORD>(reinterpret_cast<std::uintptr_t>(p)); }
