@@ -7,7 +7,7 @@
 
 namespace {
 
-SYSTEMTIME Noon() { return nbsupport::MakeSystemTime(2026, 3, 1, 12); }
+SYSTEMTIME Noon() { return nbtest::MakeSystemTime(2026, 3, 1, 12); }
 
 nbupdater::PlaceInfo Place() {
   nbupdater::demo::CDemoSource source(1);

@@ -2,18 +2,17 @@
 // a WM_COPYDATA send, and for comparison a send to a window of another thread and the floor of
 // any round trip between two processes, 16 bytes each way over a socket pair kept open.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
-#include <sys/socket.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
 #include <thread>
 
 #include "platform/ipc/ipc.h"
+#include "platform/testing/test_os.h"
+#include "tests/support/temp_folders.h"
 
 namespace {
 
@@ -52,10 +51,7 @@ struct Setup {
   HWND peerWindow = nullptr;
   HWND ours = nullptr;
   Setup() {
-    char pattern[] = "/tmp/nbbench-XXXXXX";
-    if (!mkdtemp(pattern)) std::abort();
-    dir = pattern;
-    setenv("NIMBREL_RUNTIME_DIR", pattern, 1);
+    dir = nbtest::UseFreshRuntimeDir("bench_ipc");
     RegisterAll();
     std::wstring self = std::filesystem::read_symlink("/proc/self/exe").wstring();
     std::wstring line = L"--peer";
@@ -73,8 +69,7 @@ struct Setup {
     PostMessageW(peerWindow, WM_QUIT, 0, 0);
     WaitForSingleObject(peer.hProcess, 5000);
     TerminateProcess(peer.hProcess, 0);
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
+    nbtest::RemoveFolder(dir);
   }
 };
 
@@ -133,29 +128,17 @@ void BM_SendToAnotherThread(benchmark::State& state) {
 }
 BENCHMARK(BM_SendToAnotherThread)->UseRealTime();
 
-// The child echoes what it reads until the pair closes; it only reads and writes, as a child of a
-// process with threads may.
+// 16 bytes to a child that sends them back.
 void BM_SocketPairRoundTrip(benchmark::State& state) {
-  int pair[2];
-  if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) std::abort();
-  const pid_t child = ::fork();
-  if (child == 0) {
-    ::close(pair[0]);
-    char bytes[16];
-    while (::read(pair[1], bytes, sizeof bytes) == static_cast<ssize_t>(sizeof bytes) &&
-           ::write(pair[1], bytes, sizeof bytes) == static_cast<ssize_t>(sizeof bytes)) {
-    }
-    ::_exit(0);
+  plat::test_os::EchoChild echo;
+  if (!echo.IsRunning()) {
+    state.SkipWithError("no echo child");
+    return;
   }
-  ::close(pair[1]);
   char bytes[16] = {};
   for (auto _ : state) {
-    if (::write(pair[0], bytes, sizeof bytes) != static_cast<ssize_t>(sizeof bytes) ||
-        ::read(pair[0], bytes, sizeof bytes) != static_cast<ssize_t>(sizeof bytes))
-      std::abort();
+    if (!echo.RoundTrip(bytes, sizeof bytes)) std::abort();
   }
-  ::close(pair[0]);
-  ::waitpid(child, nullptr, 0);
 }
 BENCHMARK(BM_SocketPairRoundTrip)->UseRealTime();
 

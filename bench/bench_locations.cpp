@@ -3,12 +3,9 @@
 // options change. Beside the warm figures: the load after another write (every cache void), after
 // the store was closed (no connection, no cache) and as the first load of a new process.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
-#include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -16,79 +13,47 @@
 #include <vector>
 
 #include "core/registry_access.h"
+#include "platform/ipc/process.h"
+#include "platform/ipc/sync.h"
 #include "platform/registry/registry.h"
 #include "platform/sys/device_root.h"
-#include "platform/sys/system_time.h"
-#include "tools/nbreg/reg_file.h"
+#include "tests/support/child_processes.h"
+#include "tests/support/fixture_store.h"
 #include "weatherdata/location_list.h"
 
 namespace {
 
 constexpr int kLocations = 200;
 
-std::wstring Code(int i) { return L"LOC" + std::to_wstring(1000 + i); }
-
-class Store {
- public:
-  Store() {
-    root_ = std::filesystem::temp_directory_path() / ("nb_bench_locations_" + std::to_string(::getpid()));
-    if (const char* forced = std::getenv("NB_BENCH_ROOT")) {
-      // A child of the new-process case: the parent's store, used as it is.
-      root_ = forced;
-      plat::SetDeviceRoot(root_);
-      ok_ = true;
-      owned_ = false;
-      return;
-    }
-    std::filesystem::remove_all(root_);
-    std::filesystem::create_directories(root_);
-    plat::SetDeviceRoot(root_);
-    std::ifstream in(std::filesystem::path(NB_FIXTURES) / "locations" / "one.reg", std::ios::binary);
-    const std::string fixture((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    nbreg::ParsedRegFile parsed =
-        nbreg::ParseRegFile(std::vector<std::uint8_t>(fixture.begin(), fixture.end()));
-    std::vector<nbreg::RegChange> all;
-    for (const nbreg::RegChange& change : parsed.changes) {
-      if (change.keyPath.find(L"ABCD") == std::wstring::npos && change.name != L"CityCode1")
-        all.push_back(change);
-    }
-    // Values go to the key of the last key line: the main key's lines come first.
-    for (int i = 0; i < kLocations; ++i) {
-      nbreg::RegChange code;
-      code.kind = nbreg::RegChange::Kind::kSetString;
-      code.name = L"CityCode" + std::to_wstring(i + 1);
-      code.text = Code(i);
-      all.push_back(code);
-    }
-    for (int i = 0; i < kLocations; ++i) {
-      for (nbreg::RegChange change : parsed.changes) {
-        const size_t at = change.keyPath.find(L"ABCD");
-        if (at == std::wstring::npos) continue;
-        change.keyPath.replace(at, 4, Code(i));
-        all.push_back(change);
-      }
-    }
-    std::string error;
-    ok_ = parsed.ok && nbreg::ApplyRegChanges(all, &error);
-    if (!ok_) std::fprintf(stderr, "fixture: %s %s\n", parsed.error.c_str(), error.c_str());
+// The fixture location under 200 codes, each listed as a CityCode value of the main key (which
+// comes before them, so that the list's values land in it).
+std::vector<nbreg::RegChange> TwoHundredLocations() {
+  const std::vector<std::wstring> codes = nbtest::LocationCodes(kLocations);
+  std::vector<nbreg::RegChange> changes =
+      nbtest::ReplicateLocation(std::filesystem::path(NB_FIXTURES) / "locations" / "one.reg", L"ABCD", codes);
+  if (changes.empty()) return {};
+  std::erase_if(changes, [](const nbreg::RegChange& c) { return c.name == L"CityCode1"; });
+  std::vector<nbreg::RegChange> list;
+  for (size_t i = 0; i < codes.size(); ++i) {
+    nbreg::RegChange code;
+    code.kind = nbreg::RegChange::Kind::kSetString;
+    code.name = L"CityCode" + std::to_wstring(i + 1);
+    code.text = codes[i];
+    list.push_back(code);
   }
-  ~Store() {
-    ClearLocationData();
-    plat::CloseRegistryStore();
-    std::error_code ignored;
-    if (owned_) std::filesystem::remove_all(root_, ignored);
-  }
-  bool ok() const { return ok_; }
-  const std::filesystem::path& root() const { return root_; }
+  const auto firstLocation = std::find_if(changes.begin(), changes.end(), [&](const nbreg::RegChange& c) {
+    return c.keyPath.find(codes[0]) != std::wstring::npos;
+  });
+  changes.insert(firstLocation, list.begin(), list.end());
+  return changes;
+}
 
- private:
-  std::filesystem::path root_;
-  bool ok_ = false;
-  bool owned_ = true;
-};
-
-Store& TheStore() {
-  static Store store;
+// The store of the whole run; the location objects go before it at the end.
+const nbtest::FixtureStore& TheStore() {
+  static const nbtest::FixtureStore store("bench_locations", TwoHundredLocations());
+  static const struct ClearAtExit {
+    ~ClearAtExit() { ClearLocationData(); }
+  } clear;
   return store;
 }
 
@@ -154,16 +119,19 @@ void BM_LoadCityIDs200AfterChange(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadCityIDs200AfterChange)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-// The first load of a new process: a child of this program loads the list once, times that load
-// itself and prints the microseconds; the process start is not counted.
-int RunChildLoad() {
-  if (!TheStore().ok()) return 1;
+// The first load of a new process: a child of this program loads the list from the store at root
+// once, times that load itself and writes the microseconds to a file; the process start is not
+// counted.
+int RunChildLoad(const char* root, const char* result) {
+  plat::SetDeviceRoot(root);
   const auto start = std::chrono::steady_clock::now();
   LoadCityIDs();
   const auto us =
       std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count();
-  if (g_NumCities != kLocations || g_NumAutoUpdateCities != kLocations) return 2;
-  std::printf("%lld\n", static_cast<long long>(us));
+  const bool complete = g_NumCities == kLocations && g_NumAutoUpdateCities == kLocations;
+  ClearLocationData();
+  if (!complete) return 2;
+  std::ofstream(result) << us << "\n";
   return 0;
 }
 
@@ -173,13 +141,20 @@ void BM_LoadCityIDs200NewProcess(benchmark::State& state) {
     return;
   }
   plat::CloseRegistryStore();
-  const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-  const std::string command = "NB_BENCH_ROOT='" + TheStore().root().string() + "' '" + self + "' --load-once";
+  const std::wstring self = std::filesystem::read_symlink("/proc/self/exe").wstring();
+  const std::filesystem::path result = TheStore().root() / "first-load-us.txt";
+  const std::wstring arguments =
+      L"--load-once \"" + TheStore().root().wstring() + L"\" \"" + result.wstring() + L"\"";
   for (auto _ : state) {
-    FILE* child = ::popen(command.c_str(), "r");
+    std::filesystem::remove(result);
+    nbtest::ChildProcesses children;
+    const PROCESS_INFORMATION child = children.Start(self, arguments);
+    DWORD code = 1;
+    const bool ended = child.hProcess != nullptr &&
+                       WaitForSingleObject(child.hProcess, 60000) == WAIT_OBJECT_0 &&
+                       GetExitCodeProcess(child.hProcess, &code);
     long long us = -1;
-    if (child == nullptr || std::fscanf(child, "%lld", &us) != 1) us = -1;
-    if (child != nullptr && ::pclose(child) != 0) us = -1;
+    if (ended && code == 0 && !(std::ifstream(result) >> us)) us = -1;
     if (us < 0) {
       state.SkipWithError("the child did not load the list");
       break;
@@ -192,7 +167,7 @@ BENCHMARK(BM_LoadCityIDs200NewProcess)->UseManualTime()->Unit(benchmark::kMillis
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 2 && std::strcmp(argv[1], "--load-once") == 0) return RunChildLoad();
+  if (argc == 4 && std::strcmp(argv[1], "--load-once") == 0) return RunChildLoad(argv[2], argv[3]);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

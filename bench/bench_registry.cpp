@@ -3,17 +3,16 @@
 // the same 20,000 values read from the store file with SQLite alone, one statement each: the
 // floor that the registry layer is measured against.
 #include <benchmark/benchmark.h>
-#include <sqlite3.h>
 
-#include <filesystem>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "core/registry_access.h"
 #include "platform/registry/names.h"
 #include "platform/registry/registry.h"
-#include "platform/sys/device_root.h"
+#include "platform/sys/utf.h"
+#include "platform/testing/raw_registry_store.h"
+#include "tests/support/temp_folders.h"
 
 namespace {
 
@@ -22,15 +21,11 @@ constexpr int kValuesPerKey = 100;
 const wchar_t* const kTickKey = L"SOFTWARE\\QORV\\Nimbrel";
 
 struct Store {
-  std::filesystem::path root;
+  nbtest::TestDeviceRoot root{"bench_registry"};
   std::vector<std::wstring> keys;
   std::vector<std::wstring> names;
 
   Store() {
-    root = std::filesystem::temp_directory_path() /
-           ("nb_bench_registry_" + std::to_string(std::random_device{}()));
-    std::filesystem::create_directories(root);
-    plat::SetDeviceRoot(root);
     for (int v = 0; v < kValuesPerKey; ++v)
       names.push_back((v % 2 ? L"Text" : L"Number") + std::to_wstring(v));
     plat::RegistryTransaction fill;
@@ -45,10 +40,6 @@ struct Store {
       }
     }
     fill.Commit();
-  }
-  ~Store() {
-    plat::CloseRegistryStore();
-    std::filesystem::remove_all(root);
   }
 };
 
@@ -98,58 +89,29 @@ BENCHMARK(BM_ReadAllValues)->Arg(kWarm)->Arg(kAfterWrite)->Arg(kFresh)->Unit(ben
 void BM_RawSqlitePointReads(benchmark::State& state) {
   Store store;
   const bool oneTransaction = state.range(0) != 0;
-  sqlite3* db = nullptr;
-  if (sqlite3_open_v2((store.root / "registry.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr) !=
-      SQLITE_OK) {
+  plat::test_os::RawRegistryStore raw;
+  if (!raw.IsOpen()) {
     state.SkipWithError("cannot open the store");
     return;
   }
-  sqlite3_busy_timeout(db, 10000);
-  std::vector<std::int64_t> ids;
-  sqlite3_stmt* child = nullptr;
-  sqlite3_prepare_v2(db, "SELECT id FROM keys WHERE parent=?1 AND fold=?2", -1, &child, nullptr);
-  for (const std::wstring& key : store.keys) {
-    std::int64_t id = 1;
-    std::vector<std::wstring> parts;
-    plat::reg::SplitKeyPath(key, &parts);
-    for (const std::wstring& part : parts) {
-      const std::string fold = plat::reg::FoldName(part);
-      sqlite3_bind_int64(child, 1, id);
-      sqlite3_bind_text(child, 2, fold.data(), static_cast<int>(fold.size()), SQLITE_TRANSIENT);
-      id = sqlite3_step(child) == SQLITE_ROW ? sqlite3_column_int64(child, 0) : -1;
-      sqlite3_reset(child);
-    }
-    ids.push_back(id);
-  }
-  sqlite3_finalize(child);
+  std::vector<long long> ids;
+  for (const std::wstring& key : store.keys) ids.push_back(raw.KeyId(plat::WideToUtf8(key)));
   std::vector<std::string> folds;
   for (const std::wstring& name : store.names) folds.push_back(plat::reg::FoldName(name));
-  sqlite3_stmt* get = nullptr;
-  sqlite3_prepare_v2(db, "SELECT type,data FROM vals WHERE key=?1 AND fold=?2", -1, &get, nullptr);
   std::int64_t failures = 0;
   DWORD tick = 0;
   for (auto _ : state) {
     BeforePass(state, kAfterWrite, &tick);
-    if (oneTransaction) sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-    for (size_t k = 0; k < ids.size(); ++k) {
-      for (size_t v = 0; v < folds.size(); ++v) {
-        sqlite3_bind_int64(get, 1, ids[k]);
-        sqlite3_bind_text(get, 2, folds[v].data(), static_cast<int>(folds[v].size()), SQLITE_STATIC);
-        if (sqlite3_step(get) != SQLITE_ROW) {
-          ++failures;
-        } else if (sqlite3_column_int(get, 0) == REG_SZ) {
-          benchmark::DoNotOptimize(sqlite3_column_text(get, 1));
-          benchmark::DoNotOptimize(sqlite3_column_bytes(get, 1));
-        } else {
-          benchmark::DoNotOptimize(sqlite3_column_int64(get, 1));
-        }
-        sqlite3_reset(get);
+    if (oneTransaction) raw.Run("BEGIN");
+    for (long long id : ids) {
+      for (const std::string& fold : folds) {
+        const long long read = raw.PointRead(id, fold);
+        if (read < 0) ++failures;
+        benchmark::DoNotOptimize(read);
       }
     }
-    if (oneTransaction) sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    if (oneTransaction) raw.Run("COMMIT");
   }
-  sqlite3_finalize(get);
-  sqlite3_close(db);
   if (failures) state.SkipWithError("a value did not read");
   state.SetItemsProcessed(state.iterations() * kKeys * kValuesPerKey);
 }

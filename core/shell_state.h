@@ -1,15 +1,19 @@
 // Shell state that code below the shell reads: the main window, the current view and item, and
 // the view index of each view kind. The shell writes them on the UI thread; the skin engine and
-// the views read them there too, so they need no lock.
+// the views read them there too. The data worker reads the current view and item while it marks
+// the view dirty, so those two are atomic (a view operation that takes the item by address gets
+// a copy, which the caller writes back).
 #pragma once
+
+#include <atomic>
 
 #include "platform/types.h"
 
 // The main window; null until it is created and after it is destroyed.
 extern HWND g_hWnd;
 // Index of the current view in the view list and its current item.
-extern int g_curView;
-extern int g_curItem;
+extern std::atomic<int> g_curView;
+extern std::atomic<int> g_curItem;
 
 // Entries of g_viewIndexByKind.
 enum ViewKindSlot {

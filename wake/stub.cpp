@@ -12,6 +12,7 @@
 #include "core/nb_paths.h"
 #include "core/option_store.h"
 #include "core/processes.h"
+#include "core/program_version.h"
 #include "core/update_options.h"
 #include "core/updater_contract.h"
 #include "core/window_messages.h"
@@ -22,15 +23,9 @@
 
 namespace {
 
-constexpr int kVersionMajor = 2;
-constexpr int kVersionMinor = 3;
-constexpr int kVersionPatch = 0;
-constexpr int kVersionBuild = 4444;
-constexpr SYSTEMTIME kBuildStamp{2009, 7, 6, 11, 2, 35, 7, 0};
 constexpr DWORD kSettleMs = 5000;
 constexpr DWORD kExitPauseMs = 100;
 constexpr float kSuspectClockMinutes = -10.0f;
-constexpr int kStampChars = 64;
 
 void KeepAwake() { SystemIdleTimerReset(); }
 
@@ -39,25 +34,13 @@ void KeepAwakeAndSettle() {
   Sleep(kSettleMs);
 }
 
-// The figures are 32-bit on the device; a larger host figure shows as the largest one.
-DWORD Figure(SIZE_T bytes) {
-  return bytes > std::numeric_limits<DWORD>::max() ? std::numeric_limits<DWORD>::max()
-                                                   : static_cast<DWORD>(bytes);
-}
-
 void LogHeader(const wchar_t* commandLine) {
-  wchar_t time[kStampChars] = {};
-  wchar_t date[kStampChars] = {};
-  GetTimeFormatW(LOCALE_USER_DEFAULT, 0, &kBuildStamp, nullptr, time, kStampChars);
-  GetDateFormatW(LOCALE_USER_DEFAULT, 0, &kBuildStamp, nullptr, date, kStampChars);
-  StubLog(L"Nimbrel V%d.%d.%d (%d) %s %s", kVersionMajor, kVersionMinor, kVersionPatch, kVersionBuild, time,
-          date);
-
-  MEMORYSTATUS memory{};
-  memory.dwLength = sizeof memory;
-  GlobalMemoryStatus(&memory);
-  StubLog(L"AvailPhys:    %lu", Figure(memory.dwAvailPhys));
-  StubLog(L"AvailVirtual: %lu", Figure(memory.dwAvailVirtual));
+  StubLog(L"%s", FormatVersionLine().c_str());
+  DWORD physical = 0;
+  DWORD virtualMemory = 0;
+  GetAvailableMemoryFigures(&physical, &virtualMemory);
+  StubLog(L"AvailPhys:    %lu", physical);
+  StubLog(L"AvailVirtual: %lu", virtualMemory);
 
   SYSTEM_POWER_STATUS_EX power{};
   if (GetSystemPowerStatusEx(&power, TRUE)) {

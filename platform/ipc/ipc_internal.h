@@ -18,6 +18,7 @@
 #include "platform/ipc/window.h"
 #include "platform/ipc/window_ext.h"
 #include "platform/ipc/wire.h"
+#include "platform/sys/log_line.h"
 
 namespace plat::ipc {
 
@@ -171,7 +172,7 @@ bool WaitForListener(int listener);
 // ---- small helpers ------------------------------------------------------------------------
 bool EqualsNoCase(std::wstring_view a, std::wstring_view b);
 std::wstring Lower(std::wstring_view s);
-void LogLine(const char* format, ...) __attribute__((format(printf, 1, 2)));
+inline constexpr LogArea LogLine{"nimbrel ipc"};
 // Opens path with O_CLOEXEC; -1 on failure.
 int OpenCloexec(const std::filesystem::path& path, int flags, int mode = 0600);
 

@@ -11,11 +11,15 @@
 //
 // Access rights are accepted and not enforced (as on the phone, where samDesired is ignored).
 // RegDeleteKeyW deletes the key with all its subkeys and values.
+// Key rows that another program wrote and that cannot be opened by their own name (an empty name,
+// one with a backslash or NUL, a stored fold that is not its name's, a root or the row itself as
+// the parent) are not listed as subkeys (RegEnumKeyExW, RegQueryInfoKeyW); each is logged once.
+// So every walk of the tree by names ends.
 // Every call is one short transaction; several processes may use one store at once. Reads may
 // be answered from this process's caches, which every write by any process of the store makes
 // void (a word in "<store>-gen" beside the store). The first read of a key reads all its values
 // in one statement; the others are then answered from that read. A RegistryReadPass groups reads
-// into one read transaction.
+// into one read transaction; a RegistrySnapshot is one that no write may end.
 // Results are returned as LONG (ERROR_SUCCESS, ERROR_FILE_NOT_FOUND, ERROR_MORE_DATA,
 // ERROR_NO_MORE_ITEMS, ERROR_KEY_DELETED, ERROR_INVALID_HANDLE, ERROR_INVALID_PARAMETER,
 // ERROR_NOT_SUPPORTED, ERROR_ACCESS_DENIED, ERROR_CANTOPEN, ERROR_CANTREAD, ERROR_CANTWRITE).
@@ -24,6 +28,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 
 #include "platform/types.h"
 
@@ -152,6 +157,26 @@ class RegistryReadPass {
   ~RegistryReadPass();
   RegistryReadPass(const RegistryReadPass&) = delete;
   RegistryReadPass& operator=(const RegistryReadPass&) = delete;
+};
+
+// A read pass that holds one state of the store from its start to its end, for the registry calls
+// made by this thread, without the write lock: other programs go on writing (they do not see it),
+// and none of their changes shows in it. So that nothing ends it early, writes made inside it are
+// refused (ERROR_ACCESS_DENIED) and other threads of the process wait until it ends. Nothing read
+// in it is kept for reads after it.
+class RegistrySnapshot {
+ public:
+  RegistrySnapshot();
+  ~RegistrySnapshot();
+  RegistrySnapshot(const RegistrySnapshot&) = delete;
+  RegistrySnapshot& operator=(const RegistrySnapshot&) = delete;
+
+  // ERROR_SUCCESS when the snapshot began (ERROR_NOT_SUPPORTED inside a RegistryTransaction).
+  LONG Status() const;
+
+ private:
+  std::unique_lock<std::recursive_mutex> lock_;
+  LONG status_ = ERROR_SUCCESS;
 };
 
 }  // namespace plat

@@ -7,10 +7,10 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
-#include <cstdarg>
-#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 #include <system_error>
 #include <thread>
@@ -47,19 +47,20 @@ const char* SqlText(Sql which) {
     // A key's values in enumeration order, from the key index without a sort.
     case Sql::kKeyValues:
       return "SELECT name,fold,type,data FROM vals WHERE key=?1 ORDER BY id";
-    case Sql::kEnumKey:
-      return "SELECT name FROM keys WHERE parent=?1 ORDER BY id LIMIT 1 OFFSET ?2";
+    case Sql::kSubKeys:
+      return "SELECT id,name,fold FROM keys WHERE parent=?1 ORDER BY id";
     case Sql::kChildIds:
       return "SELECT id FROM keys WHERE parent=?1";
     case Sql::kDeleteKeyValues:
       return "DELETE FROM vals WHERE key=?1";
     case Sql::kDeleteKeyRow:
       return "DELETE FROM keys WHERE id=?1";
-    case Sql::kSubKeyInfo:
-      return "SELECT count(*),coalesce(max(length(name)),0) FROM keys WHERE parent=?1";
+    // A text that another program stored with a NUL in it is read whole, by its byte length (an
+    // upper bound of its characters); length() would stop at the NUL.
     case Sql::kValueInfo:
       return "SELECT count(*),coalesce(max(length(name)),0),"
-             "coalesce(max(CASE WHEN type=1 THEN (length(data)+1)*?2 ELSE 4 END),0) FROM vals WHERE key=?1";
+             "coalesce(max(CASE WHEN type<>1 THEN 4 WHEN instr(CAST(data AS BLOB),x'00')>0 "
+             "THEN (length(CAST(data AS BLOB))+1)*?2 ELSE (length(data)+1)*?2 END),0) FROM vals WHERE key=?1";
     case Sql::kDataVersion:
       return "PRAGMA data_version";
     case Sql::kBeginImmediate:
@@ -123,15 +124,6 @@ int ExecText(sqlite3* db, const char* sql) {
 
 }  // namespace
 
-void LogLine(const char* format, ...) {
-  std::va_list args;
-  va_start(args, format);
-  std::fputs("registry: ", stderr);
-  std::vfprintf(stderr, format, args);
-  std::fputc('\n', stderr);
-  va_end(args);
-}
-
 Statement::~Statement() {
   sqlite3_reset(stmt_);
   sqlite3_clear_bindings(stmt_);
@@ -171,9 +163,11 @@ LONG Store::Ensure() {
     outer_ = false;
     stampBegin_ = 0;  // a write of the parent's is the parent's to end
     reading_ = false;
-    passes_ = 0;  // the passes of the parent's threads stay with the parent
+    passes_ = 0;  // the passes and snapshots of the parent's threads stay with the parent
+    snapshotsOpen_ = 0;
   }
-  if (outer_) return db_ ? ERROR_SUCCESS : ERROR_CANTOPEN;
+  // A transaction or a snapshot keeps its store to its end.
+  if (outer_ || snapshotsOpen_ > 0) return db_ ? ERROR_SUCCESS : ERROR_CANTOPEN;
   if (db_ && IsDeviceRoot(root_)) return ERROR_SUCCESS;
   root_ = DeviceRoot();
   return Open(root_ / "registry.db");
@@ -274,6 +268,7 @@ bool Store::Exec(Sql which) {
 }
 
 LONG Store::BeginWrite() {
+  if (snapshotsOpen_ > 0) return ERROR_ACCESS_DENIED;
   EndRead();
   if (outer_) {
     // The outer transaction is gone when SQLite rolled it back on an error; nothing more may be
@@ -313,6 +308,7 @@ LONG Store::EndWrite(LONG rc) {
 
 LONG Store::BeginOuter() {
   if (outer_) return ERROR_NOT_SUPPORTED;
+  if (snapshotsOpen_ > 0) return ERROR_ACCESS_DENIED;
   EndRead();
   if (!Exec(Sql::kBeginImmediate)) return StepError(sqlite3_errcode(db_), ERROR_CANTWRITE);
   StampBegin();
@@ -385,15 +381,20 @@ constexpr size_t kStampBytes = 4096;
 void Store::MapStamp() {
   UnmapStamp();
   const std::string file = path_.native() + "-gen";
-  const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  // Never through a link: the word is written, and a link could point it at any file of the user.
+  const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
   if (fd < 0) {
-    LogLine("no write stamp file %s: reads are not cached", file.c_str());
+    LogLine("no write stamp file %s (%s): reads are not cached", file.c_str(), std::strerror(errno));
     return;
   }
   struct stat info {};
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != geteuid()) {
+    ::close(fd);
+    LogLine("write stamp file %s is not a regular file of ours: reads are not cached", file.c_str());
+    return;
+  }
   // Growing only: a file another process already uses keeps its word.
-  if (fstat(fd, &info) != 0 ||
-      (info.st_size < static_cast<off_t>(kStampBytes) && ftruncate(fd, kStampBytes) != 0)) {
+  if (info.st_size < static_cast<off_t>(kStampBytes) && ftruncate(fd, kStampBytes) != 0) {
     ::close(fd);
     LogLine("cannot size the write stamp file %s: reads are not cached", file.c_str());
     return;
@@ -442,6 +443,25 @@ void Store::BeginPass() { ++passes_; }
 
 void Store::EndPass() {
   if (passes_ > 0 && --passes_ == 0) EndRead();
+}
+
+LONG Store::BeginSnapshot() {
+  if (outer_) return ERROR_NOT_SUPPORTED;
+  // Joins the passes' read transaction when one is open: that is one state of the store too.
+  if (!reading_) BeginRead();
+  if (!reading_) return StepError(sqlite3_errcode(db_), ERROR_CANTREAD);
+  ++passes_;
+  ++snapshotsOpen_;
+  // A token of its own: what the snapshot reads is not kept past it, whatever the stamp says.
+  readToken_ = OwnToken();
+  return ERROR_SUCCESS;
+}
+
+void Store::EndSnapshot() {
+  if (snapshotsOpen_ == 0) return;
+  --snapshotsOpen_;
+  keyCache_.clear();
+  EndPass();
 }
 
 std::uint64_t Store::CurrentToken() const {

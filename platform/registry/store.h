@@ -13,6 +13,7 @@
 #include <unordered_map>
 
 #include "platform/registry/key_snapshots.h"
+#include "platform/sys/log_line.h"
 #include "platform/types.h"
 
 namespace plat::reg {
@@ -30,11 +31,10 @@ enum class Sql {
   kDeleteValue,
   kEnumValue,
   kKeyValues,
-  kEnumKey,
+  kSubKeys,
   kChildIds,
   kDeleteKeyValues,
   kDeleteKeyRow,
-  kSubKeyInfo,
   kValueInfo,
   kDataVersion,
   kBeginImmediate,
@@ -134,6 +134,11 @@ class Store {
   // end or by any write of this process (the next read then begins a new one).
   void BeginPass();
   void EndPass();
+  // A snapshot (RegistrySnapshot) is a pass whose read transaction begins at once and that no
+  // write of this process may end: while one is open, writes are refused (ERROR_ACCESS_DENIED).
+  // Nothing read in it is kept beyond it. ERROR_NOT_SUPPORTED inside an outer transaction.
+  LONG BeginSnapshot();
+  void EndSnapshot();
   // What is read now may be kept for as long as this stays the token: in a pass, the read
   // transaction's own (begun here when needed); in an outer write transaction, one that each of
   // its writes renews; else Stamp(). 0 inside a single call's write, or when nothing may be kept.
@@ -181,8 +186,9 @@ class Store {
 
   KeySnapshots snapshots_;
 
-  int passes_ = 0;        // RegistryReadPass objects alive
-  bool reading_ = false;  // the passes' read transaction is open
+  int passes_ = 0;         // RegistryReadPass and RegistrySnapshot objects alive
+  int snapshotsOpen_ = 0;  // RegistrySnapshot objects alive: writes are refused
+  bool reading_ = false;   // the passes' read transaction is open
   std::uint64_t readToken_ = 0;
   std::uint64_t writeToken_ = 0;  // while outer_
   // Tokens that no stamp vouches for (read transactions begun while the stamp moved, outer write
@@ -190,7 +196,7 @@ class Store {
   std::uint64_t nextOwnToken_ = 1;
 };
 
-// Logs a line of the registry layer to stderr.
-void LogLine(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// The registry layer's lines on stderr.
+inline constexpr LogArea LogLine{"registry"};
 
 }  // namespace plat::reg

@@ -2,20 +2,20 @@
 // across several keys, and this process's own writes inside a pass. The writers are forked
 // children with connections of their own.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <cwchar>
+#include <memory>
 #include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/registry/registry.h"
-#include "tests/platform/registry/temp_root.h"
+#include "tests/support/child_processes.h"
+#include "tests/support/registry_root_test.h"
 
 namespace {
 
@@ -27,9 +27,29 @@ const wchar_t* const kMap = L"SOFTWARE\\QORV\\Nimbrel\\LOC1\\Map0";
 
 std::wstring Name(int i) { return L"WD" + std::to_wstring(i); }
 
+LONG PutDword(HKEY key, const wchar_t* name, DWORD value) {
+  return RegSetValueExW(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
+}
+
 bool SetDword(HKEY key, const wchar_t* name, DWORD value) {
-  return RegSetValueExW(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value) ==
-         ERROR_SUCCESS;
+  return PutDword(key, name, value) == ERROR_SUCCESS;
+}
+
+// The DWORD "v" of a key (0 when it does not read).
+DWORD ReadV(HKEY key) {
+  DWORD value = 0, size = sizeof value;
+  EXPECT_EQ(RegQueryValueExW(key, L"v", nullptr, nullptr, reinterpret_cast<BYTE*>(&value), &size),
+            ERROR_SUCCESS);
+  return value;
+}
+
+// A key of HKCU made with v = 1.
+HKEY MakeKeyWithV(const wchar_t* path) {
+  HKEY key = nullptr;
+  EXPECT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, path, 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+  EXPECT_TRUE(SetDword(key, L"v", 1));
+  return key;
 }
 
 bool SetText(HKEY key, const wchar_t* name, const std::wstring& text) {
@@ -56,10 +76,10 @@ bool WriteGeneration(DWORD generation) {
   return ok && transaction.Commit() == ERROR_SUCCESS;
 }
 
-// Writes generation after generation until killed.
-[[noreturn]] void WriteForever() {
-  for (DWORD g = 2;; ++g) {
-    if (!WriteGeneration(g)) _exit(1);
+// Writes generation after generation, from first on, until killed.
+int WriteForever(int first) {
+  for (auto g = static_cast<DWORD>(first);; ++g) {
+    if (!WriteGeneration(g)) return 1;
   }
 }
 
@@ -98,19 +118,14 @@ class ReadsWhileWritingTest : public RegistryRootTest {
   void SetUp() override {
     RegistryRootTest::SetUp();
     ASSERT_TRUE(WriteGeneration(1));
-    writer_ = fork();
-    if (writer_ == 0) WriteForever();
-    ASSERT_GT(writer_, 0);
+    writer_ = std::make_unique<nbtest::ForkedChild>(WriteForever, 2);
+    ASSERT_TRUE(writer_->Started());
   }
   void TearDown() override {
-    if (writer_ > 0) {
-      kill(writer_, SIGKILL);
-      int status = 0;
-      waitpid(writer_, &status, 0);
-    }
+    writer_.reset();
     RegistryRootTest::TearDown();
   }
-  pid_t writer_ = -1;
+  std::unique_ptr<nbtest::ForkedChild> writer_;
 };
 
 // In a pass the values of the location key and its map key all come from one write, and a
@@ -137,17 +152,70 @@ TEST_F(ReadsWhileWritingTest, ALocationWrittenInOneTransactionIsReadWhole) {
   EXPECT_GE(generations.size(), 3u);
 }
 
+// A snapshot is one state from its start to its end, while the writer goes on, as a pass is.
+TEST_F(ReadsWhileWritingTest, ASnapshotHoldsOneGenerationWhileTheWriterGoesOn) {
+  std::set<long> generations;
+  for (int reads = 0; generations.size() < 3; ++reads) {
+    ASSERT_LT(reads, 100000) << "the writer never moved on";
+    plat::RegistrySnapshot snapshot;
+    ASSERT_EQ(snapshot.Status(), ERROR_SUCCESS);
+    const long first = ReadGeneration(true);
+    ASSERT_GT(first, 0) << "the location and its map from two writes";
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    EXPECT_EQ(ReadGeneration(true), first);
+    generations.insert(first);
+  }
+}
+
+// Passes and snapshots are one mechanism with two promises: a pass follows this process's own
+// writes, a snapshot refuses them (and holds the other threads' until it ends), so that nothing
+// ends its state early.
+TEST_F(RegistryRootTest, ASnapshotRefusesTheWritesThatAPassFollows) {
+  HKEY key = MakeKeyWithV(L"Both");
+  auto read = [&] { return ReadV(key); };
+  {
+    plat::RegistryTransaction transaction;
+    plat::RegistrySnapshot inside;
+    EXPECT_EQ(inside.Status(), ERROR_NOT_SUPPORTED) << "a snapshot cannot begin inside a write";
+  }
+  plat::RegistryReadPass pass;
+  EXPECT_EQ(read(), 1u);
+  std::atomic<bool> written{false};
+  std::thread other;
+  {
+    plat::RegistrySnapshot snapshot;
+    ASSERT_EQ(snapshot.Status(), ERROR_SUCCESS);
+    EXPECT_EQ(read(), 1u);
+    EXPECT_EQ(PutDword(key, L"v", 2), ERROR_ACCESS_DENIED);
+    HKEY made = nullptr;
+    EXPECT_EQ(
+        RegCreateKeyExW(HKEY_CURRENT_USER, L"Both\\New", 0, nullptr, 0, KEY_WRITE, nullptr, &made, nullptr),
+        ERROR_ACCESS_DENIED);
+    EXPECT_EQ(RegDeleteValueW(key, L"v"), ERROR_ACCESS_DENIED);
+    EXPECT_EQ(RegDeleteKeyW(HKEY_CURRENT_USER, L"Both"), ERROR_ACCESS_DENIED);
+    {
+      plat::RegistryTransaction transaction;
+      EXPECT_EQ(transaction.Status(), ERROR_ACCESS_DENIED);
+    }
+    other = std::thread([&] {
+      EXPECT_TRUE(SetDword(key, L"v", 3));
+      written = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(written) << "another thread's write waits for the snapshot's end";
+    EXPECT_EQ(read(), 1u);
+  }
+  other.join();
+  EXPECT_TRUE(written);
+  EXPECT_EQ(read(), 3u) << "after the snapshot the pass follows this process's writes again";
+  EXPECT_EQ(PutDword(key, L"v", 2), ERROR_SUCCESS);
+  EXPECT_EQ(read(), 2u);
+  RegCloseKey(key);
+}
+
 TEST_F(RegistryRootTest, APassSeesItsOwnProcessWrites) {
-  HKEY key = nullptr;
-  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, L"Pass", 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr),
-            ERROR_SUCCESS);
-  ASSERT_TRUE(SetDword(key, L"v", 1));
-  auto read = [&] {
-    DWORD value = 0, size = sizeof value;
-    EXPECT_EQ(RegQueryValueExW(key, L"v", nullptr, nullptr, reinterpret_cast<BYTE*>(&value), &size),
-              ERROR_SUCCESS);
-    return value;
-  };
+  HKEY key = MakeKeyWithV(L"Pass");
+  auto read = [&] { return ReadV(key); };
   plat::RegistryReadPass outer;
   EXPECT_EQ(read(), 1u);
   ASSERT_TRUE(SetDword(key, L"v", 2));

@@ -1,9 +1,6 @@
 #include "weatherdata/weather_values.h"
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <set>
 #include <string>
@@ -11,6 +8,7 @@
 
 #include "core/registry_access.h"
 #include "records_test_support.h"
+#include "tests/support/child_processes.h"
 
 using nbtest::At;
 
@@ -20,6 +18,29 @@ class WeatherValuesTest : public nbtest::RecordsTest {
  protected:
   static std::wstring Day(int day, const wchar_t* extra = L"|20|10") {
     return L"2009/7/" + std::to_wstring(day) + extra;
+  }
+
+  // One write of the updater's: every forecast period, the own report and the forecast stamp of the
+  // location, each carrying the generation, in one transaction.
+  static bool WriteLocationGeneration(int generation) {
+    plat::RegistryTransaction transaction;
+    for (int i = 0; i < 12; ++i) {
+      const std::wstring name = L"WD" + std::to_wstring(1000 + i).substr(1);
+      const std::wstring text = L"2009/7/12 " + std::to_wstring(i) + L":0:0|" + std::to_wstring(generation) +
+                                L"|10|" + std::to_wstring(generation);
+      if (!RegCreateWriteString(kKey, name.c_str(), text.c_str())) return false;
+    }
+    const std::wstring own = L"2009/7/12 11:50:0| | |" + std::to_wstring(generation);
+    const std::wstring stamp = L"2009/7/12 11:" + std::to_wstring(generation % 60) + L":0";
+    return RegCreateWriteString(kKey, L"MDC", own.c_str()) &&
+           RegCreateWriteString(kKey, L"ForecastDownloadTimeStamp", stamp.c_str()) &&
+           transaction.Commit() == ERROR_SUCCESS;
+  }
+
+  static int WriteLocationGenerationsFrom(int first) {
+    for (int g = first;; ++g) {
+      if (!WriteLocationGeneration(g)) return 1;
+    }
   }
 };
 
@@ -352,38 +373,11 @@ TEST_F(WeatherValuesTest, FixtureLocationLoads) {
 }
 
 // The updater writes a location in one transaction; a load that runs meanwhile reads all of one
-// write: every forecast period, the own report and the forecast stamp carry the same generation.
-// The writer is a forked child with a connection of its own.
+// write. The writer is a forked child with a connection of its own.
 TEST_F(WeatherValuesTest, ALocationRewrittenMeanwhileLoadsFromOneWrite) {
-  auto write = [&](int generation) {
-    plat::RegistryTransaction transaction;
-    for (int i = 0; i < 12; ++i) {
-      const std::wstring name = L"WD" + std::to_wstring(1000 + i).substr(1);
-      const std::wstring text = L"2009/7/12 " + std::to_wstring(i) + L":0:0|" + std::to_wstring(generation) +
-                                L"|10|" + std::to_wstring(generation);
-      if (!RegCreateWriteString(kKey, name.c_str(), text.c_str())) return false;
-    }
-    const std::wstring own = L"2009/7/12 11:50:0| | |" + std::to_wstring(generation);
-    const std::wstring stamp = L"2009/7/12 11:" + std::to_wstring(generation % 60) + L":0";
-    return RegCreateWriteString(kKey, L"MDC", own.c_str()) &&
-           RegCreateWriteString(kKey, L"ForecastDownloadTimeStamp", stamp.c_str()) &&
-           transaction.Commit() == ERROR_SUCCESS;
-  };
-  ASSERT_TRUE(write(1));
-  const pid_t writer = fork();
-  if (writer == 0) {
-    for (int g = 2;; ++g) {
-      if (!write(g)) _exit(1);
-    }
-  }
-  ASSERT_GT(writer, 0);
-  struct Stop {
-    pid_t pid;
-    ~Stop() {
-      kill(pid, SIGKILL);
-      waitpid(pid, nullptr, 0);
-    }
-  } stop{writer};
+  ASSERT_TRUE(WriteLocationGeneration(1));
+  const nbtest::ForkedChild writer(WriteLocationGenerationsFrom, 2);
+  ASSERT_TRUE(writer.Started());
   std::set<int> generations;
   int loads = 0;
   for (; loads < 20000 && generations.size() < 4; ++loads) {

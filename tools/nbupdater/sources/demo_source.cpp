@@ -284,12 +284,11 @@ Image CDemoSource::RenderMap(const MapInfo& map, std::int64_t epoch) const {
   const CCloudFrame clouds(model_, epoch, map.south, map.north, -map.westLongitudeWest,
                            -map.eastLongitudeWest);
   for (int y = 0; y < map.height; ++y) {
-    const double latitude = map.north - (y + 0.5) / map.height * (map.north - map.south);
+    // The latitude is the row's alone, in either projection.
+    const double latitude = MapLatitudeAt(map, y + 0.5);
     const CCloudFrame::Row cloudRow = clouds.RowAt(latitude);
     for (int x = 0; x < map.width; ++x) {
-      const double longitudeWest =
-          map.westLongitudeWest - (x + 0.5) / map.width * (map.westLongitudeWest - map.eastLongitudeWest);
-      const double longitudeEast = -longitudeWest;
+      const double longitudeEast = -MapLongitudeWestAt(map, x + 0.5);
       std::uint32_t colour = BaseColour(model_, latitude, longitudeEast);
       const double cloud = cloudRow.Cloud(x, longitudeEast);
       const double rain = CWeatherModel::RainFromCloud(cloud);

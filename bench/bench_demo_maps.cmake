@@ -1,1 +1,0 @@
-nb_bench(bench_demo_maps LIBS nb_nbupdater)

@@ -1,0 +1,3 @@
+#include "shell/commands.h"
+
+bool ProcessCommand(HINSTANCE, HWND, WPARAM, LPARAM) { return false; }
