@@ -12,6 +12,8 @@ enum IconSizeClass { kIconClassSmall = 0, kIconClassNormal = 1, kIconClassLarge 
 
 // The set of class 0..3; a negative or unknown class gives the normal set.
 CSelectedIconAttributes* GetIconSet(int sizeClass);
+// The class a set object stands for, -1 for any object other than the four.
+int GetIconSetClass(const CSelectedIconAttributes* set);
 // The first set under Icons\Sizes (registry order) whose size lies in smallest..largest and that
 // `set` can select; its name goes to outName.
 bool FindIconSetBySize(CSelectedIconAttributes* set, int largest, int smallest, CSharedString* outName);

@@ -101,5 +101,14 @@ extern CSelectedIconAttributes g_iconSetNormal;   // class 1, the default class
 extern CSelectedIconAttributes g_iconSetLarge;    // class 2
 extern CSelectedIconAttributes g_iconSetLargest;  // class 3
 
+// Minutes between two installation requests, and the pause after one before the registry is
+// read again.
+constexpr int kIconInstallIntervalMinutes = 1;
+constexpr DWORD kIconInstallPauseMs = 1000;
+// The built-in size range of a set's icons; a registered size outside it counts as its limit.
+constexpr int kMaxIconSize = 1024;
+
 // For tests: forgets the time of the last installation request, so the next one is not throttled.
 void ResetIconInstallThrottleForTest();
+// For tests: the pause after an installation request (kIconInstallPauseMs by default).
+void SetIconInstallPauseForTest(DWORD milliseconds);
