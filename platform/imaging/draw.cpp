@@ -60,4 +60,59 @@ bool DrawArgbToDc(HDC hdc, const RECT& dst, const std::uint32_t* argb, int width
   return true;
 }
 
+bool DrawAlphaPlanesToDc(HDC hdc, int x, int y, int width, int height, const std::uint8_t* red,
+                         const std::uint8_t* green, const std::uint8_t* blue, const std::uint8_t* alpha) {
+  gdi::Surface surface;
+  if (!gdi::SurfaceOf(hdc, &surface) || surface.pixels == nullptr) return false;
+  if (width < 1 || height < 1 || !red || !green || !blue || !alpha) return true;
+  RECT clip;
+  if (!gdi::DcClipBox(hdc, &clip)) return true;
+  const POINT origin = gdi::DcOrigin(hdc);
+  const long long left = static_cast<long long>(x) + origin.x, top = static_cast<long long>(y) + origin.y;
+  const long long x0 = std::max<long long>(left, clip.left),
+                  x1 = std::min<long long>(left + width, clip.right);
+  const long long y0 = std::max<long long>(top, clip.top),
+                  y1 = std::min<long long>(top + height, clip.bottom);
+  if (x0 >= x1 || y0 >= y1) return true;
+  const int bytesPerPixel = surface.format == gdi::PixelFormat::Bgr24 ? 3 : 4;
+  for (long long row = y0; row < y1; ++row) {
+    const std::size_t base = static_cast<std::size_t>((row - top) * width + (x0 - left));
+    const std::uint8_t *r = red + base, *g = green + base, *b = blue + base, *a = alpha + base;
+    std::uint8_t* d = surface.pixels + row * surface.stride + x0 * bytesPerPixel;
+    const long long n = x1 - x0;
+    if (bytesPerPixel == 4) {
+      // Whole pixels at a time: B, G, R, X in memory is 0xXXRRGGBB.
+      auto* p = reinterpret_cast<std::uint32_t*>(d);
+      for (long long i = 0; i < n; ++i) {
+        const std::uint32_t weight = a[i];
+        if (weight == 0) continue;
+        if (weight == 255) {
+          p[i] = 0xFF000000u | std::uint32_t{r[i]} << 16 | std::uint32_t{g[i]} << 8 | b[i];
+          continue;
+        }
+        const std::uint32_t old = p[i];
+        p[i] = 0xFF000000u | BlendChannel(r[i], (old >> 16) & 0xFF, weight) << 16 |
+               BlendChannel(g[i], (old >> 8) & 0xFF, weight) << 8 | BlendChannel(b[i], old & 0xFF, weight);
+      }
+      continue;
+    }
+    for (long long i = 0; i < n; ++i, d += bytesPerPixel) {
+      const std::uint32_t weight = a[i];
+      if (weight == 0) continue;
+      if (weight == 255) {
+        d[0] = b[i];
+        d[1] = g[i];
+        d[2] = r[i];
+      } else {
+        d[0] = static_cast<std::uint8_t>(BlendChannel(b[i], d[0], weight));
+        d[1] = static_cast<std::uint8_t>(BlendChannel(g[i], d[1], weight));
+        d[2] = static_cast<std::uint8_t>(BlendChannel(r[i], d[2], weight));
+      }
+      if (bytesPerPixel == 4) d[3] = 0xFF;
+    }
+  }
+  gdi::MarkDirty(hdc);
+  return true;
+}
+
 }  // namespace plat

@@ -262,6 +262,20 @@ struct DecodeLimits {
 DecodeLimits GetDecodeLimits();
 void SetDecodeLimits(const DecodeLimits& limits);
 
+// The channel blend of the drawing code: (t + (t >> 8)) >> 8 with t = s*a + d*(255-a) + 128,
+// the division by 255 rounded.
+inline std::uint32_t BlendChannel(std::uint32_t s, std::uint32_t d, std::uint32_t a) {
+  const std::uint32_t t = s * a + d * (255 - a) + 128;
+  return (t + (t >> 8)) >> 8;
+}
+
+// Blends a width x height picture held as four planes (one byte per pixel each, rows from the
+// top) over the DC with (x, y) its top-left corner (logical coordinates): alpha 0 leaves the
+// pixel, 255 copies it, anything else blends with BlendChannel. Respects the DC's origin and
+// clip box. False when the DC has no pixels.
+bool DrawAlphaPlanesToDc(HDC hdc, int x, int y, int width, int height, const std::uint8_t* red,
+                         const std::uint8_t* green, const std::uint8_t* blue, const std::uint8_t* alpha);
+
 // Draws width x height ARGB pixels (straight alpha) scaled from the source rectangle into the
 // destination rectangle (logical coordinates) of the DC, blending with the alpha; respects the
 // DC's origin and clip box. False when the DC has no pixels.

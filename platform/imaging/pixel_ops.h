@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/imaging/imaging.h"
+
 namespace plat::imaging_detail {
 
 // Scaled to exactly dw x dh: area average along a side that shrinks, bilinear along one that
@@ -12,10 +14,6 @@ namespace plat::imaging_detail {
 bool ResamplePixels(const std::uint32_t* src, int sw, int sh, int dw, int dh,
                     std::vector<std::uint32_t>* out);
 
-// The channel blend of the drawing code: (t + (t >> 8)) >> 8 with t = s*a + d*(255-a) + 128.
-inline std::uint32_t BlendChannel(std::uint32_t s, std::uint32_t d, std::uint32_t a) {
-  const std::uint32_t t = s * a + d * (255 - a) + 128;
-  return (t + (t >> 8)) >> 8;
-}
+using plat::BlendChannel;
 
 }  // namespace plat::imaging_detail

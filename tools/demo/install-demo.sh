@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Lays out a fresh demo device root from a build folder: the programs under the names the device
-# uses in "\program files\qorv\nimbrel", the language library, the cache folder, and the device's
-# registry (tools/demo/demo-device.reg).
+# uses in "\program files\qorv\nimbrel", the language and graphics libraries, the cache folder,
+# and the device's registry (tools/demo/demo-device.reg).
 #   install-demo.sh BUILD_DIR DEVICE_ROOT
 set -euo pipefail
 build="$(cd "$1" && pwd)"
@@ -30,6 +30,13 @@ if [ -f "$build/resources/NB_ENU.dll" ]; then
 else
   echo "install-demo: the language library is not built" >&2
 fi
+for library in NBResQVGA.dll NBResVGA.dll; do
+  if [ -f "$build/resources/$library" ]; then
+    install -m 644 "$build/resources/$library" "$install/$library"
+  else
+    echo "install-demo: the graphics library $library is not built" >&2
+  fi
+done
 for folder in Skins Icons; do
   if [ -d "$here/$folder" ]; then cp -r "$here/$folder" "$install/"; fi
 done

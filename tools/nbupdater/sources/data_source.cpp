@@ -1,5 +1,7 @@
 #include "tools/nbupdater/sources/data_source.h"
 
+#include <cmath>
+
 #include "platform/sys/wformat.h"
 #include "tools/nbupdater/sources/demo_model.h"
 #include "tools/nbupdater/sources/demo_source.h"
@@ -61,6 +63,19 @@ std::wstring RegistryTimeText(const SYSTEMTIME& t) {
 std::unique_ptr<CDataSource> CreateDataSource(const std::wstring& name, std::uint32_t seed) {
   if (name == L"demo") return std::make_unique<demo::CDemoSource>(seed);
   return nullptr;
+}
+
+void MapPointToLatLon(const MapInfo& map, double x, double y, double* latitude, double* longitudeWest) {
+  const double v = y / map.height;
+  if (map.mercator) {
+    constexpr double kRad = 3.14159265358979323846 / 180.0;
+    auto stretch = [](double lat) { return std::log(std::tan((45.0 + lat / 2) * kRad)); };
+    const double m = stretch(map.north) - v * (stretch(map.north) - stretch(map.south));
+    *latitude = 2.0 * std::atan(std::exp(m)) / kRad - 90.0;
+  } else {
+    *latitude = map.north - v * (map.north - map.south);
+  }
+  *longitudeWest = map.westLongitudeWest - x / map.width * (map.westLongitudeWest - map.eastLongitudeWest);
 }
 
 }  // namespace nbupdater

@@ -27,10 +27,16 @@ struct MapInfo {
   std::wstring url;
   bool radar = false;
   int frames = 1;
-  // The area the image covers, equirectangular.
+  // The area the image covers: equirectangular, or Mercator (rows evenly spaced in
+  // ln(tan(45 degrees + latitude / 2))) when `mercator` is set.
   double north = 0.0, south = 0.0, westLongitudeWest = 0.0, eastLongitudeWest = 0.0;
+  bool mercator = false;
   int width = 240, height = 240;
 };
+
+// The latitude and longitude (positive west) at point (x, y) of the map's picture, in pixels
+// from its top-left corner.
+void MapPointToLatLon(const MapInfo& map, double x, double y, double* latitude, double* longitudeWest);
 
 struct PlaceInfo {
   std::wstring code;

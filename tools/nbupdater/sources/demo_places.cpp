@@ -384,15 +384,19 @@ void AddPlaceMaps(PlaceInfo* place, bool withWorldMap) {
   place->maps.push_back(region);
 
   if (withWorldMap) {
+    // The downloaded world map as the earthquake view's map 2 calibration expects it: Mercator,
+    // its left edge at 170 degrees west (XOffset 10), its top and bottom where
+    // ln(tan(45 degrees + latitude / 2)) is +2 and -2 (YOffset -2, YScaler -0.25).
     MapInfo world;
     world.url = NB_WORLD_MAP_URL_LOW_DPI;
     world.frames = 1;
-    world.north = 90.0;
-    world.south = -90.0;
-    world.westLongitudeWest = 180.0;
-    world.eastLongitudeWest = -180.0;
+    world.mercator = true;
+    world.north = 2.0 * std::atan(std::exp(2.0)) * 180.0 / 3.14159265358979323846 - 90.0;
+    world.south = -world.north;
+    world.westLongitudeWest = 170.0;
+    world.eastLongitudeWest = -190.0;
     world.width = 640;
-    world.height = 320;
+    world.height = 407;  // one degree as long across as up at the equator
     place->maps.push_back(world);
   }
 }

@@ -281,10 +281,9 @@ Image CDemoSource::RenderMap(const MapInfo& map, std::int64_t epoch) const {
   image.height = map.height;
   image.argb.resize(static_cast<size_t>(map.width) * static_cast<size_t>(map.height));
   for (int y = 0; y < map.height; ++y) {
-    const double latitude = map.north - (y + 0.5) / map.height * (map.north - map.south);
     for (int x = 0; x < map.width; ++x) {
-      const double longitudeWest =
-          map.westLongitudeWest - (x + 0.5) / map.width * (map.westLongitudeWest - map.eastLongitudeWest);
+      double latitude = 0, longitudeWest = 0;
+      MapPointToLatLon(map, x + 0.5, y + 0.5, &latitude, &longitudeWest);
       const double longitudeEast = -longitudeWest;
       std::uint32_t colour = BaseColour(model_, latitude, longitudeEast);
       const double cloud = model_.Cloud(latitude, longitudeEast, epoch);

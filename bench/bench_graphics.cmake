@@ -1,0 +1,1 @@
+nb_bench(bench_graphics LIBS nb_graphics)
