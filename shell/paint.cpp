@@ -186,6 +186,8 @@ void OnPaint(HWND window) {
   if (changed) UpdateSoftKeys();
 }
 
+bool ViewFrameShown() { return g_lastPaintedView >= 0; }
+
 void DropTitleBackBuffer() {
   delete g_backBuffer;
   g_backBuffer = nullptr;

@@ -38,6 +38,9 @@ void GenerateViewCache(int index, HWND window, HDC dc);
 // While memory is short, hidden views release their caches, lowest index first.
 void ReleaseHiddenCachesWhileMemoryIsLow();
 
+// A view has been painted (the loading screen is gone).
+bool ViewFrameShown();
+
 void DropTitleBackBuffer();
 // Back to the state before the first paint.
 void ResetPaintState();
