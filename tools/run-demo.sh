@@ -29,8 +29,10 @@ fi
 updater="$root/program files/qorv/nimbrel/nbupdater.exe"
 echo "== $updater /configuredefaultlocations"
 "$updater" /configuredefaultlocations
+# Dated ten minutes back, so that the update Brevix starts brings data the program counts as newer
+# (more than 0.1 h later) and repaints.
 echo "== $updater /manualdownload 99"
-"$updater" /manualdownload 99
+NIMBREL_DEMO_CLOCK="$(date -u -d '-10 min' '+%Y/%m/%d %H:%M:%S')" "$updater" /manualdownload 99
 echo "== what the device holds"
 "$build/tools/nbinfo/nbinfo"
 
