@@ -21,6 +21,7 @@ build-asan: deps
 
 test: build build-asan
 	@bash tools/checks/check-format.sh
+	@bash tools/checks/check-layers.sh
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
 	  ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)

@@ -4,18 +4,11 @@
 #include "core/date_time.h"
 #include "platform/sys/locale.h"
 #include "platform/sys/system_time.h"
+#include "tests/support/system_time.h"
 
 namespace {
 
-SYSTEMTIME Sample() {
-  SYSTEMTIME t{};
-  t.wYear = 2009;
-  t.wMonth = 7;
-  t.wDay = 14;
-  t.wHour = 18;
-  t.wMinute = 5;
-  return t;
-}
+SYSTEMTIME Sample() { return nbtest::MakeSystemTime(2009, 7, 14, 18, 5); }
 
 void BM_FormatUtcDateTime(benchmark::State& state) {
   plat::SetTimeZoneForTesting("Europe/London");

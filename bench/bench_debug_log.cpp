@@ -1,22 +1,19 @@
 // What a caller of Log pays: formatting into memory and queueing, with the writer draining.
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
 #include <mutex>
 
 #include "core/debug_log.h"
 #include "core/nimbrel_options.h"
-#include "platform/sys/device_root.h"
+#include "tests/support/temp_folders.h"
 
 namespace {
 
 void PrepareOnce() {
   static std::once_flag once;
   std::call_once(once, [] {
-    const std::filesystem::path root = std::filesystem::temp_directory_path() / "nb_bench_debug_log";
-    std::filesystem::remove_all(root);
-    std::filesystem::create_directories(root);
-    plat::SetDeviceRoot(root);
+    // Made before the log writer starts, so removed only after the writer has ended at exit.
+    static const nbtest::TestDeviceRoot root("bench_debug_log");
     g_debugLog.SetPath(L"\\");
     g_debugLog.SetMaxSize(1u << 30);
   });

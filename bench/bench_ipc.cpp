@@ -1,8 +1,6 @@
 // Messages between two processes: a broadcast that the other process answers with a broadcast,
 // a WM_COPYDATA send, and for comparison a send to a window of another thread.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -11,6 +9,7 @@
 #include <thread>
 
 #include "platform/ipc/ipc.h"
+#include "tests/support/temp_folders.h"
 
 namespace {
 
@@ -49,10 +48,7 @@ struct Setup {
   HWND peerWindow = nullptr;
   HWND ours = nullptr;
   Setup() {
-    char pattern[] = "/tmp/nbbench-XXXXXX";
-    if (!mkdtemp(pattern)) std::abort();
-    dir = pattern;
-    setenv("NIMBREL_RUNTIME_DIR", pattern, 1);
+    dir = nbtest::UseFreshRuntimeDir("bench_ipc");
     RegisterAll();
     std::wstring self = std::filesystem::read_symlink("/proc/self/exe").wstring();
     std::wstring line = L"--peer";
@@ -70,8 +66,7 @@ struct Setup {
     PostMessageW(peerWindow, WM_QUIT, 0, 0);
     WaitForSingleObject(peer.hProcess, 5000);
     TerminateProcess(peer.hProcess, 0);
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
+    nbtest::RemoveFolder(dir);
   }
 };
 

@@ -2,78 +2,48 @@
 // (identity, five station lines, two maps): what the data worker does at its start and after the
 // options change.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
-#include <cstdint>
-#include <cstdio>
+#include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
-#include "platform/registry/registry.h"
-#include "platform/sys/device_root.h"
-#include "platform/sys/system_time.h"
-#include "tools/nbreg/reg_file.h"
+#include "tests/support/fixture_store.h"
 #include "weatherdata/location_list.h"
 
 namespace {
 
 constexpr int kLocations = 200;
 
-std::wstring Code(int i) { return L"LOC" + std::to_wstring(1000 + i); }
-
-class Store {
- public:
-  Store() {
-    root_ = std::filesystem::temp_directory_path() / ("nb_bench_locations_" + std::to_string(::getpid()));
-    std::filesystem::remove_all(root_);
-    std::filesystem::create_directories(root_);
-    plat::SetDeviceRoot(root_);
-    std::ifstream in(std::filesystem::path(NB_FIXTURES) / "locations" / "one.reg", std::ios::binary);
-    const std::string fixture((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    nbreg::ParsedRegFile parsed =
-        nbreg::ParseRegFile(std::vector<std::uint8_t>(fixture.begin(), fixture.end()));
-    std::vector<nbreg::RegChange> all;
-    for (const nbreg::RegChange& change : parsed.changes) {
-      if (change.keyPath.find(L"ABCD") == std::wstring::npos && change.name != L"CityCode1")
-        all.push_back(change);
-    }
-    // Values go to the key of the last key line: the main key's lines come first.
-    for (int i = 0; i < kLocations; ++i) {
-      nbreg::RegChange code;
-      code.kind = nbreg::RegChange::Kind::kSetString;
-      code.name = L"CityCode" + std::to_wstring(i + 1);
-      code.text = Code(i);
-      all.push_back(code);
-    }
-    for (int i = 0; i < kLocations; ++i) {
-      for (nbreg::RegChange change : parsed.changes) {
-        const size_t at = change.keyPath.find(L"ABCD");
-        if (at == std::wstring::npos) continue;
-        change.keyPath.replace(at, 4, Code(i));
-        all.push_back(change);
-      }
-    }
-    std::string error;
-    ok_ = parsed.ok && nbreg::ApplyRegChanges(all, &error);
-    if (!ok_) std::fprintf(stderr, "fixture: %s %s\n", parsed.error.c_str(), error.c_str());
+// The fixture location under 200 codes, each listed as a CityCode value of the main key (which
+// comes before them, so that the list's values land in it).
+std::vector<nbreg::RegChange> TwoHundredLocations() {
+  const std::vector<std::wstring> codes = nbtest::LocationCodes(kLocations);
+  std::vector<nbreg::RegChange> changes =
+      nbtest::ReplicateLocation(std::filesystem::path(NB_FIXTURES) / "locations" / "one.reg", L"ABCD", codes);
+  if (changes.empty()) return {};
+  std::erase_if(changes, [](const nbreg::RegChange& c) { return c.name == L"CityCode1"; });
+  std::vector<nbreg::RegChange> list;
+  for (size_t i = 0; i < codes.size(); ++i) {
+    nbreg::RegChange code;
+    code.kind = nbreg::RegChange::Kind::kSetString;
+    code.name = L"CityCode" + std::to_wstring(i + 1);
+    code.text = codes[i];
+    list.push_back(code);
   }
-  ~Store() {
-    ClearLocationData();
-    plat::CloseRegistryStore();
-    std::error_code ignored;
-    std::filesystem::remove_all(root_, ignored);
-  }
-  bool ok() const { return ok_; }
+  const auto firstLocation = std::find_if(changes.begin(), changes.end(), [&](const nbreg::RegChange& c) {
+    return c.keyPath.find(codes[0]) != std::wstring::npos;
+  });
+  changes.insert(firstLocation, list.begin(), list.end());
+  return changes;
+}
 
- private:
-  std::filesystem::path root_;
-  bool ok_ = false;
-};
-
-Store& TheStore() {
-  static Store store;
+// The store of the whole run; the location objects go before it at the end.
+const nbtest::FixtureStore& TheStore() {
+  static const nbtest::FixtureStore store("bench_locations", TwoHundredLocations());
+  static const struct ClearAtExit {
+    ~ClearAtExit() { ClearLocationData(); }
+  } clear;
   return store;
 }
 

@@ -2,14 +2,12 @@
 // texts), all 20,000 read once per iteration, each read opening and closing its key.
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "core/registry_access.h"
 #include "platform/registry/registry.h"
-#include "platform/sys/device_root.h"
+#include "tests/support/temp_folders.h"
 
 namespace {
 
@@ -17,15 +15,11 @@ constexpr int kKeys = 200;
 constexpr int kValuesPerKey = 100;
 
 struct Store {
-  std::filesystem::path root;
+  nbtest::TestDeviceRoot root{"bench_registry"};
   std::vector<std::wstring> keys;
   std::vector<std::wstring> names;
 
   Store() {
-    root = std::filesystem::temp_directory_path() /
-           ("nb_bench_registry_" + std::to_string(std::random_device{}()));
-    std::filesystem::create_directories(root);
-    plat::SetDeviceRoot(root);
     for (int v = 0; v < kValuesPerKey; ++v)
       names.push_back((v % 2 ? L"Text" : L"Number") + std::to_wstring(v));
     plat::RegistryTransaction fill;
@@ -40,10 +34,6 @@ struct Store {
       }
     }
     fill.Commit();
-  }
-  ~Store() {
-    plat::CloseRegistryStore();
-    std::filesystem::remove_all(root);
   }
 };
 

@@ -2,8 +2,6 @@
 // to its first painted frame of a view, and one pass of the data worker over the locations (only
 // the stamp checks, and with every location reloaded). The start reports the peak resident set.
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -14,11 +12,13 @@
 #include "core/core_profile.h"
 #include "platform/registry/registry.h"
 #include "platform/sys/device_root.h"
+#include "platform/testing/test_os.h"
 #include "platform/win/backend.h"
 #include "shell/brevix.h"
 #include "shell/data_worker.h"
 #include "shell/paint.h"
 #include "shell/view_list.h"
+#include "tests/support/temp_folders.h"
 #include "tools/nbreg/reg_file.h"
 #include "weatherdata/location_list.h"
 
@@ -50,10 +50,7 @@ class Device {
  public:
   Device() {
     SetCoreProfile(CoreProgram::Brevix);
-    root_ = std::filesystem::temp_directory_path() / ("nb_bench_shell_" + std::to_string(::getpid()));
-    std::filesystem::remove_all(root_);
-    std::filesystem::create_directories(root_);
-    plat::SetDeviceRoot(root_);
+    root_ = nbtest::MakeTestDeviceRoot("bench_shell");
     std::string text =
         "REGEDIT4\n[HKEY_CURRENT_USER\\SOFTWARE\\QORV\\Nimbrel]\n\"HomeCity\"=dword:00000000\n";
     for (int i = 0; i < kLocations; ++i) {
@@ -71,9 +68,7 @@ class Device {
   }
   ~Device() {
     ClearLocationData();
-    plat::CloseRegistryStore();
-    std::error_code ignored;
-    std::filesystem::remove_all(root_, ignored);
+    nbtest::RemoveTestDeviceRoot(root_);
   }
   bool ok() const { return ok_; }
 
@@ -88,9 +83,7 @@ Device& TheDevice() {
 }
 
 double PeakResidentMegabytes() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return static_cast<double>(usage.ru_maxrss) / 1024.0;
+  return static_cast<double>(plat::test_os::PeakResidentKilobytes()) / 1024.0;
 }
 
 bool ViewPainted() {

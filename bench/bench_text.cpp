@@ -9,6 +9,7 @@
 #include "platform/sys/device_paths.h"
 #include "platform/sys/device_root.h"
 #include "platform/sys/wformat.h"
+#include "tests/support/temp_folders.h"
 
 static void BM_SharedStringCopy(benchmark::State& state) {
   CSharedString s(L"Seattle, Washington, United States");
@@ -58,7 +59,7 @@ static void BM_ScanDateTime(benchmark::State& state) {
 BENCHMARK(BM_ScanDateTime);
 
 static void BM_ResolveCaseInsensitive(benchmark::State& state) {
-  auto root = std::filesystem::temp_directory_path() / "nb_bench_text_root";
+  const auto root = nbtest::MakeTempFolder("bench_text");
   std::filesystem::create_directories(root / "Program Files/QORV/Nimbrel/cache");
   for (int i = 0; i < 200; ++i)
     std::ofstream(root / ("Program Files/QORV/Nimbrel/cache/" + std::to_string(i) + ".PNG"));
@@ -68,7 +69,7 @@ static void BM_ResolveCaseInsensitive(benchmark::State& state) {
     benchmark::DoNotOptimize(p);
   }
   plat::SetDeviceRoot({});
-  std::filesystem::remove_all(root);
+  nbtest::RemoveFolder(root);
 }
 BENCHMARK(BM_ResolveCaseInsensitive);
 

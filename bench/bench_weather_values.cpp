@@ -1,19 +1,14 @@
 // Loading and sorting the weather values of 200 locations like the fixture location: what the data
 // worker does after an update and what the first paint waits for.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
-#include <cstdint>
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
-#include "platform/registry/registry.h"
-#include "platform/sys/device_root.h"
 #include "platform/sys/system_time.h"
-#include "tools/nbreg/reg_file.h"
+#include "tests/support/fixture_store.h"
+#include "tests/support/system_time.h"
 #include "weatherdata/weather_values.h"
 
 namespace {
@@ -21,16 +16,7 @@ namespace {
 constexpr int kLocations = 200;
 constexpr int kStations = 4;
 
-SYSTEMTIME FixtureNow() {
-  SYSTEMTIME t{};
-  t.wYear = 2009;
-  t.wMonth = 7;
-  t.wDay = 12;
-  t.wHour = 12;
-  return t;
-}
-
-std::wstring Code(int i) { return L"LOC" + std::to_wstring(1000 + i); }
+SYSTEMTIME FixtureNow() { return nbtest::MakeSystemTime(2009, 7, 12, 12); }
 
 struct Location {
   std::wstring key;
@@ -59,57 +45,24 @@ struct Location {
 };
 
 // A device root holding 200 copies of the fixture location, kept for the whole run.
-class Store {
- public:
-  Store() {
-    root_ =
-        std::filesystem::temp_directory_path() / ("nb_bench_weather_values_" + std::to_string(::getpid()));
-    std::filesystem::remove_all(root_);
-    std::filesystem::create_directories(root_);
-    plat::SetDeviceRoot(root_);
-    plat::SetClockForTesting(FixtureNow());
-    std::ifstream in(std::filesystem::path(NB_FIXTURES) / "weatherdata" / "location.reg", std::ios::binary);
-    const std::string fixture((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    nbreg::ParsedRegFile parsed =
-        nbreg::ParseRegFile(std::vector<std::uint8_t>(fixture.begin(), fixture.end()));
-    std::vector<nbreg::RegChange> all;
-    for (int i = 0; i < kLocations; ++i) {
-      for (nbreg::RegChange change : parsed.changes) {
-        const size_t at = change.keyPath.find(L"TEST1");
-        if (at != std::wstring::npos) change.keyPath.replace(at, 5, Code(i));
-        all.push_back(change);
-      }
-    }
-    std::string error;
-    ok_ = parsed.ok && nbreg::ApplyRegChanges(all, &error);
-    if (!ok_) std::fprintf(stderr, "fixture: %s %s\n", parsed.error.c_str(), error.c_str());
-  }
-  ~Store() {
-    plat::CloseRegistryStore();
-    plat::ResetClockForTesting();
-    std::error_code ignored;
-    std::filesystem::remove_all(root_, ignored);
-  }
-  bool ok() const { return ok_; }
-
- private:
-  std::filesystem::path root_;
-  bool ok_ = false;
-};
-
-Store& TheStore() {
-  static Store store;
+const nbtest::FixtureStore& TheStore() {
+  static const nbtest::FixtureStore store(
+      "bench_weather_values",
+      nbtest::ReplicateLocation(std::filesystem::path(NB_FIXTURES) / "weatherdata" / "location.reg", L"TEST1",
+                                nbtest::LocationCodes(kLocations)));
   return store;
 }
 
 void BM_LoadAndSort200Locations(benchmark::State& state) {
+  plat::SetClockForTesting(FixtureNow());
   if (!TheStore().ok()) {
     state.SkipWithError("fixture store");
     return;
   }
+  const std::vector<std::wstring> codes = nbtest::LocationCodes(kLocations);
   std::vector<Location> locations(kLocations);
   for (int i = 0; i < kLocations; ++i) {
-    locations[i].code = Code(i);
+    locations[i].code = codes[static_cast<size_t>(i)];
     locations[i].key = L"SOFTWARE\\QORV\\Nimbrel\\" + locations[i].code;
   }
   int records = 0;

@@ -2,23 +2,22 @@
 // tracking a popup menu by keys.
 #include <benchmark/benchmark.h>
 
+#include "platform/gdi/scoped_gdi.h"
 #include "platform/win/backend.h"
 #include "platform/win/menu.h"
+#include "platform/win/scoped_paint.h"
 #include "platform/win/winuser.h"
 
 namespace {
 
 LRESULT CALLBACK Proc(HWND hwnd, UINT m, WPARAM w, LPARAM l) {
   if (m == WM_PAINT) {
-    PAINTSTRUCT ps;
-    HDC hdc = BeginPaint(hwnd, &ps);
+    const plat::ScopedPaint paint(hwnd);
     RECT r;
     GetClientRect(hwnd, &r);
-    HBRUSH b = CreateSolidBrush(RGB(10, 120, 200));
-    FillRect(hdc, &r, b);
-    DeleteObject(b);
-    DrawTextW(hdc, L"Forecast 12\u00B0C", -1, &r, DT_SINGLELINE | DT_CENTER | DT_VCENTER);
-    EndPaint(hwnd, &ps);
+    const plat::ScopedGdiObject<HBRUSH> b(CreateSolidBrush(RGB(10, 120, 200)));
+    FillRect(paint.Dc(), &r, b.Get());
+    DrawTextW(paint.Dc(), L"Forecast 12\u00B0C", -1, &r, DT_SINGLELINE | DT_CENTER | DT_VCENTER);
     return 0;
   }
   return DefWindowProcW(hwnd, m, w, l);

@@ -16,7 +16,8 @@ function(nb_library target)
 endfunction()
 
 # nb_test(<name> LIBS <targets...> [SOURCES <files...>])
-# One GoogleTest executable per test folder; without SOURCES every *_test.cpp of the folder.
+# One GoogleTest executable per test folder; without SOURCES every *_test.cpp of the folder. Every
+# suite links the test support library (tests/support).
 function(nb_test name)
   cmake_parse_arguments(NB "" "" "LIBS;SOURCES" ${ARGN})
   if(NB_SOURCES)
@@ -28,7 +29,8 @@ function(nb_test name)
     return()
   endif()
   add_executable(${name} ${_srcs})
-  target_link_libraries(${name} PRIVATE ${NB_LIBS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
+  target_link_libraries(${name} PRIVATE ${NB_LIBS} nb_test_support GTest::gtest GTest::gmock GTest::gtest_main
+                                        Threads::Threads)
   target_compile_definitions(${name} PRIVATE
     NB_TEST_FIXTURES="${PROJECT_SOURCE_DIR}/tests/fixtures"
     NB_BINARY_DIR="${PROJECT_BINARY_DIR}")
@@ -42,9 +44,11 @@ function(nb_test name)
   set_tests_properties(${name} PROPERTIES TIMEOUT 600 ENVIRONMENT "${_env}")
 endfunction()
 
-# nb_bench(<name> LIBS <targets...>): one Google Benchmark program from <name>.cpp.
+# nb_bench(<name> LIBS <targets...>): one Google Benchmark program from <name>.cpp, with the test
+# support library and the fixtures folder (NB_FIXTURES).
 function(nb_bench name)
   cmake_parse_arguments(NB "" "" "LIBS" ${ARGN})
   add_executable(${name} ${CMAKE_CURRENT_SOURCE_DIR}/${name}.cpp)
-  target_link_libraries(${name} PRIVATE ${NB_LIBS} benchmark::benchmark Threads::Threads)
+  target_link_libraries(${name} PRIVATE ${NB_LIBS} nb_test_support benchmark::benchmark Threads::Threads)
+  target_compile_definitions(${name} PRIVATE NB_FIXTURES="${PROJECT_SOURCE_DIR}/tests/fixtures")
 endfunction()

@@ -9,6 +9,7 @@
 #include "core/registry_access.h"
 #include "platform/sys/files.h"
 #include "platform/sys/handle.h"
+#include "platform/sys/scoped.h"
 #include "platform/sys/system_time.h"
 
 namespace {
@@ -70,19 +71,15 @@ int GetDataAgeState(const SYSTEMTIME& now, const SYSTEMTIME& stamp, DWORD update
 bool PathExists(const wchar_t* path) {
   if (path == nullptr || *path == L'\0') return false;
   WIN32_FIND_DATAW data{};
-  HANDLE find = FindFirstFileW(path, &data);
-  if (find == INVALID_HANDLE_VALUE || find == nullptr) return false;
-  FindClose(find);
-  return true;
+  const plat::ScopedFindHandle find(FindFirstFileW(path, &data));
+  return static_cast<bool>(find);
 }
 
 bool GetFileLastWriteTime(const wchar_t* path, SYSTEMTIME* out) {
   if (path == nullptr || out == nullptr) return false;
-  HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE || file == nullptr) return false;
+  const plat::ScopedHandle file(CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                            FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file) return false;
   FILETIME written{};
-  const bool ok = GetFileTime(file, nullptr, nullptr, &written) && FileTimeToSystemTime(&written, out);
-  CloseHandle(file);
-  return ok;
+  return GetFileTime(file.Get(), nullptr, nullptr, &written) && FileTimeToSystemTime(&written, out);
 }

@@ -13,6 +13,7 @@
 #include "platform/ipc/sync.h"
 #include "platform/ipc/thread.h"
 #include "platform/sys/files.h"
+#include "platform/sys/scoped.h"
 #include "platform/sys/system_time.h"
 #include "platform/sys/utf.h"
 #include "platform/sys/wformat.h"
@@ -180,16 +181,16 @@ int CDebugLog::WritePass() {
     CAutoLock queue(&m_queueLock);
     if (m_path == nullptr || QueueEmptyLocked()) return 0;
   }
-  HANDLE file = OpenForAppend(m_path);
-  if (file == INVALID_HANDLE_VALUE) return 0;  // the lines wait for the next pass
-  const DWORD size = GetFileSize(file, nullptr);
+  plat::ScopedHandle file(OpenForAppend(m_path));
+  if (!file) return 0;  // the lines wait for the next pass
+  const DWORD size = GetFileSize(file.Get(), nullptr);
   if (size != INVALID_FILE_SIZE && size > m_maxSize.load()) {
-    CloseHandle(file);
+    file.Reset();
     const std::wstring backup = std::wstring(m_path) + L".bak";
     DeleteFileW(backup.c_str());
     MoveFileW(m_path, backup.c_str());
-    file = CreateFresh(m_path);
-    if (file == INVALID_HANDLE_VALUE) return 0;
+    file.Reset(CreateFresh(m_path));
+    if (!file) return 0;
   }
   // Take the lines (shared, not copied) and write them without holding the queue.
   std::vector<CSharedString> lines;
@@ -205,10 +206,9 @@ int CDebugLog::WritePass() {
   for (const CSharedString& line : lines) {
     const std::vector<std::uint8_t> bytes =
         plat::WideToUtf16Le(std::wstring_view(line.GetBuffer(), line.GetLength()));
-    WriteAll(file, bytes.data(), bytes.size());
+    WriteAll(file.Get(), bytes.data(), bytes.size());
   }
-  FlushFileBuffers(file);
-  CloseHandle(file);
+  FlushFileBuffers(file.Get());
   return static_cast<int>(lines.size());
 }
 

@@ -1,6 +1,7 @@
 // Named manual-reset event that marks a running program across processes.
 #pragma once
 
+#include "platform/sys/scoped.h"
 #include "platform/types.h"
 
 class CNamedEvent {
@@ -15,13 +16,13 @@ class CNamedEvent {
   bool Create(const wchar_t* name);
   void Close();
 
-  bool IsOpen() const { return m_event != nullptr; }
+  bool IsOpen() const { return static_cast<bool>(m_event); }
   bool Existed() const { return m_existed; }
   const wchar_t* Name() const { return m_name; }
 
  private:
   wchar_t* m_name = nullptr;
-  HANDLE m_event = nullptr;
+  plat::ScopedHandle m_event;
   bool m_existed = false;
 };
 

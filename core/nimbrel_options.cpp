@@ -9,6 +9,7 @@
 #include "core/units_options.h"
 #include "core/window_messages.h"
 #include "platform/gdi/gdi.h"
+#include "platform/gdi/scoped_gdi.h"
 #include "platform/sys/locale.h"
 
 CNimbrelOptions g_options;
@@ -68,11 +69,10 @@ bool CNimbrelOptions::Load() {
 
 void InitScreenDpi() {
   if (g_dpiX != 0) return;
-  HDC dc = CreateCompatibleDC(nullptr);
-  if (dc == nullptr) return;
-  g_dpiX = GetDeviceCaps(dc, LOGPIXELSX);
-  g_dpiY = GetDeviceCaps(dc, LOGPIXELSY);
-  DeleteDC(dc);
+  const plat::ScopedDC dc(CreateCompatibleDC(nullptr));
+  if (!dc) return;
+  g_dpiX = GetDeviceCaps(dc.Get(), LOGPIXELSX);
+  g_dpiY = GetDeviceCaps(dc.Get(), LOGPIXELSY);
   g_dpiBase = 96;
   g_isHighDpi = g_dpiX >= kHighDpiFrom;
 }

@@ -8,12 +8,14 @@
 #include "core/core_profile.h"
 #include "core/debug_log.h"
 #include "core/language.h"
+#include "core/nb_paths.h"
 #include "core/shared_string.h"
 #include "core/string_ids.h"
 #include "core/window_messages.h"
 #include "platform/ipc/message.h"
 #include "platform/ipc/process.h"
 #include "platform/ipc/window.h"
+#include "platform/sys/scoped.h"
 #include "platform/win/msgbox.h"
 
 CSharedString g_TerminateWindowTitle;
@@ -39,15 +41,15 @@ void LoadTextOr(UINT id, const wchar_t* fallback, wchar_t* buffer, int capacity)
   }
 }
 
-bool TerminateOpened(HANDLE process) {
-  if (process == nullptr) return false;
-  const bool terminated = TerminateProcess(process, kTerminateExitCode) != FALSE;
+bool TerminateOpened(HANDLE opened) {
+  const plat::ScopedHandle process(opened);
+  if (!process) return false;
+  const bool terminated = TerminateProcess(process.Get(), kTerminateExitCode) != FALSE;
   if (!terminated) {
     const DWORD error = GetLastError();
     if (error != ERROR_INVALID_HANDLE)
       Log(L"Terminating process failed - error = %d", static_cast<int>(error));
   }
-  CloseHandle(process);
   return terminated;
 }
 
@@ -55,11 +57,12 @@ bool TerminateOpened(HANDLE process) {
 
 void SetLaunchMessageBox(LaunchMessageBoxFn fn) { g_messageBox.store(fn ? fn : &PlatformMessageBox); }
 
-bool LaunchApplication(const wchar_t* path, const wchar_t* arguments, bool check) {
+bool LaunchApplication(const wchar_t* path, const wchar_t* arguments, bool check, bool missingBox) {
   const wchar_t* program = path ? path : L"";
   const wchar_t* args = arguments ? arguments : L"";
   if (check && GetCoreProfile().launchCheck && !PathExists(program)) {
     Log(L"LaunchApplication \"%s\" - file missing", program);
+    if (!missingBox) return false;
     wchar_t text[kBoxTextChars];
     wchar_t caption[kBoxTextChars];
     LoadTextOr(IDS_NB_COMPONENT_MISSING,
@@ -73,11 +76,8 @@ bool LaunchApplication(const wchar_t* path, const wchar_t* arguments, bool check
   PROCESS_INFORMATION info{};
   const bool created = CreateProcessW(program, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
                                       nullptr, &info) != FALSE;
+  const plat::ScopedHandle thread(info.hThread), process(info.hProcess);  // not waited for
   Log(L"LaunchApplication: %s %s", program, args);
-  if (created) {
-    CloseHandle(info.hThread);
-    CloseHandle(info.hProcess);
-  }
   return created;
 }
 
@@ -89,7 +89,7 @@ bool OpenDocument(const wchar_t* pathOrUrl) {
   info.lpFile = pathOrUrl;
   info.nShow = 0;
   const bool opened = ShellExecuteExW(&info) != FALSE;
-  if (info.hProcess != nullptr) CloseHandle(info.hProcess);
+  const plat::ScopedHandle process(info.hProcess);  // not waited for
   return opened;
 }
 
@@ -99,7 +99,11 @@ bool TerminateProcessById(DWORD processId) {
 
 bool TerminateProcessById(DWORD processId, const wchar_t* program) {
   if (program == nullptr) return TerminateProcessById(processId);
-  return TerminateOpened(plat::OpenProcessForProgram(PROCESS_TERMINATE, processId, program));
+  std::wstring installed = g_paths.InstallPath;
+  installed += L"\\";
+  installed += program;
+  installed += L".exe";
+  return TerminateOpened(plat::OpenProcessForProgram(PROCESS_TERMINATE, processId, installed));
 }
 
 BOOL CALLBACK TerminateUpdaterWindowsProc(HWND window, LPARAM) {

@@ -46,12 +46,13 @@ extern CSharedString g_TerminateWindowTitle;
 extern HWND g_hWndToSpare;
 
 // Starts path with the argument line; with check (and the Brevix profile) a missing file is
-// reported by a log line and a message box and nothing is started.
-bool LaunchApplication(const wchar_t* path, const wchar_t* arguments, bool check);
+// reported by a log line and, unless missingBox is false, a message box, and nothing is started.
+bool LaunchApplication(const wchar_t* path, const wchar_t* arguments, bool check, bool missingBox = true);
 // The shell's default verb on a document or URL.
 bool OpenDocument(const wchar_t* pathOrUrl);
 // Terminates the process with exit code 999; refuses pids that are not ours to end. With a
-// program name the process must also be that program (its file name without ".exe").
+// program name the process must also run that program's installed file, InstallPath + "\" +
+// program + ".exe" (or the same without ".exe").
 bool TerminateProcessById(DWORD processId);
 bool TerminateProcessById(DWORD processId, const wchar_t* program);
 // EnumWindows callback: asks every top-level window titled exactly g_TerminateWindowTitle

@@ -5,6 +5,8 @@
 #include <cwchar>
 #include <new>
 
+#include "platform/registry/scoped_key.h"
+
 namespace {
 
 bool SetValue(HKEY key, const wchar_t* valueName, DWORD type, const void* data, DWORD size) {
@@ -16,37 +18,33 @@ DWORD TextBytes(const wchar_t* text) { return static_cast<DWORD>((std::wcslen(te
 
 bool WriteExisting(const wchar_t* keyPath, const wchar_t* valueName, DWORD type, const void* data,
                    DWORD size) {
-  HKEY key = nullptr;
-  if (RegOpenKeyExW(HKEY_CURRENT_USER, keyPath, 0, KEY_WRITE, &key) != ERROR_SUCCESS) return false;
-  const bool ok = SetValue(key, valueName, type, data, size);
-  RegCloseKey(key);
-  return ok;
+  plat::ScopedKey key;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, keyPath, 0, KEY_WRITE, key.Receive()) != ERROR_SUCCESS) return false;
+  return SetValue(key.Get(), valueName, type, data, size);
 }
 
 bool CreateWrite(const wchar_t* keyPath, const wchar_t* valueName, DWORD type, const void* data, DWORD size) {
   wchar_t noClass[] = L"";
-  HKEY key = nullptr;
+  plat::ScopedKey key;
   DWORD disposition = 0;
   if (RegCreateKeyExW(HKEY_CURRENT_USER, keyPath, 0, noClass, REG_OPTION_NON_VOLATILE, KEY_WRITE, nullptr,
-                      &key, &disposition) != ERROR_SUCCESS) {
+                      key.Receive(), &disposition) != ERROR_SUCCESS) {
     return false;
   }
-  const bool ok = SetValue(key, valueName, type, data, size);
-  RegCloseKey(key);
-  return ok;
+  return SetValue(key.Get(), valueName, type, data, size);
 }
 
 }  // namespace
 
 bool RegReadDword(HKEY root, const wchar_t* keyPath, const wchar_t* valueName, DWORD* out) {
   if (!out) return false;
-  HKEY key = nullptr;
-  if (RegOpenKeyExW(root, keyPath, 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
+  plat::ScopedKey key;
+  if (RegOpenKeyExW(root, keyPath, 0, KEY_READ, key.Receive()) != ERROR_SUCCESS) return false;
   DWORD type = REG_NONE;
   DWORD value = 0;
   DWORD size = sizeof(value);
-  const LONG rc = RegQueryValueExW(key, valueName, nullptr, &type, reinterpret_cast<BYTE*>(&value), &size);
-  RegCloseKey(key);
+  const LONG rc =
+      RegQueryValueExW(key.Get(), valueName, nullptr, &type, reinterpret_cast<BYTE*>(&value), &size);
   if (rc != ERROR_SUCCESS || type != REG_DWORD) return false;
   *out = value;
   return true;
@@ -60,8 +58,9 @@ bool RegReadStringFromKey(HKEY openKey, HKEY root, const wchar_t* keyPath, const
                           wchar_t** out) {
   if (!out) return false;
   *out = nullptr;
-  HKEY key = openKey;
-  if (!key && RegOpenKeyExW(root, keyPath, 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
+  plat::ScopedKey opened;  // only when the caller has no key open
+  if (!openKey && RegOpenKeyExW(root, keyPath, 0, KEY_READ, opened.Receive()) != ERROR_SUCCESS) return false;
+  const HKEY key = openKey ? openKey : opened.Get();
 
   // A one-byte probe learns the size; twice that, zero-filled, keeps the text terminated even if
   // the stored bytes lack a terminator.
@@ -89,7 +88,6 @@ bool RegReadStringFromKey(HKEY openKey, HKEY root, const wchar_t* keyPath, const
     rc = RegQueryValueExW(key, valueName, nullptr, &type, reinterpret_cast<BYTE*>(buffer), &size);
     ok = rc == ERROR_SUCCESS && type == REG_SZ;
   }
-  if (!openKey) RegCloseKey(key);
   if (!ok) {
     delete[] buffer;
     return false;
@@ -123,9 +121,7 @@ bool RegWriteString(const wchar_t* keyPath, const wchar_t* valueName, const wcha
 
 bool RegDeleteValueHKCU(const wchar_t* keyPath, const wchar_t* valueName) {
   if (!valueName || !*valueName) return false;
-  HKEY key = nullptr;
-  if (RegOpenKeyExW(HKEY_CURRENT_USER, keyPath, 0, KEY_WRITE, &key) != ERROR_SUCCESS) return false;
-  const bool ok = RegDeleteValueW(key, valueName) == ERROR_SUCCESS;
-  RegCloseKey(key);
-  return ok;
+  plat::ScopedKey key;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, keyPath, 0, KEY_WRITE, key.Receive()) != ERROR_SUCCESS) return false;
+  return RegDeleteValueW(key.Get(), valueName) == ERROR_SUCCESS;
 }

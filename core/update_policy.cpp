@@ -35,6 +35,10 @@ constexpr float kIgnoredFutureHours = -10000.0f;
 constexpr float kAbortAfterMs = 1800000.0f;  // 30 hours
 constexpr DWORD kAbortSettleMs = 200;
 
+// The policy retries a missing updater at every wait: the user is told once per program run,
+// later attempts only log.
+bool g_missingUpdaterShown = false;
+
 DWORD SystemState(const wchar_t* keyPath, const wchar_t* valueName) {
   DWORD value = 0;
   return RegReadDword(HKEY_LOCAL_MACHINE, keyPath, valueName, &value) ? value : 0;
@@ -110,6 +114,7 @@ void ResetUpdatePolicyForTest() {
   g_updateTryCounter = 0;
   g_updatePolicyChecked = false;
   g_lastIpAddressCount = 0;
+  g_missingUpdaterShown = false;
 }
 
 void AbortLongRunningDownload() {
@@ -152,8 +157,10 @@ bool DownloadWeatherData(bool cradleTrigger, bool* started) {
     Log(L"Update utility already running");
     return false;
   }
+  const bool box = !g_missingUpdaterShown;
   const bool launched = StartUpdater(
-      cradleTrigger ? NB_SW_AUTOMATICACTIVESYNCDOWNLOAD : NB_SW_AUTOMATICDOWNLOAD, nullptr, true);
+      cradleTrigger ? NB_SW_AUTOMATICACTIVESYNCDOWNLOAD : NB_SW_AUTOMATICDOWNLOAD, nullptr, true, box);
+  if (!launched && box && !PathExists(GetUpdaterPath().c_str())) g_missingUpdaterShown = true;
   if (started) *started = launched;
   // A start that failed marks nothing running: no "Update Finished" would ever clear it.
   if (launched) {

@@ -18,7 +18,8 @@ void CheckIfUpdateRequired();
 // Starts the updater for an automatic download ("/automaticactivesyncdownload" after a cradle
 // trigger). False when an updater run already holds its marker; true once a start was attempted.
 // *started (when given) tells whether the process was created: only then is the update marked
-// running and "Nimbrel Update Process Has Been Started" broadcast.
+// running and "Nimbrel Update Process Has Been Started" broadcast. A missing updater is shown in
+// a message box at the first attempt of the program's run only; later attempts log it.
 bool DownloadWeatherData(bool cradleTrigger, bool* started = nullptr);
 // Stops a download whose LastDownloadTimeStamp is more than 30 hours old.
 void AbortLongRunningDownload();

@@ -56,13 +56,13 @@ bool IsUpdaterRunning() { return ProbeNamedEvent(NB_EVENT_UPDATER); }
 
 bool IsUpdaterIconSearchRunning() { return ProbeNamedEvent(NB_EVENT_UPDATER_ICONSEARCH); }
 
-bool StartUpdater(const wchar_t* switchText, const wchar_t* arguments, bool check) {
+bool StartUpdater(const wchar_t* switchText, const wchar_t* arguments, bool check, bool missingBox) {
   std::wstring line = switchText ? switchText : L"";
   if (arguments != nullptr && *arguments != L'\0') {
     line += L" ";
     line += arguments;
   }
-  return LaunchApplication(GetUpdaterPath().c_str(), line.c_str(), check);
+  return LaunchApplication(GetUpdaterPath().c_str(), line.c_str(), check, missingBox);
 }
 
 const wchar_t* UpdaterProcessIdValue(const wchar_t* switchText) {

@@ -43,8 +43,9 @@ bool IsUpdaterRunning();
 bool IsUpdaterIconSearchRunning();
 
 // Starts the updater with the switch and, when given, the caller's own arguments behind a blank;
-// check asks LaunchApplication for its missing-file test. True when the process was created.
-bool StartUpdater(const wchar_t* switchText, const wchar_t* arguments, bool check);
+// check asks LaunchApplication for its missing-file test (missingBox: with its message box).
+// True when the process was created.
+bool StartUpdater(const wchar_t* switchText, const wchar_t* arguments, bool check, bool missingBox = true);
 
 // The process id value an updater run writes for its switch (null for an unknown switch).
 const wchar_t* UpdaterProcessIdValue(const wchar_t* switchText);

@@ -27,6 +27,11 @@ constexpr CEarthquakeMapCalibration kDefaultCalibration[CBXViewSettings::kMapCou
     {10.0f, 1.0f, -2.0f, -0.25f, 0},
 };
 
+// The map picks a calibration record: a value that names none counts as map 0.
+int ValidEarthquakeMap(long long map) {
+  return map >= 0 && map < CBXViewSettings::kMapCount ? static_cast<int>(map) : 0;
+}
+
 std::wstring CustomViewName(int index) { return plat::FormatString(L"%s%d", L"BXCustView", index); }
 
 void ReadFloat(const std::wstring& name, float* field) {
@@ -100,9 +105,8 @@ bool CBXViewSettings::Load() {
       static_cast<int>(ReadOptionDword(L"BXMETARMapSelectedIcons", NB_REG_KEY_BREVIX).value_or(0));
   BXEarthquakeMapSelectedIcons =
       static_cast<int>(ReadOptionDword(L"BXEarthquakeMapSelectedIcons", NB_REG_KEY_BREVIX).value_or(0));
-  // The map picks a calibration record: a stored value that names none counts as map 0.
-  const DWORD map = ReadOptionDword(L"BXEarthquakeMapSelectedMap", NB_REG_KEY_BREVIX).value_or(0);
-  BXEarthquakeMapSelectedMap = map < static_cast<DWORD>(kMapCount) ? static_cast<int>(map) : 0;
+  BXEarthquakeMapSelectedMap =
+      ValidEarthquakeMap(ReadOptionDword(L"BXEarthquakeMapSelectedMap", NB_REG_KEY_BREVIX).value_or(0));
   // The delay the user picked survives a restart.
   if (std::optional<DWORD> delay = ReadOptionDword(L"AnimatedDelay", NB_REG_KEY_BREVIX)) {
     if (*delay > 0 && *delay <= kMaxAnimatedDelay) AnimatedDelay = static_cast<int>(*delay);
@@ -129,8 +133,9 @@ void CBXViewSettings::Save() {
 }
 
 void CBXViewSettings::SetEarthquakeMap(int map) {
-  BXEarthquakeMapSelectedMap = map;
-  WriteOptionDword(NB_REG_KEY_BREVIX, L"BXEarthquakeMapSelectedMap", static_cast<DWORD>(map));
+  BXEarthquakeMapSelectedMap = ValidEarthquakeMap(map);
+  WriteOptionDword(NB_REG_KEY_BREVIX, L"BXEarthquakeMapSelectedMap",
+                   static_cast<DWORD>(BXEarthquakeMapSelectedMap));
 }
 
 bool CBXViewSettings::SetCustomView(const wchar_t* path, int index) {

@@ -21,6 +21,8 @@ class CBXViewSettings {
 
   bool Load();
   void Save();
+  // Stores the map and writes it at once; a map outside 0..kMapCount-1 names no calibration
+  // record and counts as map 0, as at the load.
   void SetEarthquakeMap(int map);
   bool SetCustomView(const wchar_t* path, int index);
   // Null when the index names no stored path.

@@ -6,6 +6,7 @@
 #include "core/date_time.h"
 #include "core/registry_access.h"
 #include "platform/registry/registry.h"
+#include "platform/registry/scoped_key.h"
 #include "platform/sys/wformat.h"
 
 CEarthquakeList g_earthquakes;
@@ -96,18 +97,17 @@ void DestroyEarthquakeList() { g_earthquakes.Clear(); }
 bool LoadEarthquakes(CEarthquakeList& list) {
   // Read and parse outside the lock so that painting is not held up by the registry.
   std::vector<CEarthquake> quakes;
-  HKEY key = nullptr;
-  if (RegOpenKeyExW(HKEY_CURRENT_USER, kEarthquakesKey, 0, KEY_READ, &key) == ERROR_SUCCESS) {
+  plat::ScopedKey key;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, kEarthquakesKey, 0, KEY_READ, key.Receive()) == ERROR_SUCCESS) {
     for (int n = 0; n < kMaxEarthquakeValues; ++n) {
       wchar_t name[16];
       plat::Format(name, std::size(name), L"%04d", n);
       wchar_t* text = nullptr;
-      if (!RegReadStringFromKey(key, HKEY_CURRENT_USER, kEarthquakesKey, name, &text)) break;
+      if (!RegReadStringFromKey(key.Get(), HKEY_CURRENT_USER, kEarthquakesKey, name, &text)) break;
       quakes.emplace_back();
       quakes.back().Parse(text);
       delete[] text;
     }
-    RegCloseKey(key);
   }
   CAutoLock lock(list.GetLock());
   list.Clear();

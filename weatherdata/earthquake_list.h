@@ -3,6 +3,10 @@
 // The data worker reloads the list while the UI thread paints from it: every operation takes the
 // list's lock, and readers go through CEarthquakeListReader (holds the lock for its lifetime) or
 // CEarthquakeList::CopyAt. Elements handed out by a reader are valid only while it lives.
+//
+// Lock order: the location list's lock (g_csLocations) first, then the earthquake list's lock;
+// never g_csLocations while holding this one. LoadCityIDs loads the quakes inside g_csLocations,
+// and a view that shows locations and quakes together takes them in the same order.
 #pragma once
 
 #include "core/auto_lock.h"

@@ -3,12 +3,14 @@
 #include <atomic>
 #include <cwchar>
 #include <tuple>
+#include <vector>
 
 #include "core/date_time.h"
 #include "core/debug_log.h"
 #include "core/registry_access.h"
 #include "core/window_messages.h"
 #include "platform/registry/registry.h"
+#include "platform/registry/scoped_key.h"
 #include "platform/sys/numbers.h"
 #include "platform/sys/system_time.h"
 #include "platform/sys/wformat.h"
@@ -54,6 +56,90 @@ bool IsExpired(const CNotificationEvent& event, const SYSTEMTIME& now) {
 }
 
 void CopyEvent(const CNotificationEvent& from, CNotificationEvent* to) { *to = from; }
+
+using TakenEvent = std::unique_ptr<CNotificationEvent>;
+
+// Empties the slot and hands out its event (null for an index outside the slots or an empty
+// slot). Brief: the slots' lock is held only for this.
+TakenEvent TakeSlot(CNotificationSlots& slots, int index) {
+  CNotificationEventsLock lock(slots);
+  if (index < 0 || index >= kMaxNotificationEvents) return nullptr;
+  return std::move(slots.slots[static_cast<size_t>(index)]);
+}
+
+struct ExpiredEvent {
+  int index;
+  TakenEvent event;
+};
+
+// Takes every expired event out of its slot, under the lock.
+std::vector<ExpiredEvent> TakeExpired(CNotificationSlots& slots) {
+  CNotificationEventsLock lock(slots);
+  SYSTEMTIME now{};
+  GetSystemTime(&now);
+  std::vector<ExpiredEvent> expired;
+  for (int i = 0; i < kMaxNotificationEvents; ++i) {
+    auto& slot = slots.slots[static_cast<size_t>(i)];
+    if (slot && IsExpired(*slot, now)) expired.push_back({i, std::move(slot)});
+  }
+  return expired;
+}
+
+// The rest of a deletion, on an event already out of its slot: log, pauses, shell notification,
+// registry value. Runs without the slots' lock, so that readers (the UI thread) do not wait out
+// the pauses.
+void FinishDeletion(TakenEvent event) {
+  const SYSTEMTIME& t = event->eventTime;
+  const SYSTEMTIME& x = event->expiryTime;
+  Log(L"DeleteEventByIndex - Event Time %04d/%02d/%02d %02d:%02d - Expire Time %04d/%02d/%02d %02d:%02d - %s "
+      L"- %s",
+      t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, x.wYear, x.wMonth, x.wDay, x.wHour, x.wMinute,
+      event->title.GetBuffer(), event->text.GetBuffer());
+  Sleep(kDeleteSettleMs);
+
+  if (g_NotificationOptions & kNotificationShellBit) {
+    g_shellRemover.load()(&kNimbrelNotificationClsid, static_cast<DWORD>(event->id));
+    Log(L"DeleteEventByIndex - called SHNotificationRemove");
+    Sleep(kDeleteSettleMs);
+  }
+  if (event->id != 0) {
+    wchar_t name[16];
+    plat::Format(name, std::size(name), L"%d", event->id);
+    RegDeleteValueHKCU(kNotificationEventsKey, name);
+  }
+  CNotificationEvent::Delete(event.release());
+}
+
+// ExpireEvents with the slots' lock already given up.
+bool DeleteExpired() {
+  std::vector<ExpiredEvent> expired = TakeExpired(g_events);
+  for (ExpiredEvent& e : expired) {
+    Log(L"ExpireEvents - deleting %d", e.index);
+    FinishDeletion(std::move(e.event));
+  }
+  return !expired.empty();
+}
+
+// GetEventToShow's choice among the events in the slots; caller holds the lock. Expired events
+// are passed over (DeleteExpired removes them).
+CNotificationEvent* PickEventToShow() {
+  SYSTEMTIME now{};
+  GetSystemTime(&now);
+  CNotificationEvent* candidate = nullptr;
+  for (const auto& slot : g_events.slots) {
+    CNotificationEvent* event = slot.get();
+    if (!event || event->expiryTime.wYear == 0 || IsExpired(*event, now)) continue;
+    if (!candidate || IsBefore(candidate->expiryTime, event->expiryTime)) candidate = event;
+  }
+  if (candidate) return candidate;
+  for (const auto& slot : g_events.slots) {
+    CNotificationEvent* event = slot.get();
+    if (!event || event->eventTime.wYear == 0 || IsExpired(*event, now) || !IsBefore(event->eventTime, now))
+      continue;
+    if (!candidate || IsBefore(candidate->eventTime, event->eventTime)) candidate = event;
+  }
+  return candidate;
+}
 
 }  // namespace
 
@@ -140,69 +226,45 @@ void LoadNotificationOptions() {
 }
 
 void LoadNotificationEvents() {
-  CNotificationEventsLock lock;
-  for (auto& slot : g_events.slots) slot.reset();
-
-  HKEY key = nullptr;
-  if (RegOpenKeyExW(HKEY_CURRENT_USER, kNotificationEventsKey, 0, KEY_READ, &key) != ERROR_SUCCESS) return;
-  size_t next = 0;
-  for (DWORD index = 0;; ++index) {
-    wchar_t name[kEnumNameChars];
-    DWORD nameChars = kEnumNameChars;
-    if (RegEnumValueW(key, index, name, &nameChars, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
-      break;
-    const int id = static_cast<int>(plat::ParseLong(name));
-    if (id == 0) continue;
-    // Further notices have no slot: they stay in the registry for a later load.
-    if (next >= g_events.slots.size()) break;
-    auto event = std::make_unique<CNotificationEvent>();
-    if (!event->Parse(id)) break;
-    g_events.slots[next++] = std::move(event);
+  {
+    CNotificationEventsLock lock;
+    for (auto& slot : g_events.slots) slot.reset();
+    plat::ScopedKey key;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, kNotificationEventsKey, 0, KEY_READ, key.Receive()) != ERROR_SUCCESS)
+      return;
+    size_t next = 0;
+    for (DWORD index = 0;; ++index) {
+      wchar_t name[kEnumNameChars];
+      DWORD nameChars = kEnumNameChars;
+      if (RegEnumValueW(key.Get(), index, name, &nameChars, nullptr, nullptr, nullptr, nullptr) !=
+          ERROR_SUCCESS)
+        break;
+      const int id = static_cast<int>(plat::ParseLong(name));
+      if (id == 0) continue;
+      // Further notices have no slot: they stay in the registry for a later load.
+      if (next >= g_events.slots.size()) break;
+      auto event = std::make_unique<CNotificationEvent>();
+      if (!event->Parse(id)) break;
+      g_events.slots[next++] = std::move(event);
+    }
   }
-  RegCloseKey(key);
   ExpireEvents();
 }
 
 void ExpireEvents() {
-  CNotificationEventsLock lock;
-  SYSTEMTIME now{};
-  GetSystemTime(&now);
-  bool deleted = false;
-  for (int i = 0; i < kMaxNotificationEvents; ++i) {
-    const auto& slot = g_events.slots[static_cast<size_t>(i)];
-    if (!slot || !IsExpired(*slot, now)) continue;
-    Log(L"ExpireEvents - deleting %d", i);
-    deleted |= DeleteEventByIndex(g_events, i);
-  }
-  if (deleted) BroadcastNimbrelMessage(m_NB_Msg_NotifyAlertsHaveBeenUpdated, 0, 0);
+  if (DeleteExpired()) BroadcastNimbrelMessage(m_NB_Msg_NotifyAlertsHaveBeenUpdated, 0, 0);
 }
 
 CNotificationEvent* GetEventToShow() {
+  DeleteExpired();
   CNotificationEventsLock lock;
-  SYSTEMTIME now{};
-  GetSystemTime(&now);
-  CNotificationEvent* candidate = nullptr;
-  for (int i = 0; i < kMaxNotificationEvents; ++i) {
-    CNotificationEvent* event = g_events.slots[static_cast<size_t>(i)].get();
-    if (!event || event->expiryTime.wYear == 0) continue;
-    if (IsExpired(*event, now)) {
-      DeleteEventByIndex(g_events, i);
-      continue;
-    }
-    if (!candidate || IsBefore(candidate->expiryTime, event->expiryTime)) candidate = event;
-  }
-  if (candidate) return candidate;
-  for (const auto& slot : g_events.slots) {
-    CNotificationEvent* event = slot.get();
-    if (!event || event->eventTime.wYear == 0 || !IsBefore(event->eventTime, now)) continue;
-    if (!candidate || IsBefore(candidate->eventTime, event->eventTime)) candidate = event;
-  }
-  return candidate;
+  return PickEventToShow();
 }
 
 bool CopyEventToShow(CNotificationEvent* out) {
+  DeleteExpired();
   CNotificationEventsLock lock;
-  const CNotificationEvent* event = GetEventToShow();
+  const CNotificationEvent* event = PickEventToShow();
   if (!event || !out) return false;
   CopyEvent(*event, out);
   return true;
@@ -220,40 +282,26 @@ bool CopyEventById(int id, CNotificationEvent* out) {
 }
 
 bool DeleteEventByIndex(CNotificationSlots& slots, int index) {
-  CNotificationEventsLock lock(slots);
-  if (index < 0 || index >= kMaxNotificationEvents) return false;
-  std::unique_ptr<CNotificationEvent> event = std::move(slots.slots[static_cast<size_t>(index)]);
+  TakenEvent event = TakeSlot(slots, index);
   if (!event) return false;
-
-  const SYSTEMTIME& t = event->eventTime;
-  const SYSTEMTIME& x = event->expiryTime;
-  Log(L"DeleteEventByIndex - Event Time %04d/%02d/%02d %02d:%02d - Expire Time %04d/%02d/%02d %02d:%02d - %s "
-      L"- %s",
-      t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, x.wYear, x.wMonth, x.wDay, x.wHour, x.wMinute,
-      event->title.GetBuffer(), event->text.GetBuffer());
-  Sleep(kDeleteSettleMs);
-
-  if (g_NotificationOptions & kNotificationShellBit) {
-    g_shellRemover.load()(&kNimbrelNotificationClsid, static_cast<DWORD>(event->id));
-    Log(L"DeleteEventByIndex - called SHNotificationRemove");
-    Sleep(kDeleteSettleMs);
-  }
-  if (event->id != 0) {
-    wchar_t name[16];
-    plat::Format(name, std::size(name), L"%d", event->id);
-    RegDeleteValueHKCU(kNotificationEventsKey, name);
-  }
-  CNotificationEvent::Delete(event.release());
+  FinishDeletion(std::move(event));
   return true;
 }
 
 bool DeleteEventById(int id) {
-  CNotificationEventsLock lock;
-  for (int i = 0; i < kMaxNotificationEvents; ++i) {
-    const auto& slot = g_events.slots[static_cast<size_t>(i)];
-    if (slot && slot->id == id) return DeleteEventByIndex(g_events, i);
+  TakenEvent event;
+  {
+    CNotificationEventsLock lock;
+    for (auto& slot : g_events.slots) {
+      if (slot && slot->id == id) {
+        event = std::move(slot);
+        break;
+      }
+    }
   }
-  return false;
+  if (!event) return false;
+  FinishDeletion(std::move(event));
+  return true;
 }
 
 CSharedString GetEventCaption(const CNotificationEvent* event) {

@@ -4,6 +4,9 @@
 // The UI thread and the data worker both load and read the slots: every operation below takes
 // the slots' lock. An event pointer (GetEventToShow, a slot) is valid only while the caller holds
 // that lock (CNotificationEventsLock); the Copy... functions hand out copies instead.
+// A deletion takes the event out of its slot under the lock and does the rest (log, the 100 ms
+// pauses, shell notification, registry value) after leaving it, so that a reader never waits out
+// the pauses; a caller that itself holds the lock across a deletion keeps it through them.
 #pragma once
 
 #include <array>

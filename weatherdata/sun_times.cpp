@@ -13,6 +13,15 @@ constexpr double kTwilightMinutesPerDegree = 0.06648666666666667 * 60;
 
 double Radians(double degrees) { return degrees / kDegreesPerRadian; }
 
+// Whole days (toward zero) of a day count; NaN stays NaN and a count no calendar reaches gives
+// NaN too, so that no conversion to int overflows.
+double WholeDays(double days) {
+  if (!(std::fabs(days) < 1e6)) return std::numeric_limits<double>::quiet_NaN();
+  return std::trunc(days);
+}
+
+bool IsLongitude(double longitude) { return longitude >= -180.0 && longitude <= 180.0; }
+
 // Month lengths of the Gregorian rule; a month outside 1..12 counts 31 days.
 int DaysInMonth(int year, int month) {
   if (month < 1 || month > 12) return 31;
@@ -29,12 +38,13 @@ SunAtDay SunFor(int n) {
   return {SolarDeclination(gamma), EquationOfTime(gamma)};
 }
 
-// Whole days the first estimate lies before (positive) or after the date.
-int DayShift(int dayOfYear, double latitude, double longitude, bool morning) {
+// Whole days the first estimate lies before (positive) or after the date; NaN when there is no
+// estimate.
+double DayShift(int dayOfYear, double latitude, double longitude, bool morning) {
   const SunAtDay sun = SunFor(morning ? dayOfYear - 1 : dayOfYear);
   const double h = SunHourAngle(latitude, sun.declination, morning, kZenithSunrise) * kDegreesPerRadian;
   const double t = 720 + 4 * (longitude - h) - sun.equationOfTime;
-  return static_cast<int>(std::trunc(std::trunc(-t / 60) / 24));
+  return WholeDays(WholeDays(-t / 60) / 24);
 }
 
 SYSTEMTIME MinutesToTime(double minutes, const SYSTEMTIME& date) {
@@ -93,10 +103,14 @@ double EquationOfTime(double gamma) {
                    0.014615 * std::cos(2 * gamma) - 0.040849 * std::sin(2 * gamma));
 }
 
-double SunHourAngle(double latitude, double declination, bool morning, double zenith) {
+double SunHourAngleArgument(double latitude, double declination, double zenith) {
   const double lat = Radians(latitude);
-  const double arg = std::cos(Radians(zenith)) / (std::cos(lat) * std::cos(declination)) -
-                     std::tan(lat) * std::tan(declination);
+  return std::cos(Radians(zenith)) / (std::cos(lat) * std::cos(declination)) -
+         std::tan(lat) * std::tan(declination);
+}
+
+double SunHourAngle(double latitude, double declination, bool morning, double zenith) {
+  const double arg = SunHourAngleArgument(latitude, declination, zenith);
   if (!(arg >= -1.0 && arg <= 1.0)) return std::numeric_limits<double>::quiet_NaN();
   const double h = std::acos(arg);
   return morning ? h : -h;
@@ -110,8 +124,9 @@ double GetTwilightMinutesUtc(int dayOfYear, double latitude, double longitude, b
   const double first = SunHourAngle(latitude, SunFor(morning ? dayOfYear - 1 : dayOfYear).declination,
                                     morning, kZenithSunrise);
   if (std::isnan(first)) return first;
-  const int s = DayShift(dayOfYear, latitude, longitude, morning);
-  const SunAtDay sun = SunFor(dayOfYear - s - 1);
+  const double s = DayShift(dayOfYear, latitude, longitude, morning);
+  if (std::isnan(s)) return s;
+  const SunAtDay sun = SunFor(dayOfYear - static_cast<int>(s) - 1);
   const double h90 = SunHourAngle(latitude, sun.declination, morning, kZenithSunrise) * kDegreesPerRadian;
   const double base = 720 + 4 * (longitude - h90) - sun.equationOfTime;
   if (zenith == kZenithSunrise) return base;
@@ -120,14 +135,16 @@ double GetTwilightMinutesUtc(int dayOfYear, double latitude, double longitude, b
 }
 
 double GetSolarNoonMinutesUtc(int dayOfYear, double longitude) {
-  const int s = static_cast<int>(std::trunc((longitude / 15 + 12) / 24));
-  const double gamma = kGammaPerDay * (s + dayOfYear - 1);
+  const double s = WholeDays((longitude / 15 + 12) / 24);
+  if (std::isnan(s)) return s;
+  const double gamma = kGammaPerDay * (static_cast<int>(s) + dayOfYear - 1);
   return 720 + 4 * longitude - EquationOfTime(gamma);
 }
 
 SYSTEMTIME GetSunEventTime(double latitude, double longitude, const SYSTEMTIME& date, bool morning,
                            int kind) {
-  if (!(latitude >= -kPolarLatitude && latitude <= kPolarLatitude)) return SYSTEMTIME{};
+  if (!(latitude >= -kPolarLatitude && latitude <= kPolarLatitude) || !IsLongitude(longitude))
+    return SYSTEMTIME{};
   const int doy = DayOfYear(date.wYear, date.wMonth, date.wDay);
   double minutes = 0;
   switch (kind) {
@@ -149,6 +166,7 @@ SYSTEMTIME GetSunEventTime(double latitude, double longitude, const SYSTEMTIME& 
 }
 
 SYSTEMTIME GetSolarNoonTime(double longitude, const SYSTEMTIME& date) {
+  if (!IsLongitude(longitude)) return SYSTEMTIME{};
   const double minutes = GetSolarNoonMinutesUtc(DayOfYear(date.wYear, date.wMonth, date.wDay), longitude);
   if (!IsUsableMinutes(minutes)) return SYSTEMTIME{};
   return MinutesToTime(minutes, date);
@@ -159,6 +177,18 @@ bool IsPolarSummer(double latitude, const SYSTEMTIME& date) {
   if (latitude > kPolarLatitude) return doy >= 80 && doy <= 266;
   if (latitude < -kPolarLatitude) return doy < 83 || doy > 263;
   return false;
+}
+
+SunAllDay GetSunAllDay(double latitude, const SYSTEMTIME& date) {
+  if (!(latitude >= -90.0 && latitude <= 90.0)) return SunAllDay::kRisesAndSets;
+  const int doy = DayOfYear(date.wYear, date.wMonth, date.wDay);
+  // The first passes of sunrise (the day before) and sunset (the day itself).
+  for (int n : {doy - 1, doy}) {
+    const double arg = SunHourAngleArgument(latitude, SunFor(n).declination, kZenithSunrise);
+    if (arg < -1.0) return SunAllDay::kStaysUp;
+    if (arg > 1.0) return SunAllDay::kStaysDown;
+  }
+  return SunAllDay::kRisesAndSets;
 }
 
 void NormalizeSunTime(int& year, int& month, int& day, int& hour, int& minute, int& second) {

@@ -89,8 +89,8 @@ bool IsSafeCityCode(const wchar_t* code) {
   if (n > static_cast<size_t>(kMaxCityCodeChars)) return false;
   // Location keys sit beside the program's own setting keys; a code with one of their names
   // would read and write those settings as if they were weather data.
-  static const wchar_t* const kSettingKeys[] = {L"Update",      L"Icons",  L"Notifications",
-                                                L"Earthquakes", L"Global", L"Brevix"};
+  static const wchar_t* const kSettingKeys[] = {L"Update", L"Icons",  L"Notifications", L"Earthquakes",
+                                                L"Global", L"Brevix", L"default"};
   for (const wchar_t* reserved : kSettingKeys) {
     if (_wcsicmp(code, reserved) == 0) return false;
   }
@@ -209,6 +209,12 @@ bool CWeatherForecast::Load(bool autoUpdateOnly) {
     ScanNumber(text.text, L"%lf", &Latitude);
   else
     Latitude = 0.0;
+  // A position no place on earth has is no position (and would overflow the sun and distance
+  // arithmetic).
+  if (!(Latitude >= -90.0 && Latitude <= 90.0 && Longitude >= -180.0 && Longitude <= 180.0)) {
+    Latitude = 0.0;
+    Longitude = 0.0;
+  }
   if (text.Read(key.c_str(), L"Elevation"))
     ScanNumber(text.text, L"%f", &Elevation);
   else
@@ -435,6 +441,16 @@ bool CWeatherForecast::IsDaytime(const SYSTEMTIME* time) {
   }
   if (solarNoon.wYear == 0) return true;
   if (std::fabs(Latitude) > kPolarLatitude) return IsPolarSummer(Latitude, query);
+  // Just inside the polar limit the sun may neither rise nor set: the side the hour angle fails
+  // on tells whether it stays up or down.
+  switch (GetSunAllDay(Latitude, query)) {
+    case SunAllDay::kStaysUp:
+      return true;
+    case SunAllDay::kStaysDown:
+      return false;
+    case SunAllDay::kRisesAndSets:
+      break;
+  }
   const std::int64_t noon = Seconds(solarNoon);
   const std::int64_t q = Seconds(query);
   return q >= noon - 6 * 3600 && q <= noon + 6 * 3600;

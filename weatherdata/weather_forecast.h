@@ -63,7 +63,8 @@ class CWeatherForecast {
   void ToLocationTime(SYSTEMTIME* time) const;
   // Sunrise, sunset and solar noon of the date, in location time.
   void CalcSunTimes(const SYSTEMTIME& date);
-  // time (UTC) or now when null.
+  // time (UTC) or now when null. Without sunrise and sunset: beyond 66.4 degrees the polar summer
+  // rule, inside it the side the sun stays on (GetSunAllDay), else solar noon +- 6 hours.
   bool IsDaytime(const SYSTEMTIME* time = nullptr);
   // Flips isDay (and logs) when IsDaytime() now differs; true when it did.
   bool CheckDayNightChange();
@@ -140,6 +141,7 @@ class CWeatherForecast {
   int CurrentConditionsSource = 1;
   int ForecastSource = 1;
   int HistoricalSource = 1;
+  // Degrees; a stored position outside -180..180 / -90..90 loads as 0, 0 (no position).
   double Longitude = 0.0;  // positive west
   double Latitude = 0.0;
   float Elevation = -1000.0f;

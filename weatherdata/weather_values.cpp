@@ -8,6 +8,7 @@
 #include "core/debug_log.h"
 #include "core/registry_access.h"
 #include "core/update_options.h"
+#include "platform/registry/scoped_key.h"
 #include "platform/sys/numbers.h"
 #include "platform/sys/system_time.h"
 #include "platform/sys/wformat.h"
@@ -300,17 +301,22 @@ std::wstring FormatCurrentRecordText(const CWeatherRecord& r) {
   return text;
 }
 
+// The location's key opened for reading; holds nothing when there is no such key.
+static plat::ScopedKey OpenForReading(const wchar_t* keyPath) {
+  plat::ScopedKey key;
+  if (keyPath) RegOpenKeyExW(HKEY_CURRENT_USER, keyPath, 0, KEY_READ, key.Receive());
+  return key;
+}
+
 void CWeatherRecordList::Load(const wchar_t* keyPath, const wchar_t* prefix, bool historical) {
   Clear();
   const SYSTEMTIME now = NowUtc();
   SYSTEMTIME reference = now;
   AddToSystemTime(&reference, 0, 0, -2, 0, 0);
-  HKEY key = nullptr;
-  if (!keyPath || RegOpenKeyExW(HKEY_CURRENT_USER, keyPath, 0, KEY_READ, &key) != ERROR_SUCCESS)
-    key = nullptr;
+  const plat::ScopedKey key = OpenForReading(keyPath);
   CWeatherRecord record;
   for (int index = 0;; ++index) {
-    if (!record.ReadForecastRecord(key, keyPath, index, prefix)) {
+    if (!record.ReadForecastRecord(key.Get(), keyPath, index, prefix)) {
       if (index >= 10) break;
       continue;
     }
@@ -325,7 +331,6 @@ void CWeatherRecordList::Load(const wchar_t* keyPath, const wchar_t* prefix, boo
     AddOrMerge(record, &now, historical);
     reference = record.time;
   }
-  if (key) RegCloseKey(key);
   Sort(historical);
 }
 
@@ -337,44 +342,37 @@ int BoundRegistryCount(long long value, int low, int high, const wchar_t* valueN
 }
 
 bool LoadWeatherValues(const WeatherValuesRefs& refs) {
-  HKEY key = nullptr;
-  if (!refs.keyPath || RegOpenKeyExW(HKEY_CURRENT_USER, refs.keyPath, 0, KEY_READ, &key) != ERROR_SUCCESS) {
-    key = nullptr;
-  }
+  plat::ScopedKey key = OpenForReading(refs.keyPath);
   const int stations =
       refs.stationRecords ? BoundRegistryCount(refs.stationCount, 0, kMaxStationCount, L"ICAOStations") : 0;
-  for (int i = 0; i < stations; ++i) refs.stationRecords[i].ReadCurrentRecord(refs.keyPath, i, key);
+  for (int i = 0; i < stations; ++i) refs.stationRecords[i].ReadCurrentRecord(refs.keyPath, i, key.Get());
 
   DWORD active = 0;
   if (refs.activeStation && RegReadDword(HKEY_CURRENT_USER, refs.keyPath, L"ActiveICAOStation", &active)) {
     *refs.activeStation = active > static_cast<DWORD>(stations) ? stations - 1 : static_cast<int>(active);
   }
-  if (refs.primary) refs.primary->ReadCurrentRecord(refs.keyPath, -2, key);
-  if (key) RegCloseKey(key);
+  if (refs.primary) refs.primary->ReadCurrentRecord(refs.keyPath, -2, key.Get());
+  key.Reset();  // the record lists open their own
 
   if (refs.forecast) refs.forecast->Load(refs.keyPath, L"WD", false);
   if (refs.historical) refs.historical->Load(refs.keyPath, L"HD", true);
 
   if (refs.stamps) {
-    key = nullptr;
-    if (!refs.keyPath || RegOpenKeyExW(HKEY_CURRENT_USER, refs.keyPath, 0, KEY_READ, &key) != ERROR_SUCCESS) {
-      key = nullptr;
-    }
+    key = OpenForReading(refs.keyPath);
     SYSTEMTIME* s = refs.stamps;
     if (refs.currentConditionsSource == 0) {
       s[kStampCurrentConditions] = SYSTEMTIME{};
     } else {
-      ReadStamp(key, refs.keyPath, L"CurrentConditionsDownloadTimeStamp", &s[kStampCurrentConditions]);
+      ReadStamp(key.Get(), refs.keyPath, L"CurrentConditionsDownloadTimeStamp", &s[kStampCurrentConditions]);
     }
     if (refs.forecastSource == 0) {
       s[kStampForecast] = SYSTEMTIME{};
     } else {
-      ReadStamp(key, refs.keyPath, L"ForecastDownloadTimeStamp", &s[kStampForecast]);
+      ReadStamp(key.Get(), refs.keyPath, L"ForecastDownloadTimeStamp", &s[kStampForecast]);
     }
-    ReadStamp(key, refs.keyPath, L"TimezoneTimeStamp", &s[kStampTimezone]);
-    ReadStamp(key, refs.keyPath, L"ImageDownloadTimeStamp", &s[kStampImages]);
-    ReadStamp(key, refs.keyPath, L"HistoricalTimeStamp", &s[kStampHistorical]);
-    if (key) RegCloseKey(key);
+    ReadStamp(key.Get(), refs.keyPath, L"TimezoneTimeStamp", &s[kStampTimezone]);
+    ReadStamp(key.Get(), refs.keyPath, L"ImageDownloadTimeStamp", &s[kStampImages]);
+    ReadStamp(key.Get(), refs.keyPath, L"HistoricalTimeStamp", &s[kStampHistorical]);
   }
   return true;
 }

@@ -9,6 +9,8 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
+#include <string_view>
 
 #include "platform/types.h"
 
@@ -498,5 +500,20 @@ int ScreenDpi();
 // Writes the bitmap (or the bitmap selected into the DC) as an 8-bit RGB PNG.
 bool SaveBitmapPng(HBITMAP bitmap, const std::filesystem::path& path);
 bool SaveBitmapPng(HDC hdc, const std::filesystem::path& path);
+
+// How many times a font file is registered (AddFontResourceW minus RemoveFontResourceW); 0 when
+// it is not.
+int FontResourceCount(LPCWSTR path);
+
+// Font folders in use (a skin brings TrueType files in its folder): who uses which folder, so
+// that a folder's fonts are registered once, by its first user, and removed when its last user
+// moves to another folder or leaves. A user (any address that stands for one, such as a skin
+// layout) uses one folder at a time. Folders compare as the host folders they resolve to.
+// TakeFontFolder: `user` now uses `folder`. True when nobody used it before (the caller registers
+// its fonts). *released gets the folder the user used before when nobody uses that one any more
+// (the caller removes its fonts); empty otherwise.
+bool TakeFontFolder(const void* user, std::wstring_view folder, std::wstring* released);
+// `user` uses no folder any more. Returns its folder when nobody uses it any more, else empty.
+std::wstring LeaveFontFolder(const void* user);
 
 }  // namespace plat

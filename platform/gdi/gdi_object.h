@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 #include "platform/gdi/gdi.h"
@@ -141,8 +142,24 @@ std::shared_ptr<T> FindAs(const void* handle, Kind kind) {
 inline std::shared_ptr<Dc> FindDc(HDC hdc) { return FindAs<Dc>(hdc, Kind::Dc); }
 inline std::shared_ptr<Bitmap> FindBitmap(const void* h) { return FindAs<Bitmap>(h, Kind::Bitmap); }
 
+// Registers a new object; its handle, or null for no object.
+template <typename T>
+HGDIOBJ Publish(std::shared_ptr<T> o) {
+  if (!o) return nullptr;
+  return reinterpret_cast<HGDIOBJ>(Register(std::move(o)));
+}
+HGDIOBJ HandleOf(const std::shared_ptr<Object>& o);
+
 std::shared_ptr<Object> StockObject(int index);
 std::shared_ptr<Bitmap> StockBitmap();
+// A new DC's state: the stock pen, brush, font and 1 x 1 bitmap.
+void InitState(DcState& st);
+
+// Tests make the next DC or bitmap creations fail (FailNextCreations); true for such a one.
+bool TakeCreationFailure(Kind kind);
+
+// Longest side of a bitmap in pixels.
+constexpr int kMaxSide = 32768;
 
 // Pixel value of a colour in a 32-bit surface (B, G, R, 0xFF).
 inline std::uint32_t ToPixel(COLORREF c) {

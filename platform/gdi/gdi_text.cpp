@@ -469,6 +469,18 @@ BOOL RemoveFontResourceW(LPCWSTR path) {
   return TRUE;
 }
 
+int plat::FontResourceCount(LPCWSTR path) {
+  if (!path || !*path) return 0;
+  std::lock_guard lock(Lock());
+  const TextSystem& ts = Text();
+  std::filesystem::path host;
+  std::wstring_view p(path);
+  auto it = ts.appFonts.end();
+  if (plat::ResolveDevicePath(p, &host)) it = ts.appFonts.find(host.string());
+  if (it == ts.appFonts.end()) it = ts.appFonts.find(plat::WideToUtf8(p));
+  return it == ts.appFonts.end() ? 0 : it->second;
+}
+
 BOOL GetTextMetricsW(HDC hdc, LPTEXTMETRICW tm) {
   std::lock_guard lock(Lock());
   auto dc = FindDc(hdc);

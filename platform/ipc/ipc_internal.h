@@ -15,6 +15,7 @@
 #include "platform/ipc/sync.h"
 #include "platform/ipc/window.h"
 #include "platform/ipc/window_ext.h"
+#include "platform/sys/log_line.h"
 
 namespace plat::ipc {
 
@@ -131,7 +132,7 @@ void SetAcceptedPeerUidForTest(long uid);  // -1 restores our own
 // ---- small helpers ------------------------------------------------------------------------
 bool EqualsNoCase(std::wstring_view a, std::wstring_view b);
 std::wstring Lower(std::wstring_view s);
-void LogLine(const char* format, ...) __attribute__((format(printf, 1, 2)));
+inline constexpr LogArea LogLine{"nimbrel ipc"};
 // Opens path with O_CLOEXEC; -1 on failure.
 int OpenCloexec(const std::filesystem::path& path, int flags, int mode = 0600);
 

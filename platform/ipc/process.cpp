@@ -274,6 +274,16 @@ std::vector<std::wstring> SplitArguments(std::wstring_view line) {
   return out;
 }
 
+std::wstring QuoteArgument(std::wstring_view argument) {
+  std::wstring out = L"\"";
+  for (wchar_t c : argument) {
+    if (c == L'"') out += L'"';
+    out += c;
+  }
+  out += L'"';
+  return out;
+}
+
 std::wstring JoinArguments(int argc, const char* const* argv) {
   std::wstring line;
   for (int i = 1; i < argc; ++i) {
@@ -295,15 +305,16 @@ void SetTerminablePrograms(std::vector<std::wstring> names) {
 }
 
 HANDLE OpenProcessForProgram(DWORD desiredAccess, DWORD processId, std::wstring_view program) {
-  std::filesystem::path expected = ProgramPath(program);
-  std::wstring expectedName = ProgramName(BaseName(program));
+  // Only an installed file can vouch for a process: a bare name or a host path would let any
+  // program of ours or not, started from anywhere under that name, be taken for it.
+  std::filesystem::path expected;
+  if (!program.empty() && program[0] == L'\\') expected = ProgramPath(program);
+  struct stat file {};
+  const bool installed = !expected.empty() && ::stat(expected.c_str(), &file) == 0 && S_ISREG(file.st_mode);
   return OpenChecked(desiredAccess, processId, [&](const std::string& exe) {
-    if (exe.empty()) return false;
-    struct stat a {
-    }, b{};
-    if (!expected.empty() && ::stat(expected.c_str(), &a) == 0 && ::stat(exe.c_str(), &b) == 0)
-      return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-    return !expectedName.empty() && ProgramName(BaseName(Utf8ToWide(exe))) == expectedName;
+    struct stat running {};
+    if (!installed || exe.empty() || ::stat(exe.c_str(), &running) != 0) return false;
+    return file.st_dev == running.st_dev && file.st_ino == running.st_ino;
   });
 }
 

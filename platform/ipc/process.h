@@ -17,7 +17,8 @@
 // our own (ERROR_ACCESS_DENIED), those of another user (ERROR_ACCESS_DENIED), and unknown pids
 // (ERROR_INVALID_PARAMETER). With PROCESS_TERMINATE it also requires the executable to be one of
 // our programs: a program this process started, or one whose file name (case-insensitive, without
-// ".exe") is in plat::TerminablePrograms(). plat::OpenProcessForProgram names the program itself.
+// ".exe") is in plat::TerminablePrograms(). plat::OpenProcessForProgram names the installed file
+// the process must run.
 #pragma once
 
 #include <functional>
@@ -115,6 +116,9 @@ namespace plat {
 
 // The argument rule above.
 std::vector<std::wstring> SplitArguments(std::wstring_view line);
+// One argument as the argument rule reads it back whole: in double quotes, with every quote in
+// it doubled. For texts from outside (folders, file names) that go into an argument line.
+std::wstring QuoteArgument(std::wstring_view argument);
 // argv[1..argc-1] joined with single blanks, converted from UTF-8: the program's command line.
 std::wstring JoinArguments(int argc, const char* const* argv);
 
@@ -122,8 +126,9 @@ std::wstring JoinArguments(int argc, const char* const* argv);
 // ".exe", compared case-insensitively). Default: brevix, nbwake, nbupdater, sitepick, about.
 std::vector<std::wstring> TerminablePrograms();
 void SetTerminablePrograms(std::vector<std::wstring> names);
-// OpenProcess that checks the executable against program (a device or host path, or a bare name;
-// the file name without ".exe" must match, or the resolved file must be the same).
+// OpenProcess that checks the executable against program, a device path of an installed program
+// ("\program files\...\nbupdater.exe", or the same without ".exe"): the process must run that very
+// file. A program that is not a device path or whose file is missing vouches for nothing.
 HANDLE OpenProcessForProgram(DWORD desiredAccess, DWORD processId, std::wstring_view program);
 
 // Who opens documents and URLs: by default spawns "xdg-open" (or $NIMBREL_OPEN_COMMAND) with the

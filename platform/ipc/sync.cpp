@@ -6,8 +6,8 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <cwctype>
 #include <map>
 
@@ -64,15 +64,6 @@ std::wstring Lower(std::wstring_view s) {
   std::wstring out(s);
   for (auto& c : out) c = static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c)));
   return out;
-}
-
-void LogLine(const char* format, ...) {
-  char buffer[512];
-  va_list args;
-  va_start(args, format);
-  std::vsnprintf(buffer, sizeof buffer, format, args);
-  va_end(args);
-  std::fprintf(stderr, "nimbrel ipc: %s\n", buffer);
 }
 
 int OpenCloexec(const std::filesystem::path& path, int flags, int mode) {
@@ -196,17 +187,33 @@ enum class MarkerResult { Failed, Created, Existed, Missing };
 
 // Holds a shared lock on the marker of name in *marker. Whether another holder existed is known
 // by first trying an exclusive lock; a guard lock keeps the test and the shared lock together.
-MarkerResult TakeMarker(const std::wstring& name, bool createIfMissing, ipc::FileDescriptor* marker) {
+// On Failed, *why names the reason.
+MarkerResult TakeMarker(const std::wstring& name, bool createIfMissing, ipc::FileDescriptor* marker,
+                        std::string* why) {
   std::filesystem::path dir = RuntimeDir();
-  if (dir.empty()) return MarkerResult::Failed;
-  ipc::FileDescriptor guard(ipc::OpenCloexec(dir / "events.guard", O_RDWR | O_CREAT));
-  if (!guard.valid() || !FlockRetry(guard.get(), LOCK_EX)) return MarkerResult::Failed;
+  if (dir.empty()) {
+    *why = "no usable runtime folder";
+    return MarkerResult::Failed;
+  }
+  const std::filesystem::path guardPath = dir / "events.guard";
+  ipc::FileDescriptor guard(ipc::OpenCloexec(guardPath, O_RDWR | O_CREAT));
+  if (!guard.valid() || !FlockRetry(guard.get(), LOCK_EX)) {
+    *why = "cannot lock " + guardPath.string() + ": " + std::strerror(errno);
+    return MarkerResult::Failed;
+  }
   std::filesystem::path path = dir / MarkerFileName(name);
   ipc::FileDescriptor fd(ipc::OpenCloexec(path, createIfMissing ? (O_RDWR | O_CREAT) : O_RDWR));
-  if (!fd.valid()) return errno == ENOENT ? MarkerResult::Missing : MarkerResult::Failed;
+  if (!fd.valid()) {
+    if (errno == ENOENT && !createIfMissing) return MarkerResult::Missing;
+    *why = "cannot open " + path.string() + ": " + std::strerror(errno);
+    return MarkerResult::Failed;
+  }
   bool free = ::flock(fd.get(), LOCK_EX | LOCK_NB) == 0;
   if (free && !createIfMissing) return MarkerResult::Missing;  // closing fd drops the probe's lock
-  if (!FlockRetry(fd.get(), LOCK_SH)) return MarkerResult::Failed;
+  if (!FlockRetry(fd.get(), LOCK_SH)) {
+    *why = "cannot lock " + path.string() + ": " + std::strerror(errno);
+    return MarkerResult::Failed;
+  }
   *marker = std::move(fd);
   return free ? MarkerResult::Created : MarkerResult::Existed;
 }
@@ -244,9 +251,17 @@ HANDLE CreateEventW(LPSECURITY_ATTRIBUTES, BOOL manualReset, BOOL initialState, 
   }
   auto event = std::make_shared<EventObject>(manualReset != FALSE, initialState != FALSE);
   event->name = key;
-  plat::MarkerResult r = plat::TakeMarker(key, true, &event->marker);
-  if (r == plat::MarkerResult::Failed)
-    plat::ipc::LogLine("named event \"%s\" is known to this process only", plat::WideToUtf8(key).c_str());
+  std::string why;
+  plat::MarkerResult r = plat::TakeMarker(key, true, &event->marker, &why);
+  if (r == plat::MarkerResult::Failed) {
+    // Without the marker no other process could see this one: a second copy of the program would
+    // run beside it. The creation fails, which its callers read as "already running".
+    plat::ipc::LogLine("named event \"%s\" cannot be created: %s", plat::WideToUtf8(key).c_str(),
+                       why.c_str());
+    table.events.erase(key);
+    SetLastError(ERROR_ACCESS_DENIED);
+    return nullptr;
+  }
   table.events[key] = event;
   HANDLE h = plat::RegisterHandle(event);
   SetLastError(r == plat::MarkerResult::Existed ? ERROR_ALREADY_EXISTS : 0);
@@ -267,7 +282,11 @@ HANDLE OpenEventW(DWORD, BOOL, LPCWSTR name) {
   }
   auto event = std::make_shared<EventObject>(true, false);
   event->name = key;
-  if (plat::TakeMarker(key, false, &event->marker) != plat::MarkerResult::Existed) {
+  std::string why;
+  const plat::MarkerResult r = plat::TakeMarker(key, false, &event->marker, &why);
+  if (r == plat::MarkerResult::Failed)
+    plat::ipc::LogLine("named event \"%s\" cannot be opened: %s", plat::WideToUtf8(key).c_str(), why.c_str());
+  if (r != plat::MarkerResult::Existed) {
     table.events.erase(key);
     SetLastError(ERROR_FILE_NOT_FOUND);
     return nullptr;

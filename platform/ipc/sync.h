@@ -77,7 +77,9 @@ void ChangeWaitState(const std::function<void()>& change);
 }  // namespace plat
 
 // Events. A name makes the event named (see above); GetLastError is ERROR_ALREADY_EXISTS when the
-// name was already held in this process or by another one, else 0.
+// name was already held in this process or by another one, else 0. When the marker cannot be
+// taken (no usable runtime folder, a marker file that cannot be made or locked) the creation
+// fails: NULL with ERROR_ACCESS_DENIED, and a log line naming the reason.
 HANDLE CreateEventW(LPSECURITY_ATTRIBUTES attributes, BOOL manualReset, BOOL initialState, LPCWSTR name);
 // Opens a named event that some process holds; NULL and ERROR_FILE_NOT_FOUND when none does.
 HANDLE OpenEventW(DWORD desiredAccess, BOOL inheritHandle, LPCWSTR name);

@@ -1,8 +1,11 @@
 #include "platform/registry/registry.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/registry/names.h"
@@ -277,8 +280,60 @@ LONG DeliverName(const std::wstring& name, LPWSTR out, LPDWORD cch) {
   return ERROR_SUCCESS;
 }
 
+bool IsRoot(std::int64_t id) { return id == kCurrentUserId || id == kLocalMachineId; }
+
+// Why a stored key row may not be listed as a subkey of its parent, or null when it may: every
+// listed name must open that very row again. Rows that another program wrote into the store can
+// break that (an empty name, one with a backslash or NUL, a fold that is not its name's, a root
+// or the row itself as the parent), and a walk by names would go round in circles through them.
+const char* UnlistableReason(std::int64_t id, std::int64_t parent, std::string_view name,
+                             std::string_view fold, std::wstring* wide) {
+  if (IsRoot(id)) return "a root as a subkey";
+  if (id == parent) return "its own parent";
+  if (name.empty()) return "an empty name";
+  if (name.find('\0') != std::string_view::npos) return "a NUL in its name";
+  if (name.find('\\') != std::string_view::npos) return "a backslash in its name";
+  *wide = Utf8ToWide(name);
+  if (wide->size() > NB_REG_MAX_KEY_NAME) return "a name longer than a key name may be";
+  if (FoldName(*wide) != fold) return "a stored fold that does not match its name";
+  return nullptr;
+}
+
+// One log line per skipped row and process.
+void LogSkippedKey(std::int64_t id, std::int64_t parent, const char* reason) {
+  static auto* logged = new std::unordered_set<std::int64_t>();
+  if (logged->size() >= 4096) logged->clear();
+  if (logged->insert(id).second)
+    LogLine("key row %lld under row %lld skipped: %s", static_cast<long long>(id),
+            static_cast<long long>(parent), reason);
+}
+
+// Calls visit with the name of each listable subkey of parent, in enumeration order, until it
+// returns false.
+template <class Visit>
+LONG ForEachSubKey(Store& store, std::int64_t parent, Visit visit) {
+  sqlite3_stmt* stmt = store.Prepared(Sql::kSubKeys);
+  if (!stmt) return ERROR_CANTREAD;
+  Statement st(stmt);
+  st.Bind(1, parent);
+  int rc;
+  while ((rc = st.Step()) == SQLITE_ROW) {
+    const std::int64_t id = st.Int(0);
+    std::wstring name;
+    if (const char* why = UnlistableReason(id, parent, st.Text(1), st.Text(2), &name)) {
+      LogSkippedKey(id, parent, why);
+      continue;
+    }
+    if (!visit(name)) return ERROR_SUCCESS;
+  }
+  return rc == SQLITE_DONE ? ERROR_SUCCESS : store.StepError(rc, ERROR_CANTREAD);
+}
+
+// Every row below top, each once whatever parent links another program wrote (a cycle back to
+// top or a root is cut there); the roots are never part of a tree.
 LONG DeleteTree(Store& store, std::int64_t top) {
   std::vector<std::int64_t> tree{top};
+  std::unordered_set<std::int64_t> seen{top};
   sqlite3_stmt* children = store.Prepared(Sql::kChildIds);
   sqlite3_stmt* values = store.Prepared(Sql::kDeleteKeyValues);
   sqlite3_stmt* row = store.Prepared(Sql::kDeleteKeyRow);
@@ -287,7 +342,10 @@ LONG DeleteTree(Store& store, std::int64_t top) {
     Statement st(children);
     st.Bind(1, tree[i]);
     int rc;
-    while ((rc = st.Step()) == SQLITE_ROW) tree.push_back(st.Int(0));
+    while ((rc = st.Step()) == SQLITE_ROW) {
+      const std::int64_t child = st.Int(0);
+      if (!IsRoot(child) && seen.insert(child).second) tree.push_back(child);
+    }
     if (rc != SQLITE_DONE) return store.StepError(rc, ERROR_CANTWRITE);
   }
   for (std::int64_t id : tree) {
@@ -522,15 +580,14 @@ LONG RegDeleteKeyW(HKEY hKey, LPCWSTR lpSubKey) {
 namespace plat::reg {
 namespace {
 
-// Row dwIndex of a key's values (kEnumValue: name, type, data) or subkeys (kEnumKey: name), in
-// the order they were first written.
-LONG EnumRow(HKEY hKey, Sql which, DWORD index, std::wstring* name, Value* value) {
+// Value dwIndex of a key (name, type, data), in the order the values were first written.
+LONG EnumValueRow(HKEY hKey, DWORD index, std::wstring* name, Value* value) {
   Call call;
   if (call.Status() != ERROR_SUCCESS) return call.Status();
   std::int64_t id = 0;
   LONG rc = ResolveHandle(call, hKey, &id);
   if (rc != ERROR_SUCCESS) return rc;
-  sqlite3_stmt* stmt = call.store.Prepared(which);
+  sqlite3_stmt* stmt = call.store.Prepared(Sql::kEnumValue);
   if (!stmt) return ERROR_CANTREAD;
   Statement st(stmt);
   st.Bind(1, id);
@@ -542,8 +599,28 @@ LONG EnumRow(HKEY hKey, Sql which, DWORD index, std::wstring* name, Value* value
   }
   if (step != SQLITE_ROW) return call.store.StepError(step, ERROR_CANTREAD);
   *name = Utf8ToWide(st.Text(0));
-  if (value) *value = ReadValue(st, 1, 2);
+  *value = ReadValue(st, 1, 2);
   return ERROR_SUCCESS;
+}
+
+// Subkey dwIndex of a key among its listable subkeys, in the order they were first written.
+LONG EnumKeyRow(HKEY hKey, DWORD index, std::wstring* name) {
+  Call call;
+  if (call.Status() != ERROR_SUCCESS) return call.Status();
+  std::int64_t id = 0;
+  LONG rc = ResolveHandle(call, hKey, &id);
+  if (rc != ERROR_SUCCESS) return rc;
+  DWORD seen = 0;
+  bool found = false;
+  rc = ForEachSubKey(call.store, id, [&](const std::wstring& subKey) {
+    if (seen++ < index) return true;
+    *name = subKey;
+    found = true;
+    return false;
+  });
+  if (rc != ERROR_SUCCESS || found) return rc;
+  rc = KeyExists(call.store, id);
+  return rc == ERROR_SUCCESS ? ERROR_NO_MORE_ITEMS : rc;
 }
 
 }  // namespace
@@ -555,7 +632,7 @@ LONG RegEnumValueW(HKEY hKey, DWORD dwIndex, LPWSTR lpValueName, LPDWORD lpcchVa
   if (lpData && !lpcbData) return ERROR_INVALID_PARAMETER;
   std::wstring name;
   plat::reg::Value value;
-  LONG rc = plat::reg::EnumRow(hKey, Sql::kEnumValue, dwIndex, &name, &value);
+  LONG rc = plat::reg::EnumValueRow(hKey, dwIndex, &name, &value);
   if (rc != ERROR_SUCCESS) return rc;
   if ((rc = plat::reg::DeliverName(name, lpValueName, lpcchValueName)) != ERROR_SUCCESS) return rc;
   return plat::reg::Deliver(value, lpType, lpData, lpcbData);
@@ -565,7 +642,7 @@ LONG RegEnumKeyExW(HKEY hKey, DWORD dwIndex, LPWSTR lpName, LPDWORD lpcchName, L
                    LPDWORD lpcchClass, PFILETIME lpftLastWriteTime) {
   if (!lpName || !lpcchName) return ERROR_INVALID_PARAMETER;
   std::wstring name;
-  LONG rc = plat::reg::EnumRow(hKey, Sql::kEnumKey, dwIndex, &name, nullptr);
+  LONG rc = plat::reg::EnumKeyRow(hKey, dwIndex, &name);
   if (rc != ERROR_SUCCESS) return rc;
   if ((rc = plat::reg::DeliverName(name, lpName, lpcchName)) != ERROR_SUCCESS) return rc;
   if (lpClass && lpcchClass) {
@@ -588,16 +665,12 @@ LONG RegQueryInfoKeyW(HKEY hKey, LPWSTR lpClass, LPDWORD lpcchClass, LPDWORD, LP
   if (rc != ERROR_SUCCESS) return rc;
   if ((rc = plat::reg::KeyExists(call.store, id)) != ERROR_SUCCESS) return rc;
   std::int64_t subKeys = 0, maxSubKey = 0, values = 0, maxName = 0, maxData = 0;
-  {
-    sqlite3_stmt* stmt = call.store.Prepared(Sql::kSubKeyInfo);
-    if (!stmt) return ERROR_CANTREAD;
-    Statement st(stmt);
-    st.Bind(1, id);
-    const int step = st.Step();
-    if (step != SQLITE_ROW) return call.store.StepError(step, ERROR_CANTREAD);
-    subKeys = st.Int(0);
-    maxSubKey = st.Int(1);
-  }
+  rc = plat::reg::ForEachSubKey(call.store, id, [&](const std::wstring& name) {
+    ++subKeys;
+    maxSubKey = std::max(maxSubKey, static_cast<std::int64_t>(name.size()));
+    return true;
+  });
+  if (rc != ERROR_SUCCESS) return rc;
   {
     sqlite3_stmt* stmt = call.store.Prepared(Sql::kValueInfo);
     if (!stmt) return ERROR_CANTREAD;
@@ -647,6 +720,18 @@ RegistryTransaction::~RegistryTransaction() {
 }
 
 LONG RegistryTransaction::Status() const { return state_->status; }
+
+RegistrySnapshot::RegistrySnapshot() : lock_(reg::Store::Get().Mutex()) {
+  reg::Store& store = reg::Store::Get();
+  status_ = store.Ensure();
+  if (status_ == ERROR_SUCCESS) status_ = store.BeginOuterRead();
+}
+
+RegistrySnapshot::~RegistrySnapshot() {
+  if (status_ == ERROR_SUCCESS) reg::Store::Get().CommitOuter();
+}
+
+LONG RegistrySnapshot::Status() const { return status_; }
 
 LONG RegistryTransaction::Commit() {
   if (!state_->open) return state_->status == ERROR_SUCCESS ? ERROR_INVALID_FUNCTION : state_->status;

@@ -11,6 +11,10 @@
 //
 // Access rights are accepted and not enforced (as on the phone, where samDesired is ignored).
 // RegDeleteKeyW deletes the key with all its subkeys and values.
+// Key rows that another program wrote and that cannot be opened by their own name (an empty name,
+// one with a backslash or NUL, a stored fold that is not its name's, a root or the row itself as
+// the parent) are not listed as subkeys (RegEnumKeyExW, RegQueryInfoKeyW); each is logged once.
+// So every walk of the tree by names ends.
 // Every call is one short transaction; several processes may use one store at once. Reads may
 // be answered from this process's caches, which every write by any process of the store makes
 // void (a word in "<store>-gen" beside the store).
@@ -22,6 +26,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 
 #include "platform/types.h"
 
@@ -136,6 +141,25 @@ class RegistryTransaction {
  private:
   struct State;
   std::unique_ptr<State> state_;
+};
+
+// Holds one state of the store for the registry calls made by this thread, without the write
+// lock: other programs go on writing (they do not see it), and none of their changes shows in
+// it. Writes made inside it are refused (ERROR_ACCESS_DENIED). Other threads of the process wait
+// until it ends.
+class RegistrySnapshot {
+ public:
+  RegistrySnapshot();
+  ~RegistrySnapshot();
+  RegistrySnapshot(const RegistrySnapshot&) = delete;
+  RegistrySnapshot& operator=(const RegistrySnapshot&) = delete;
+
+  // ERROR_SUCCESS when the snapshot began.
+  LONG Status() const;
+
+ private:
+  std::unique_lock<std::recursive_mutex> lock_;
+  LONG status_ = ERROR_SUCCESS;
 };
 
 }  // namespace plat

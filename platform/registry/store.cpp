@@ -7,10 +7,10 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
-#include <cstdarg>
-#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 #include <system_error>
 #include <thread>
@@ -44,23 +44,26 @@ const char* SqlText(Sql which) {
       return "DELETE FROM vals WHERE key=?1 AND fold=?2";
     case Sql::kEnumValue:
       return "SELECT name,type,data FROM vals WHERE key=?1 ORDER BY id LIMIT 1 OFFSET ?2";
-    case Sql::kEnumKey:
-      return "SELECT name FROM keys WHERE parent=?1 ORDER BY id LIMIT 1 OFFSET ?2";
+    case Sql::kSubKeys:
+      return "SELECT id,name,fold FROM keys WHERE parent=?1 ORDER BY id";
     case Sql::kChildIds:
       return "SELECT id FROM keys WHERE parent=?1";
     case Sql::kDeleteKeyValues:
       return "DELETE FROM vals WHERE key=?1";
     case Sql::kDeleteKeyRow:
       return "DELETE FROM keys WHERE id=?1";
-    case Sql::kSubKeyInfo:
-      return "SELECT count(*),coalesce(max(length(name)),0) FROM keys WHERE parent=?1";
+    // A text that another program stored with a NUL in it is read whole, by its byte length (an
+    // upper bound of its characters); length() would stop at the NUL.
     case Sql::kValueInfo:
       return "SELECT count(*),coalesce(max(length(name)),0),"
-             "coalesce(max(CASE WHEN type=1 THEN (length(data)+1)*?2 ELSE 4 END),0) FROM vals WHERE key=?1";
+             "coalesce(max(CASE WHEN type<>1 THEN 4 WHEN instr(CAST(data AS BLOB),x'00')>0 "
+             "THEN (length(CAST(data AS BLOB))+1)*?2 ELSE (length(data)+1)*?2 END),0) FROM vals WHERE key=?1";
     case Sql::kDataVersion:
       return "PRAGMA data_version";
     case Sql::kBeginImmediate:
       return "BEGIN IMMEDIATE";
+    case Sql::kBeginRead:
+      return "BEGIN";
     case Sql::kCommit:
       return "COMMIT";
     case Sql::kRollback:
@@ -118,15 +121,6 @@ int ExecText(sqlite3* db, const char* sql) {
 
 }  // namespace
 
-void LogLine(const char* format, ...) {
-  std::va_list args;
-  va_start(args, format);
-  std::fputs("registry: ", stderr);
-  std::vfprintf(stderr, format, args);
-  std::fputc('\n', stderr);
-  va_end(args);
-}
-
 Statement::~Statement() {
   sqlite3_reset(stmt_);
   sqlite3_clear_bindings(stmt_);
@@ -164,6 +158,7 @@ LONG Store::Ensure() {
     db_ = nullptr;
     stmts_.fill(nullptr);
     outer_ = false;
+    outerRead_ = false;
     stampBegin_ = 0;  // a write of the parent's is the parent's to end
   }
   if (outer_) return db_ ? ERROR_SUCCESS : ERROR_CANTOPEN;
@@ -185,6 +180,7 @@ void Store::Close() {
   if (db_) sqlite3_close(db_);
   db_ = nullptr;
   outer_ = false;
+  outerRead_ = false;
   StampEnd();
   UnmapStamp();
   keyCache_.clear();
@@ -269,6 +265,7 @@ bool Store::Exec(Sql which) {
 }
 
 LONG Store::BeginWrite() {
+  if (outerRead_) return ERROR_ACCESS_DENIED;
   if (outer_) {
     // The outer transaction is gone when SQLite rolled it back on an error; nothing more may be
     // applied outside it.
@@ -311,8 +308,42 @@ LONG Store::BeginOuter() {
   return ERROR_SUCCESS;
 }
 
+LONG Store::BeginOuterRead() {
+  if (outer_) return ERROR_NOT_SUPPORTED;
+  if (!Exec(Sql::kBeginRead)) return StepError(sqlite3_errcode(db_), ERROR_CANTREAD);
+  outer_ = true;
+  outerRead_ = true;
+  // The snapshot starts at the first read.
+  sqlite3_stmt* stmt = Prepared(Sql::kKeyExists);
+  int rc = SQLITE_ERROR;
+  if (stmt) {
+    Statement st(stmt);
+    st.Bind(1, kCurrentUserId);
+    rc = st.Step();
+  }
+  if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
+    RollbackOuter();
+    return StepError(rc, ERROR_CANTREAD);
+  }
+  return ERROR_SUCCESS;
+}
+
+void Store::EndOuterRead(bool commit) {
+  outer_ = false;
+  outerRead_ = false;
+  if (!sqlite3_get_autocommit(db_)) Exec(commit ? Sql::kCommit : Sql::kRollback);
+  // Read in an older state of the store than the stamp may say: not to be reused.
+  keyCache_.clear();
+  valueCache_.clear();
+  valueStamp_ = 0;
+}
+
 LONG Store::CommitOuter() {
   if (!outer_) return ERROR_INVALID_FUNCTION;
+  if (outerRead_) {
+    EndOuterRead(true);
+    return ERROR_SUCCESS;
+  }
   outer_ = false;
   LONG rc = ERROR_SUCCESS;
   if (sqlite3_get_autocommit(db_)) {
@@ -328,6 +359,10 @@ LONG Store::CommitOuter() {
 
 void Store::RollbackOuter() {
   if (!outer_) return;
+  if (outerRead_) {
+    EndOuterRead(false);
+    return;
+  }
   outer_ = false;
   keyCache_.clear();
   if (!sqlite3_get_autocommit(db_)) Exec(Sql::kRollback);
@@ -375,15 +410,20 @@ constexpr size_t kStampBytes = 4096;
 void Store::MapStamp() {
   UnmapStamp();
   const std::string file = path_.native() + "-gen";
-  const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  // Never through a link: the word is written, and a link could point it at any file of the user.
+  const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
   if (fd < 0) {
-    LogLine("no write stamp file %s: reads are not cached", file.c_str());
+    LogLine("no write stamp file %s (%s): reads are not cached", file.c_str(), std::strerror(errno));
     return;
   }
   struct stat info {};
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != geteuid()) {
+    ::close(fd);
+    LogLine("write stamp file %s is not a regular file of ours: reads are not cached", file.c_str());
+    return;
+  }
   // Growing only: a file another process already uses keeps its word.
-  if (fstat(fd, &info) != 0 ||
-      (info.st_size < static_cast<off_t>(kStampBytes) && ftruncate(fd, kStampBytes) != 0)) {
+  if (info.st_size < static_cast<off_t>(kStampBytes) && ftruncate(fd, kStampBytes) != 0) {
     ::close(fd);
     LogLine("cannot size the write stamp file %s: reads are not cached", file.c_str());
     return;
@@ -406,7 +446,7 @@ void Store::UnmapStamp() {
 }
 
 std::uint64_t Store::Stamp() const {
-  if (!stamp_ || stampBegin_) return 0;
+  if (!stamp_ || stampBegin_ || outerRead_) return 0;
   const std::uint64_t value = std::atomic_ref<std::uint64_t>(*stamp_).load();
   return (value & 1) ? 0 : value + 2;
 }

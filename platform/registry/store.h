@@ -12,6 +12,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "platform/sys/log_line.h"
 #include "platform/types.h"
 
 namespace plat::reg {
@@ -28,14 +29,14 @@ enum class Sql {
   kUpsertValue,
   kDeleteValue,
   kEnumValue,
-  kEnumKey,
+  kSubKeys,
   kChildIds,
   kDeleteKeyValues,
   kDeleteKeyRow,
-  kSubKeyInfo,
   kValueInfo,
   kDataVersion,
   kBeginImmediate,
+  kBeginRead,
   kCommit,
   kRollback,
   kSavepoint,
@@ -102,8 +103,11 @@ class Store {
     return EndWrite(rc);
   }
 
-  // Outer transactions (RegistryTransaction).
+  // Outer transactions (RegistryTransaction), and outer reads (RegistrySnapshot): one state of
+  // the store without the write lock; writes inside one are refused, and nothing read in it is
+  // cached beyond it.
   LONG BeginOuter();
+  LONG BeginOuterRead();
   LONG CommitOuter();
   void RollbackOuter();
   bool InOuter() const { return outer_; }
@@ -144,6 +148,7 @@ class Store {
   LONG InitSchema();
   LONG BeginWrite();
   LONG EndWrite(LONG rc);
+  void EndOuterRead(bool commit);
   bool Exec(Sql which);
   void MapStamp();
   void UnmapStamp();
@@ -157,6 +162,7 @@ class Store {
   std::uint64_t epoch_ = 0;
   std::array<sqlite3_stmt*, static_cast<size_t>(Sql::kCount)> stmts_{};
   bool outer_ = false;
+  bool outerRead_ = false;
   bool forked_ = false;
   std::int64_t dataVersion_ = -1;
   struct KeyEntry {
@@ -183,7 +189,7 @@ class Store {
   std::uint64_t valueStamp_ = 0;
 };
 
-// Logs a line of the registry layer to stderr.
-void LogLine(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// The registry layer's lines on stderr.
+inline constexpr LogArea LogLine{"registry"};
 
 }  // namespace plat::reg

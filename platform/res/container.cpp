@@ -7,7 +7,6 @@
 #include <tuple>
 
 #include "platform/res/res.h"
-#include "platform/res/res_internal.h"
 #include "platform/sys/utf.h"
 
 namespace plat {
@@ -60,44 +59,6 @@ std::string Describe(const ResourceKey& key) {
 
 }  // namespace
 
-namespace res_detail {
-
-bool IsValidUtf8(std::span<const std::uint8_t> s) {
-  std::size_t i = 0;
-  while (i < s.size()) {
-    const std::uint8_t c = s[i];
-    if (c < 0x80) {
-      ++i;
-      continue;
-    }
-    int extra = 0;
-    std::uint32_t cp = 0;
-    if ((c & 0xE0) == 0xC0) {
-      extra = 1;
-      cp = c & 0x1F;
-    } else if ((c & 0xF0) == 0xE0) {
-      extra = 2;
-      cp = c & 0x0F;
-    } else if ((c & 0xF8) == 0xF0) {
-      extra = 3;
-      cp = c & 0x07;
-    } else {
-      return false;
-    }
-    if (i + static_cast<std::size_t>(extra) >= s.size()) return false;
-    for (int k = 1; k <= extra; ++k) {
-      if ((s[i + k] & 0xC0) != 0x80) return false;
-      cp = (cp << 6) | (s[i + k] & 0x3F);
-    }
-    static const std::uint32_t kMin[4] = {0, 0x80, 0x800, 0x10000};
-    if (cp < kMin[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
-    i += static_cast<std::size_t>(extra) + 1;
-  }
-  return true;
-}
-
-}  // namespace res_detail
-
 std::uint32_t Crc32(std::span<const std::uint8_t> bytes, std::uint32_t crc) {
   static const std::array<std::uint32_t, 256> table = MakeCrcTable();
   crc = ~crc;
@@ -140,8 +101,7 @@ bool BuildContainer(std::vector<ResourceItem> items, std::vector<std::uint8_t>* 
     if (k.id < 1 || k.id > 0xFFFF) return fail(Describe(k) + ": id outside 1..65535");
     if (k.type == 0 ? !ValidTypeName(k.typeName) : (k.type > 0xFFFF || !k.typeName.empty()))
       return fail(Describe(k) + ": bad type (names are 1-8 upper-case letters or digits)");
-    if (k.type == kStringType && !res_detail::IsValidUtf8(item.data))
-      return fail(Describe(k) + ": not UTF-8");
+    if (k.type == kStringType && !IsValidUtf8(item.data)) return fail(Describe(k) + ": not UTF-8");
     if (item.data.size() > kMaxFileSize) return fail(Describe(k) + ": too large");
   }
   std::sort(items.begin(), items.end(),
@@ -229,7 +189,7 @@ ContainerError ParseContainer(std::span<const std::uint8_t> b, std::vector<Conta
       return ContainerError::BadEntry;
     if (!entries->empty() && !(KeyTie(entries->back().key) < KeyTie(entry.key)))
       return ContainerError::BadDirectory;
-    if (k.type == kStringType && !res_detail::IsValidUtf8(b.subspan(entry.offset, entry.size)))
+    if (k.type == kStringType && !IsValidUtf8(b.subspan(entry.offset, entry.size)))
       return ContainerError::BadString;
     entries->push_back(std::move(entry));
   }
@@ -287,7 +247,7 @@ bool ParseStringTable(std::string_view source, std::vector<std::pair<std::uint32
           return fail(std::string("unknown escape '\\") + raw[i] + "'");
       }
     }
-    if (!res_detail::IsValidUtf8({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()}))
+    if (!IsValidUtf8({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()}))
       return fail("text is not UTF-8");
     out->emplace_back(id, Utf8ToWide(text));
   }

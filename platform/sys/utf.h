@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,6 +28,9 @@ std::u16string WideToUtf16(std::wstring_view wide);
 std::wstring Utf16LeToWide(const void* bytes, size_t byteCount, bool* hadBom = nullptr);
 std::vector<std::uint8_t> WideToUtf16Le(std::wstring_view wide, bool withBom = false);
 bool HasUtf16LeBom(const void* bytes, size_t byteCount);
+
+// Strict UTF-8: no overlong forms, surrogates or code points above U+10FFFF.
+bool IsValidUtf8(std::span<const std::uint8_t> bytes);
 
 // Windows-1252, the device's 8-bit code page (undefined bytes map to their own value).
 std::wstring Cp1252ToWide(std::string_view bytes);

@@ -102,22 +102,22 @@ void NotifyChange(HWND hwnd, Rows& r, int item, UINT oldState, UINT newState) {
   }
 }
 
-void SetCurrent(HWND hwnd, const std::shared_ptr<Rows>& r, int item, bool notify) {
-  int n = Count(*r);
+void SetCurrent(HWND hwnd, Rows& r, int item, bool notify) {
+  int n = Count(r);
   if (item >= n) item = n - 1;
   if (item < -1) item = -1;
-  int old = r->current;
+  int old = r.current;
   if (old == item) return;
-  r->current = item;
-  EnsureVisible(hwnd, *r, item);
+  r.current = item;
+  EnsureVisible(hwnd, r, item);
   InvalidateRect(hwnd, nullptr, FALSE);
   if (!notify) return;
-  if (!r->listView) {
-    NotifyChange(hwnd, *r, item, 0, 0);  // one LBN_SELCHANGE
+  if (!r.listView) {
+    NotifyChange(hwnd, r, item, 0, 0);  // one LBN_SELCHANGE
     return;
   }
-  if (old >= 0) NotifyChange(hwnd, *r, old, LVIS_SELECTED | LVIS_FOCUSED, 0);
-  if (item >= 0) NotifyChange(hwnd, *r, item, 0, LVIS_SELECTED | LVIS_FOCUSED);
+  if (old >= 0) NotifyChange(hwnd, r, old, LVIS_SELECTED | LVIS_FOCUSED, 0);
+  if (item >= 0) NotifyChange(hwnd, r, item, 0, LVIS_SELECTED | LVIS_FOCUSED);
 }
 
 void Measure(HWND hwnd, Rows& r) {
@@ -142,24 +142,24 @@ void Measure(HWND hwnd, Rows& r) {
   if (mis.itemHeight > 0) r.rowHeight = static_cast<int>(mis.itemHeight);
 }
 
-void PaintRows(HWND hwnd, const std::shared_ptr<Rows>& r) {
+void PaintRows(HWND hwnd, Rows& r) {
   PAINTSTRUCT ps;
   HDC hdc = BeginPaint(hwnd, &ps);
-  RECT area = RowArea(hwnd, *r);
-  int n = Count(*r);
-  bool scroll = n * r->rowHeight > area.bottom - area.top;
+  RECT area = RowArea(hwnd, r);
+  int n = Count(r);
+  bool scroll = n * r.rowHeight > area.bottom - area.top;
   int barW = scroll ? Scale(5) : 0;
-  HGDIOBJ oldFont = SelectObject(hdc, r->font ? r->font : UiFont(false));
+  HGDIOBJ oldFont = SelectObject(hdc, r.font ? r.font : UiFont(false));
   SetBkMode(hdc, TRANSPARENT);
   int y = area.top;
-  for (int i = r->top; i < n && y < area.bottom; ++i, y += r->rowHeight) {
-    RECT row{area.left, y, area.right - barW, y + r->rowHeight};
-    UINT state = i == r->current ? (ODS_SELECTED | ODS_FOCUS) : 0;
-    if (r->ownerDraw) {
-      ULONG_PTR data = r->ownerData || static_cast<size_t>(i) >= r->items.size()
+  for (int i = r.top; i < n && y < area.bottom; ++i, y += r.rowHeight) {
+    RECT row{area.left, y, area.right - barW, y + r.rowHeight};
+    UINT state = i == r.current ? (ODS_SELECTED | ODS_FOCUS) : 0;
+    if (r.ownerDraw) {
+      ULONG_PTR data = r.ownerData || static_cast<size_t>(i) >= r.items.size()
                            ? 0
-                           : static_cast<ULONG_PTR>(r->items[static_cast<size_t>(i)].data);
-      DRAWITEMSTRUCT dis{r->listView ? static_cast<UINT>(ODT_LISTVIEW) : static_cast<UINT>(ODT_LISTBOX),
+                           : static_cast<ULONG_PTR>(r.items[static_cast<size_t>(i)].data);
+      DRAWITEMSTRUCT dis{r.listView ? static_cast<UINT>(ODT_LISTVIEW) : static_cast<UINT>(ODT_LISTBOX),
                          CtlId(hwnd),
                          static_cast<UINT>(i),
                          ODA_DRAWENTIRE,
@@ -174,8 +174,7 @@ void PaintRows(HWND hwnd, const std::shared_ptr<Rows>& r) {
     }
     FillSolid(hdc, row, GetSysColor(state ? COLOR_HIGHLIGHT : COLOR_WINDOW));
     SetTextColor(hdc, GetSysColor(state ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
-    std::wstring text =
-        static_cast<size_t>(i) < r->items.size() ? r->items[static_cast<size_t>(i)].text : L"";
+    std::wstring text = static_cast<size_t>(i) < r.items.size() ? r.items[static_cast<size_t>(i)].text : L"";
     RECT tr{row.left + Scale(3), row.top, row.right - Scale(3), row.bottom};
     DrawTextW(hdc, text.c_str(), -1, &tr,
               DT_SINGLELINE | DT_VCENTER | DT_LEFT | DT_NOPREFIX | DT_END_ELLIPSIS);
@@ -186,45 +185,368 @@ void PaintRows(HWND hwnd, const std::shared_ptr<Rows>& r) {
     RECT bar{area.right - barW, area.top, area.right, area.bottom};
     FillSolid(hdc, bar, RGB(225, 225, 225));
     int h = bar.bottom - bar.top;
-    int thumb = std::max(Scale(8), h * PerPage(hwnd, *r) / std::max(1, n));
-    int pos = (h - thumb) * r->top / std::max(1, n - PerPage(hwnd, *r));
+    int thumb = std::max(Scale(8), h * PerPage(hwnd, r) / std::max(1, n));
+    int pos = (h - thumb) * r.top / std::max(1, n - PerPage(hwnd, r));
     FillSolid(hdc, RECT{bar.left + 1, bar.top + pos, bar.right, bar.top + pos + thumb}, RGB(130, 130, 130));
   }
   SelectObject(hdc, oldFont);
   EndPaint(hwnd, &ps);
 }
 
-LRESULT RowsProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, bool listView) {
-  auto r = Get(hwnd);
-  switch (message) {
-    case WM_CREATE: {
-      auto rows = std::make_shared<Rows>();
-      auto* cs = reinterpret_cast<const CREATESTRUCTW*>(lParam);
-      DWORD style = static_cast<DWORD>(cs->style);
-      rows->listView = listView;
-      rows->ownerDraw = listView ? (style & LVS_OWNERDRAWFIXED) != 0 : (style & LBS_OWNERDRAWFIXED) != 0;
-      rows->ownerData = listView && (style & LVS_OWNERDATA);
-      rows->notify = !listView && (style & LBS_NOTIFY);
-      {
-        std::lock_guard<std::mutex> lock(g_rowsMu);
-        AllRows()[reinterpret_cast<std::uintptr_t>(hwnd)] = rows;
-      }
-      if (listView && (style & 0x3u) == LVS_REPORT && !(style & LVS_NOCOLUMNHEADER)) {
-        rows->header = CreateWindowExW(0, WC_HEADERW, L"", WS_CHILD | WS_VISIBLE, 0, 0, cs->cx, Scale(20),
-                                       hwnd, nullptr, cs->hInstance, nullptr);
-      }
-      Measure(hwnd, *rows);
-      return 0;
-    }
-    case WM_DESTROY: {
-      std::lock_guard<std::mutex> lock(g_rowsMu);
-      AllRows().erase(reinterpret_cast<std::uintptr_t>(hwnd));
-      return 0;
-    }
-    default:
-      break;
+// ---- list view and list box: the window procedure hands each message to its handler ----------
+
+void Repaint(HWND hwnd) { InvalidateRect(hwnd, nullptr, FALSE); }
+
+LRESULT OnCreate(HWND hwnd, const CREATESTRUCTW& cs, bool listView) {
+  auto rows = std::make_shared<Rows>();
+  DWORD style = static_cast<DWORD>(cs.style);
+  rows->listView = listView;
+  rows->ownerDraw = listView ? (style & LVS_OWNERDRAWFIXED) != 0 : (style & LBS_OWNERDRAWFIXED) != 0;
+  rows->ownerData = listView && (style & LVS_OWNERDATA);
+  rows->notify = !listView && (style & LBS_NOTIFY);
+  {
+    std::lock_guard<std::mutex> lock(g_rowsMu);
+    AllRows()[reinterpret_cast<std::uintptr_t>(hwnd)] = rows;
   }
-  if (!r) return DefWindowProcW(hwnd, message, wParam, lParam);
+  if (listView && (style & 0x3u) == LVS_REPORT && !(style & LVS_NOCOLUMNHEADER)) {
+    rows->header = CreateWindowExW(0, WC_HEADERW, L"", WS_CHILD | WS_VISIBLE, 0, 0, cs.cx, Scale(20), hwnd,
+                                   nullptr, cs.hInstance, nullptr);
+  }
+  Measure(hwnd, *rows);
+  return 0;
+}
+
+LRESULT OnDestroy(HWND hwnd) {
+  std::lock_guard<std::mutex> lock(g_rowsMu);
+  AllRows().erase(reinterpret_cast<std::uintptr_t>(hwnd));
+  return 0;
+}
+
+LRESULT OnSize(HWND hwnd, Rows& r, LPARAM lParam) {
+  if (r.header) MoveWindow(r.header, 0, 0, LOWORD(lParam), Scale(20), TRUE);
+  ClampTop(hwnd, r);
+  Repaint(hwnd);
+  return 0;
+}
+
+LRESULT OnSetFont(HWND hwnd, Rows& r, WPARAM wParam, LPARAM lParam) {
+  r.font = reinterpret_cast<HFONT>(wParam);
+  Measure(hwnd, r);
+  if (lParam) InvalidateRect(hwnd, nullptr, TRUE);
+  return 0;
+}
+
+LRESULT OnKeyDown(HWND hwnd, Rows& r, WPARAM key) {
+  if (key == VK_DOWN)
+    SetCurrent(hwnd, r, r.current < 0 ? 0 : std::min(r.current + 1, Count(r) - 1), true);
+  else if (key == VK_UP)
+    SetCurrent(hwnd, r, r.current <= 0 ? 0 : r.current - 1, true);
+  return 0;
+}
+
+LRESULT OnLButtonDown(HWND hwnd, Rows& r, LPARAM lParam) {
+  RECT area = RowArea(hwnd, r);
+  int y = GET_Y_LPARAM(lParam);
+  r.pressed = true;
+  r.pressY = y;
+  r.pressTop = r.top;
+  if (y >= area.top) {
+    int item = r.top + (y - area.top) / std::max(1, r.rowHeight);
+    if (item < Count(r)) SetCurrent(hwnd, r, item, true);
+  }
+  if (r.listView) {
+    NMHDR nm{hwnd, CtlId(hwnd), NM_CLICK};
+    if (HWND parent = GetParent(hwnd))
+      SendMessageW(parent, WM_NOTIFY, CtlId(hwnd), reinterpret_cast<LPARAM>(&nm));
+  }
+  return 0;
+}
+
+// Dragging with the stylus scrolls by whole rows.
+LRESULT OnMouseMove(HWND hwnd, Rows& r, LPARAM lParam) {
+  if (!r.pressed) return 0;
+  int rows = (r.pressY - GET_Y_LPARAM(lParam)) / std::max(1, r.rowHeight);
+  int old = r.top;
+  r.top = r.pressTop + rows;
+  ClampTop(hwnd, r);
+  if (old != r.top) Repaint(hwnd);
+  return 0;
+}
+
+// The rectangle of row `item` in client coordinates; false for no such row.
+bool ItemRect(HWND hwnd, const Rows& r, int item, RECT* rect) {
+  if (!rect || item >= Count(r)) return false;
+  RECT area = RowArea(hwnd, r);
+  int y = area.top + (item - r.top) * r.rowHeight;
+  *rect = RECT{area.left, y, area.right, y + r.rowHeight};
+  return true;
+}
+
+// After rows went: the current row and the first shown row stay within the rows left.
+void AfterRowsRemoved(HWND hwnd, Rows& r) {
+  if (r.current >= Count(r)) r.current = Count(r) - 1;
+  ClampTop(hwnd, r);
+  Repaint(hwnd);
+}
+
+void ClearRows(HWND hwnd, Rows& r) {
+  r.items.clear();
+  r.dataCount = 0;
+  r.current = -1;
+  r.top = 0;
+  Repaint(hwnd);
+}
+
+// LB_ADDSTRING and LB_INSERTSTRING.
+LRESULT OnAddString(HWND hwnd, Rows& r, bool insert, WPARAM wParam, LPARAM lParam) {
+  RowItem item;
+  auto* text = reinterpret_cast<LPCWSTR>(lParam);
+  if (r.ownerDraw && !(GetWindowLongW(hwnd, GWL_STYLE) & LBS_HASSTRINGS))
+    item.data = lParam;
+  else if (text)
+    item.text = text;
+  size_t at = r.items.size();
+  if (insert && static_cast<int>(wParam) >= 0)
+    at = std::min<size_t>(static_cast<size_t>(wParam), r.items.size());
+  r.items.insert(r.items.begin() + static_cast<std::ptrdiff_t>(at), item);
+  Repaint(hwnd);
+  return static_cast<LRESULT>(at);
+}
+
+LRESULT OnDeleteString(HWND hwnd, Rows& r, WPARAM index) {
+  if (index >= r.items.size()) return LB_ERR;
+  r.items.erase(r.items.begin() + static_cast<std::ptrdiff_t>(index));
+  AfterRowsRemoved(hwnd, r);
+  return static_cast<LRESULT>(r.items.size());
+}
+
+LRESULT OnSetCurSel(HWND hwnd, Rows& r, WPARAM index) {
+  if (static_cast<int>(index) >= Count(r)) return LB_ERR;
+  SetCurrent(hwnd, r, static_cast<int>(index), false);
+  return static_cast<LRESULT>(r.current);
+}
+
+// LB_GETTEXT and LB_GETTEXTLEN.
+LRESULT OnGetText(const Rows& r, bool copy, WPARAM index, LPARAM lParam) {
+  if (index >= r.items.size()) return LB_ERR;
+  const std::wstring& t = r.items[index].text;
+  if (copy && lParam) std::wcscpy(reinterpret_cast<LPWSTR>(lParam), t.c_str());
+  return static_cast<LRESULT>(t.size());
+}
+
+LRESULT OnSetItemData(Rows& r, WPARAM index, LPARAM data) {
+  if (index >= r.items.size()) return LB_ERR;
+  r.items[index].data = data;
+  return 0;
+}
+
+LRESULT OnSetTopIndex(HWND hwnd, Rows& r, WPARAM index) {
+  r.top = static_cast<int>(index);
+  ClampTop(hwnd, r);
+  Repaint(hwnd);
+  return 0;
+}
+
+LRESULT OnSetItemHeight(HWND hwnd, Rows& r, LPARAM lParam) {
+  if (LOWORD(lParam) == 0) return LB_ERR;
+  r.rowHeight = LOWORD(lParam);
+  Repaint(hwnd);
+  return 0;
+}
+
+LRESULT ListBoxMessage(HWND hwnd, Rows& r, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case LB_ADDSTRING:
+    case LB_INSERTSTRING:
+      return OnAddString(hwnd, r, message == LB_INSERTSTRING, wParam, lParam);
+    case LB_DELETESTRING:
+      return OnDeleteString(hwnd, r, wParam);
+    case LB_RESETCONTENT:
+      ClearRows(hwnd, r);
+      return 0;
+    case LB_GETCOUNT:
+      return Count(r);
+    case LB_SETCURSEL:
+      return OnSetCurSel(hwnd, r, wParam);
+    case LB_GETCURSEL:
+      return r.current;
+    case LB_GETTEXT:
+    case LB_GETTEXTLEN:
+      return OnGetText(r, message == LB_GETTEXT, wParam, lParam);
+    case LB_GETITEMDATA:
+      return wParam < r.items.size() ? r.items[wParam].data : LB_ERR;
+    case LB_SETITEMDATA:
+      return OnSetItemData(r, wParam, lParam);
+    case LB_GETTOPINDEX:
+      return r.top;
+    case LB_SETTOPINDEX:
+      return OnSetTopIndex(hwnd, r, wParam);
+    case LB_SETITEMHEIGHT:
+      return OnSetItemHeight(hwnd, r, lParam);
+    case LB_GETITEMHEIGHT:
+      return r.rowHeight;
+    case LB_GETITEMRECT:
+      return ItemRect(hwnd, r, static_cast<int>(wParam), reinterpret_cast<RECT*>(lParam)) ? 1 : LB_ERR;
+    default:
+      return DefWindowProcW(hwnd, message, wParam, lParam);
+  }
+}
+
+LRESULT OnSetItemCount(HWND hwnd, Rows& r, WPARAM count) {
+  if (!r.ownerData) return TRUE;
+  r.dataCount = std::max(0, static_cast<int>(count));
+  AfterRowsRemoved(hwnd, r);
+  return TRUE;
+}
+
+LRESULT OnInsertItem(HWND hwnd, Rows& r, const LVITEMW* item) {
+  if (!item || r.ownerData) return -1;
+  RowItem row;
+  if ((item->mask & LVIF_TEXT) && item->pszText) row.text = item->pszText;
+  if (item->mask & LVIF_PARAM) row.data = item->lParam;
+  size_t at = std::min<size_t>(static_cast<size_t>(std::max(0, item->iItem)), r.items.size());
+  r.items.insert(r.items.begin() + static_cast<std::ptrdiff_t>(at), row);
+  if (r.current >= static_cast<int>(at)) ++r.current;
+  Repaint(hwnd);
+  return static_cast<LRESULT>(at);
+}
+
+LRESULT OnDeleteItem(HWND hwnd, Rows& r, WPARAM index) {
+  if (r.ownerData || index >= r.items.size()) return FALSE;
+  r.items.erase(r.items.begin() + static_cast<std::ptrdiff_t>(index));
+  AfterRowsRemoved(hwnd, r);
+  return TRUE;
+}
+
+LRESULT OnGetNextItem(const Rows& r, WPARAM wParam, LPARAM lParam) {
+  int start = static_cast<int>(static_cast<INT_PTR>(wParam));
+  UINT flags = static_cast<UINT>(lParam);
+  if (flags & (LVNI_SELECTED | LVNI_FOCUSED)) return r.current > start ? r.current : -1;
+  return start + 1 < Count(r) ? start + 1 : -1;
+}
+
+LRESULT OnGetItemState(const Rows& r, WPARAM index, LPARAM mask) {
+  if (static_cast<int>(index) != r.current) return 0;
+  return (LVIS_SELECTED | LVIS_FOCUSED) & static_cast<UINT>(mask);
+}
+
+LRESULT OnSetItemState(HWND hwnd, Rows& r, WPARAM wParam, const LVITEMW* item) {
+  if (!item) return FALSE;
+  int index = static_cast<int>(static_cast<INT_PTR>(wParam));
+  if (item->stateMask & (LVIS_SELECTED | LVIS_FOCUSED)) {
+    if (item->state & (LVIS_SELECTED | LVIS_FOCUSED))
+      SetCurrent(hwnd, r, index, true);
+    else if (index == r.current || index == -1)
+      SetCurrent(hwnd, r, -1, true);
+  }
+  return TRUE;
+}
+
+LRESULT OnEnsureVisible(HWND hwnd, Rows& r, WPARAM index) {
+  EnsureVisible(hwnd, r, static_cast<int>(index));
+  Repaint(hwnd);
+  return TRUE;
+}
+
+LRESULT OnScroll(HWND hwnd, Rows& r, LPARAM dy) {
+  r.top += static_cast<int>(dy) / std::max(1, r.rowHeight);
+  ClampTop(hwnd, r);
+  Repaint(hwnd);
+  return TRUE;
+}
+
+LRESULT OnSetExtendedStyle(Rows& r, WPARAM wParam, LPARAM lParam) {
+  DWORD old = r.exStyle;
+  DWORD mask = wParam ? static_cast<DWORD>(wParam) : 0xFFFFFFFFu;
+  r.exStyle = (r.exStyle & ~mask) | (static_cast<DWORD>(lParam) & mask);
+  return old;
+}
+
+// LVM_INSERTCOLUMNW and LVM_SETCOLUMNW.
+LRESULT OnSetColumn(HWND hwnd, Rows& r, bool insert, WPARAM wParam, const LVCOLUMNW* col) {
+  if (!col) return -1;
+  int index = static_cast<int>(wParam);
+  if (insert) {
+    index = std::clamp(index, 0, static_cast<int>(r.columns.size()));
+    r.columns.insert(r.columns.begin() + index, Column{});
+  } else if (index < 0 || index >= static_cast<int>(r.columns.size())) {
+    return FALSE;
+  }
+  Column& c = r.columns[static_cast<size_t>(index)];
+  if (col->mask & LVCF_FMT) c.fmt = col->fmt;
+  if (col->mask & LVCF_WIDTH) c.cx = std::max(0, col->cx);
+  if ((col->mask & LVCF_TEXT) && col->pszText) c.text = col->pszText;
+  if (r.header) InvalidateRect(r.header, nullptr, FALSE);
+  Repaint(hwnd);
+  return insert ? index : TRUE;
+}
+
+LRESULT OnSetColumnWidth(HWND hwnd, Rows& r, WPARAM index, LPARAM lParam) {
+  if (index >= r.columns.size()) return FALSE;
+  r.columns[index].cx = std::max(0, static_cast<int>(static_cast<SHORT>(LOWORD(lParam))));
+  if (r.header) InvalidateRect(r.header, nullptr, FALSE);
+  Repaint(hwnd);
+  return TRUE;
+}
+
+LRESULT ListViewMessage(HWND hwnd, Rows& r, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case LVM_GETITEMCOUNT:
+      return Count(r);
+    case LVM_SETITEMCOUNT:
+      return OnSetItemCount(hwnd, r, wParam);
+    case LVM_INSERTITEMW:
+      return OnInsertItem(hwnd, r, reinterpret_cast<const LVITEMW*>(lParam));
+    case LVM_DELETEITEM:
+      return OnDeleteItem(hwnd, r, wParam);
+    case LVM_DELETEALLITEMS:
+      ClearRows(hwnd, r);
+      return TRUE;
+    case LVM_GETNEXTITEM:
+      return OnGetNextItem(r, wParam, lParam);
+    case LVM_GETITEMSTATE:
+      return OnGetItemState(r, wParam, lParam);
+    case LVM_SETITEMSTATE:
+      return OnSetItemState(hwnd, r, wParam, reinterpret_cast<const LVITEMW*>(lParam));
+    case LVM_ENSUREVISIBLE:
+      return OnEnsureVisible(hwnd, r, wParam);
+    case LVM_SCROLL:
+      return OnScroll(hwnd, r, lParam);
+    case LVM_GETITEMRECT:
+      return ItemRect(hwnd, r, static_cast<int>(wParam), reinterpret_cast<RECT*>(lParam)) ? TRUE : FALSE;
+    case LVM_REDRAWITEMS:
+      Repaint(hwnd);
+      return TRUE;
+    case LVM_GETTOPINDEX:
+      return r.top;
+    case LVM_GETCOUNTPERPAGE:
+      return PerPage(hwnd, r);
+    case LVM_GETHEADER:
+      return reinterpret_cast<LRESULT>(r.header);
+    case LVM_SETEXTENDEDLISTVIEWSTYLE:
+      return OnSetExtendedStyle(r, wParam, lParam);
+    case LVM_GETEXTENDEDLISTVIEWSTYLE:
+      return r.exStyle;
+    case LVM_INSERTCOLUMNW:
+    case LVM_SETCOLUMNW:
+      return OnSetColumn(hwnd, r, message == LVM_INSERTCOLUMNW, wParam,
+                         reinterpret_cast<const LVCOLUMNW*>(lParam));
+    case LVM_GETCOLUMNWIDTH:
+      return wParam < r.columns.size() ? r.columns[wParam].cx : 0;
+    case LVM_SETCOLUMNWIDTH:
+      return OnSetColumnWidth(hwnd, r, wParam, lParam);
+    default:
+      return DefWindowProcW(hwnd, message, wParam, lParam);
+  }
+}
+
+LRESULT RowsProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, bool listView) {
+  if (message == WM_CREATE) return OnCreate(hwnd, *reinterpret_cast<const CREATESTRUCTW*>(lParam), listView);
+  if (message == WM_DESTROY) return OnDestroy(hwnd);
+  // Held for the whole call: a handler may send to the parent, which may destroy this window.
+  std::shared_ptr<Rows> rows = Get(hwnd);
+  if (!rows) return DefWindowProcW(hwnd, message, wParam, lParam);
+  Rows& r = *rows;
   switch (message) {
     case WM_ERASEBKGND:
       return 1;
@@ -232,259 +554,26 @@ LRESULT RowsProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, bool lis
       PaintRows(hwnd, r);
       return 0;
     case WM_SIZE:
-      if (r->header) MoveWindow(r->header, 0, 0, LOWORD(lParam), Scale(20), TRUE);
-      ClampTop(hwnd, *r);
-      InvalidateRect(hwnd, nullptr, FALSE);
-      return 0;
+      return OnSize(hwnd, r, lParam);
     case WM_SETFONT:
-      r->font = reinterpret_cast<HFONT>(wParam);
-      Measure(hwnd, *r);
-      if (lParam) InvalidateRect(hwnd, nullptr, TRUE);
-      return 0;
+      return OnSetFont(hwnd, r, wParam, lParam);
     case WM_GETFONT:
-      return reinterpret_cast<LRESULT>(r->font);
+      return reinterpret_cast<LRESULT>(r.font);
     case WM_KEYDOWN:
-      if (wParam == VK_DOWN)
-        SetCurrent(hwnd, r, r->current < 0 ? 0 : std::min(r->current + 1, Count(*r) - 1), true);
-      else if (wParam == VK_UP)
-        SetCurrent(hwnd, r, r->current <= 0 ? 0 : r->current - 1, true);
-      return 0;
+      return OnKeyDown(hwnd, r, wParam);
     case WM_KEYUP:
     case WM_CHAR:
       return 0;
-    case WM_LBUTTONDOWN: {
-      RECT area = RowArea(hwnd, *r);
-      int y = GET_Y_LPARAM(lParam);
-      r->pressed = true;
-      r->pressY = y;
-      r->pressTop = r->top;
-      if (y >= area.top) {
-        int item = r->top + (y - area.top) / std::max(1, r->rowHeight);
-        if (item < Count(*r)) SetCurrent(hwnd, r, item, true);
-      }
-      if (listView) {
-        NMHDR nm{hwnd, CtlId(hwnd), NM_CLICK};
-        if (HWND parent = GetParent(hwnd))
-          SendMessageW(parent, WM_NOTIFY, CtlId(hwnd), reinterpret_cast<LPARAM>(&nm));
-      }
-      return 0;
-    }
+    case WM_LBUTTONDOWN:
+      return OnLButtonDown(hwnd, r, lParam);
     case WM_MOUSEMOVE:
-      if (r->pressed) {
-        int rows = (r->pressY - GET_Y_LPARAM(lParam)) / std::max(1, r->rowHeight);
-        int old = r->top;
-        r->top = r->pressTop + rows;
-        ClampTop(hwnd, *r);
-        if (old != r->top) InvalidateRect(hwnd, nullptr, FALSE);
-      }
-      return 0;
+      return OnMouseMove(hwnd, r, lParam);
     case WM_LBUTTONUP:
-      r->pressed = false;
+      r.pressed = false;
       return 0;
     default:
-      break;
-  }
-  if (!listView) {
-    switch (message) {
-      case LB_ADDSTRING:
-      case LB_INSERTSTRING: {
-        RowItem item;
-        auto* text = reinterpret_cast<LPCWSTR>(lParam);
-        if (r->ownerDraw && !(GetWindowLongW(hwnd, GWL_STYLE) & LBS_HASSTRINGS))
-          item.data = lParam;
-        else if (text)
-          item.text = text;
-        size_t at = r->items.size();
-        if (message == LB_INSERTSTRING && static_cast<int>(wParam) >= 0)
-          at = std::min<size_t>(static_cast<size_t>(wParam), r->items.size());
-        r->items.insert(r->items.begin() + static_cast<std::ptrdiff_t>(at), item);
-        InvalidateRect(hwnd, nullptr, FALSE);
-        return static_cast<LRESULT>(at);
-      }
-      case LB_DELETESTRING:
-        if (wParam >= r->items.size()) return LB_ERR;
-        r->items.erase(r->items.begin() + static_cast<std::ptrdiff_t>(wParam));
-        if (r->current >= Count(*r)) r->current = Count(*r) - 1;
-        ClampTop(hwnd, *r);
-        InvalidateRect(hwnd, nullptr, FALSE);
-        return static_cast<LRESULT>(r->items.size());
-      case LB_RESETCONTENT:
-        r->items.clear();
-        r->current = -1;
-        r->top = 0;
-        InvalidateRect(hwnd, nullptr, FALSE);
-        return 0;
-      case LB_GETCOUNT:
-        return Count(*r);
-      case LB_SETCURSEL:
-        if (static_cast<int>(wParam) >= Count(*r)) return LB_ERR;
-        SetCurrent(hwnd, r, static_cast<int>(wParam), false);
-        return static_cast<LRESULT>(r->current);
-      case LB_GETCURSEL:
-        return r->current;
-      case LB_GETTEXT:
-      case LB_GETTEXTLEN: {
-        if (wParam >= r->items.size()) return LB_ERR;
-        const std::wstring& t = r->items[wParam].text;
-        if (message == LB_GETTEXT && lParam) std::wcscpy(reinterpret_cast<LPWSTR>(lParam), t.c_str());
-        return static_cast<LRESULT>(t.size());
-      }
-      case LB_GETITEMDATA:
-        return wParam < r->items.size() ? r->items[wParam].data : LB_ERR;
-      case LB_SETITEMDATA:
-        if (wParam >= r->items.size()) return LB_ERR;
-        r->items[wParam].data = lParam;
-        return 0;
-      case LB_GETTOPINDEX:
-        return r->top;
-      case LB_SETTOPINDEX:
-        r->top = static_cast<int>(wParam);
-        ClampTop(hwnd, *r);
-        InvalidateRect(hwnd, nullptr, FALSE);
-        return 0;
-      case LB_SETITEMHEIGHT:
-        if (LOWORD(lParam) == 0) return LB_ERR;
-        r->rowHeight = LOWORD(lParam);
-        InvalidateRect(hwnd, nullptr, FALSE);
-        return 0;
-      case LB_GETITEMHEIGHT:
-        return r->rowHeight;
-      case LB_GETITEMRECT: {
-        auto* rect = reinterpret_cast<RECT*>(lParam);
-        if (!rect || static_cast<int>(wParam) >= Count(*r)) return LB_ERR;
-        RECT area = RowArea(hwnd, *r);
-        int y = area.top + (static_cast<int>(wParam) - r->top) * r->rowHeight;
-        *rect = RECT{area.left, y, area.right, y + r->rowHeight};
-        return 1;
-      }
-      default:
-        return DefWindowProcW(hwnd, message, wParam, lParam);
-    }
-  }
-  switch (message) {
-    case LVM_GETITEMCOUNT:
-      return Count(*r);
-    case LVM_SETITEMCOUNT:
-      if (r->ownerData) {
-        r->dataCount = std::max(0, static_cast<int>(wParam));
-        if (r->current >= r->dataCount) r->current = r->dataCount - 1;
-        ClampTop(hwnd, *r);
-        InvalidateRect(hwnd, nullptr, FALSE);
-      }
-      return TRUE;
-    case LVM_INSERTITEMW: {
-      auto* item = reinterpret_cast<const LVITEMW*>(lParam);
-      if (!item || r->ownerData) return -1;
-      RowItem row;
-      if ((item->mask & LVIF_TEXT) && item->pszText) row.text = item->pszText;
-      if (item->mask & LVIF_PARAM) row.data = item->lParam;
-      size_t at = std::min<size_t>(static_cast<size_t>(std::max(0, item->iItem)), r->items.size());
-      r->items.insert(r->items.begin() + static_cast<std::ptrdiff_t>(at), row);
-      if (r->current >= static_cast<int>(at)) ++r->current;
-      InvalidateRect(hwnd, nullptr, FALSE);
-      return static_cast<LRESULT>(at);
-    }
-    case LVM_DELETEITEM:
-      if (r->ownerData || wParam >= r->items.size()) return FALSE;
-      r->items.erase(r->items.begin() + static_cast<std::ptrdiff_t>(wParam));
-      if (r->current >= Count(*r)) r->current = Count(*r) - 1;
-      ClampTop(hwnd, *r);
-      InvalidateRect(hwnd, nullptr, FALSE);
-      return TRUE;
-    case LVM_DELETEALLITEMS:
-      r->items.clear();
-      r->dataCount = 0;
-      r->current = -1;
-      r->top = 0;
-      InvalidateRect(hwnd, nullptr, FALSE);
-      return TRUE;
-    case LVM_GETNEXTITEM: {
-      int start = static_cast<int>(static_cast<INT_PTR>(wParam));
-      UINT flags = static_cast<UINT>(lParam);
-      if (flags & (LVNI_SELECTED | LVNI_FOCUSED)) return r->current > start ? r->current : -1;
-      return start + 1 < Count(*r) ? start + 1 : -1;
-    }
-    case LVM_GETITEMSTATE:
-      return static_cast<int>(wParam) == r->current
-                 ? ((LVIS_SELECTED | LVIS_FOCUSED) & static_cast<UINT>(lParam))
-                 : 0;
-    case LVM_SETITEMSTATE: {
-      auto* item = reinterpret_cast<const LVITEMW*>(lParam);
-      if (!item) return FALSE;
-      int index = static_cast<int>(static_cast<INT_PTR>(wParam));
-      if (item->stateMask & (LVIS_SELECTED | LVIS_FOCUSED)) {
-        if (item->state & (LVIS_SELECTED | LVIS_FOCUSED))
-          SetCurrent(hwnd, r, index, true);
-        else if (index == r->current || index == -1)
-          SetCurrent(hwnd, r, -1, true);
-      }
-      return TRUE;
-    }
-    case LVM_ENSUREVISIBLE:
-      EnsureVisible(hwnd, *r, static_cast<int>(wParam));
-      InvalidateRect(hwnd, nullptr, FALSE);
-      return TRUE;
-    case LVM_SCROLL: {
-      int rows = static_cast<int>(lParam) / std::max(1, r->rowHeight);
-      r->top += rows;
-      ClampTop(hwnd, *r);
-      InvalidateRect(hwnd, nullptr, FALSE);
-      return TRUE;
-    }
-    case LVM_GETITEMRECT: {
-      auto* rect = reinterpret_cast<RECT*>(lParam);
-      if (!rect || static_cast<int>(wParam) >= Count(*r)) return FALSE;
-      RECT area = RowArea(hwnd, *r);
-      int y = area.top + (static_cast<int>(wParam) - r->top) * r->rowHeight;
-      *rect = RECT{area.left, y, area.right, y + r->rowHeight};
-      return TRUE;
-    }
-    case LVM_REDRAWITEMS:
-      InvalidateRect(hwnd, nullptr, FALSE);
-      return TRUE;
-    case LVM_GETTOPINDEX:
-      return r->top;
-    case LVM_GETCOUNTPERPAGE:
-      return PerPage(hwnd, *r);
-    case LVM_GETHEADER:
-      return reinterpret_cast<LRESULT>(r->header);
-    case LVM_SETEXTENDEDLISTVIEWSTYLE: {
-      DWORD old = r->exStyle;
-      DWORD mask = wParam ? static_cast<DWORD>(wParam) : 0xFFFFFFFFu;
-      r->exStyle = (r->exStyle & ~mask) | (static_cast<DWORD>(lParam) & mask);
-      return old;
-    }
-    case LVM_GETEXTENDEDLISTVIEWSTYLE:
-      return r->exStyle;
-    case LVM_INSERTCOLUMNW:
-    case LVM_SETCOLUMNW: {
-      auto* col = reinterpret_cast<const LVCOLUMNW*>(lParam);
-      if (!col) return -1;
-      int index = static_cast<int>(wParam);
-      if (message == LVM_INSERTCOLUMNW) {
-        index = std::clamp(index, 0, static_cast<int>(r->columns.size()));
-        r->columns.insert(r->columns.begin() + index, Column{});
-      } else if (index < 0 || index >= static_cast<int>(r->columns.size())) {
-        return FALSE;
-      }
-      Column& c = r->columns[static_cast<size_t>(index)];
-      if (col->mask & LVCF_FMT) c.fmt = col->fmt;
-      if (col->mask & LVCF_WIDTH) c.cx = std::max(0, col->cx);
-      if ((col->mask & LVCF_TEXT) && col->pszText) c.text = col->pszText;
-      if (r->header) InvalidateRect(r->header, nullptr, FALSE);
-      InvalidateRect(hwnd, nullptr, FALSE);
-      return message == LVM_INSERTCOLUMNW ? index : TRUE;
-    }
-    case LVM_GETCOLUMNWIDTH:
-      return wParam < r->columns.size() ? r->columns[wParam].cx : 0;
-    case LVM_SETCOLUMNWIDTH:
-      if (wParam >= r->columns.size()) return FALSE;
-      r->columns[wParam].cx = std::max(0, static_cast<int>(static_cast<SHORT>(LOWORD(lParam))));
-      if (r->header) InvalidateRect(r->header, nullptr, FALSE);
-      InvalidateRect(hwnd, nullptr, FALSE);
-      return TRUE;
-    default:
-      return DefWindowProcW(hwnd, message, wParam, lParam);
+      return listView ? ListViewMessage(hwnd, r, message, wParam, lParam)
+                      : ListBoxMessage(hwnd, r, message, wParam, lParam);
   }
 }
 

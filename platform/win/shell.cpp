@@ -197,136 +197,170 @@ int FindButtonLocked(BarData* d, int command) {
   return -1;
 }
 
+// ---- the menu bar's window procedure hands each message to its handler -----------------------
+
+LRESULT OnBarPaint(HWND hwnd) {
+  PAINTSTRUCT ps;
+  HDC hdc = BeginPaint(hwnd, &ps);
+  RECT r;
+  GetClientRect(hwnd, &r);
+  Gradient(hdc, r, RGB(70, 70, 78), RGB(20, 20, 24));
+  SetBkMode(hdc, TRANSPARENT);
+  SetTextColor(hdc, RGB(255, 255, 255));
+  HGDIOBJ old = SelectObject(hdc, UiFont(true));
+  std::vector<BarButton> buttons;
+  {
+    std::lock_guard<std::mutex> lock(g_barMu);
+    if (BarData* d = BarLocked(hwnd)) buttons = d->buttons;
+  }
+  int half = (r.right - r.left) / 2;
+  for (size_t i = 0; i < buttons.size() && i < 2; ++i) {
+    if (buttons[i].hidden) continue;
+    RECT b{r.left + static_cast<LONG>(i) * half, r.top, i == 0 ? r.left + half : r.right, r.bottom};
+    SetTextColor(hdc, buttons[i].enabled ? RGB(255, 255, 255) : RGB(140, 140, 140));
+    DrawTextW(hdc, buttons[i].caption.c_str(), -1, &b, DT_SINGLELINE | DT_VCENTER | DT_CENTER | DT_NOPREFIX);
+  }
+  FillSolid(hdc, RECT{r.left + half, r.top + Scale(5), r.left + half + 1, r.bottom - Scale(5)},
+            RGB(110, 110, 120));
+  SelectObject(hdc, old);
+  EndPaint(hwnd, &ps);
+  return 0;
+}
+
+// A tap on the left half presses the left soft key, on the right half the right one.
+LRESULT OnBarTap(HWND hwnd, LPARAM lParam) {
+  RECT r;
+  GetClientRect(hwnd, &r);
+  int x = GET_X_LPARAM(lParam), y = GET_Y_LPARAM(lParam);
+  if (x >= 0 && y >= 0 && x < r.right && y < r.bottom) PressSoftKey(hwnd, x < r.right / 2 ? 0 : 1);
+  return 0;
+}
+
+LRESULT OnGetMenu(HWND hwnd) {
+  std::lock_guard<std::mutex> lock(g_barMu);
+  BarData* d = BarLocked(hwnd);
+  return d ? reinterpret_cast<LRESULT>(d->menu) : 0;
+}
+
+LRESULT OnGetSubMenu(HWND hwnd, int command) {
+  std::lock_guard<std::mutex> lock(g_barMu);
+  BarData* d = BarLocked(hwnd);
+  if (!d) return 0;
+  int i = FindButtonLocked(d, command);
+  return i < 0 ? 0 : reinterpret_cast<LRESULT>(d->buttons[static_cast<size_t>(i)].popup);
+}
+
+LRESULT OnButtonCount(HWND hwnd) {
+  std::lock_guard<std::mutex> lock(g_barMu);
+  BarData* d = BarLocked(hwnd);
+  return d ? static_cast<LRESULT>(d->buttons.size()) : 0;
+}
+
+// Runs change on the button with that command under the bar lock; false when there is none.
+template <typename F>
+bool WithButton(HWND hwnd, int command, F change) {
+  std::lock_guard<std::mutex> lock(g_barMu);
+  BarData* d = BarLocked(hwnd);
+  int i = d ? FindButtonLocked(d, command) : -1;
+  if (i < 0) return false;
+  change(d->buttons[static_cast<size_t>(i)], i);
+  return true;
+}
+
+LRESULT OnGetButtonInfo(HWND hwnd, int command, TBBUTTONINFOW* info) {
+  if (!info) return -1;
+  LRESULT index = -1;
+  WithButton(hwnd, command, [&](const BarButton& b, int i) {
+    if (info->dwMask & TBIF_COMMAND) info->idCommand = b.command;
+    if (info->dwMask & TBIF_STATE)
+      info->fsState = static_cast<BYTE>((b.enabled ? TBSTATE_ENABLED : 0) | (b.hidden ? TBSTATE_HIDDEN : 0));
+    if ((info->dwMask & TBIF_TEXT) && info->pszText && info->cchText > 0) {
+      size_t n = std::min<size_t>(b.caption.size(), static_cast<size_t>(info->cchText - 1));
+      std::wmemcpy(info->pszText, b.caption.data(), n);
+      info->pszText[n] = 0;
+    }
+    index = i;
+  });
+  return index;
+}
+
+LRESULT OnSetButtonInfo(HWND hwnd, int command, const TBBUTTONINFOW* info) {
+  if (!info) return -1;
+  const bool found = WithButton(hwnd, command, [&](BarButton& b, int) {
+    if (info->dwMask & TBIF_COMMAND) b.command = info->idCommand;
+    if ((info->dwMask & TBIF_TEXT) && info->pszText) b.caption = info->pszText;
+    if (info->dwMask & TBIF_STATE) {
+      b.enabled = (info->fsState & TBSTATE_ENABLED) != 0;
+      b.hidden = (info->fsState & TBSTATE_HIDDEN) != 0;
+    }
+  });
+  if (!found) return FALSE;
+  InvalidateRect(hwnd, nullptr, FALSE);
+  return TRUE;
+}
+
+LRESULT OnHideButton(HWND hwnd, int command, bool hide) {
+  if (!WithButton(hwnd, command, [&](BarButton& b, int) { b.hidden = hide; })) return FALSE;
+  InvalidateRect(hwnd, nullptr, FALSE);
+  return TRUE;
+}
+
+LRESULT OnEnableButton(HWND hwnd, int command, bool enable) {
+  if (!WithButton(hwnd, command, [&](BarButton& b, int) { b.enabled = enable; })) return FALSE;
+  InvalidateRect(hwnd, nullptr, FALSE);
+  return TRUE;
+}
+
+LRESULT OnIsButtonHidden(HWND hwnd, int command) {
+  bool hidden = false;
+  WithButton(hwnd, command, [&](const BarButton& b, int) { hidden = b.hidden; });
+  return hidden ? TRUE : FALSE;
+}
+
+LRESULT OnBarDestroy(HWND hwnd) {
+  HMENU menu = nullptr;
+  {
+    std::lock_guard<std::mutex> lock(g_barMu);
+    if (BarData* d = BarLocked(hwnd)) menu = d->menu;
+    Bars().erase(reinterpret_cast<std::uintptr_t>(hwnd));
+  }
+  if (menu) DestroyMenu(menu);  // and with it the buttons' popups
+  return 0;
+}
+
 LRESULT CALLBACK MenuBarProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  const int command = static_cast<int>(wParam);
   switch (message) {
     case WM_ERASEBKGND:
       return 1;
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC hdc = BeginPaint(hwnd, &ps);
-      RECT r;
-      GetClientRect(hwnd, &r);
-      Gradient(hdc, r, RGB(70, 70, 78), RGB(20, 20, 24));
-      SetBkMode(hdc, TRANSPARENT);
-      SetTextColor(hdc, RGB(255, 255, 255));
-      HGDIOBJ old = SelectObject(hdc, UiFont(true));
-      std::vector<BarButton> buttons;
-      {
-        std::lock_guard<std::mutex> lock(g_barMu);
-        if (BarData* d = BarLocked(hwnd)) buttons = d->buttons;
-      }
-      int half = (r.right - r.left) / 2;
-      for (size_t i = 0; i < buttons.size() && i < 2; ++i) {
-        if (buttons[i].hidden) continue;
-        RECT b{r.left + static_cast<LONG>(i) * half, r.top, i == 0 ? r.left + half : r.right, r.bottom};
-        SetTextColor(hdc, buttons[i].enabled ? RGB(255, 255, 255) : RGB(140, 140, 140));
-        DrawTextW(hdc, buttons[i].caption.c_str(), -1, &b,
-                  DT_SINGLELINE | DT_VCENTER | DT_CENTER | DT_NOPREFIX);
-      }
-      FillSolid(hdc, RECT{r.left + half, r.top + Scale(5), r.left + half + 1, r.bottom - Scale(5)},
-                RGB(110, 110, 120));
-      SelectObject(hdc, old);
-      EndPaint(hwnd, &ps);
-      return 0;
-    }
-    case WM_LBUTTONUP: {
-      RECT r;
-      GetClientRect(hwnd, &r);
-      int x = GET_X_LPARAM(lParam), y = GET_Y_LPARAM(lParam);
-      if (x >= 0 && y >= 0 && x < r.right && y < r.bottom) PressSoftKey(hwnd, x < r.right / 2 ? 0 : 1);
-      return 0;
-    }
+    case WM_PAINT:
+      return OnBarPaint(hwnd);
+    case WM_LBUTTONUP:
+      return OnBarTap(hwnd, lParam);
     case kMsgSoftKey:
       PressSoftKey(hwnd, static_cast<int>(wParam));
       return 0;
-    case SHCMBM_GETMENU: {
-      std::lock_guard<std::mutex> lock(g_barMu);
-      BarData* d = BarLocked(hwnd);
-      return d ? reinterpret_cast<LRESULT>(d->menu) : 0;
-    }
-    case SHCMBM_GETSUBMENU: {
-      std::lock_guard<std::mutex> lock(g_barMu);
-      BarData* d = BarLocked(hwnd);
-      if (!d) return 0;
-      int i = FindButtonLocked(d, static_cast<int>(lParam));
-      return i < 0 ? 0 : reinterpret_cast<LRESULT>(d->buttons[static_cast<size_t>(i)].popup);
-    }
-    case TB_BUTTONCOUNT: {
-      std::lock_guard<std::mutex> lock(g_barMu);
-      BarData* d = BarLocked(hwnd);
-      return d ? static_cast<LRESULT>(d->buttons.size()) : 0;
-    }
+    case SHCMBM_GETMENU:
+      return OnGetMenu(hwnd);
+    case SHCMBM_GETSUBMENU:
+      return OnGetSubMenu(hwnd, static_cast<int>(lParam));
+    case TB_BUTTONCOUNT:
+      return OnButtonCount(hwnd);
     case TB_GETBUTTONINFOW:
-    case TB_SETBUTTONINFOW: {
-      auto* info = reinterpret_cast<TBBUTTONINFOW*>(lParam);
-      if (!info) return -1;
-      bool changed = false;
-      LRESULT result;
-      {
-        std::lock_guard<std::mutex> lock(g_barMu);
-        BarData* d = BarLocked(hwnd);
-        int i = d ? FindButtonLocked(d, static_cast<int>(wParam)) : -1;
-        if (i < 0) return message == TB_GETBUTTONINFOW ? -1 : FALSE;
-        BarButton& b = d->buttons[static_cast<size_t>(i)];
-        if (message == TB_GETBUTTONINFOW) {
-          if (info->dwMask & TBIF_COMMAND) info->idCommand = b.command;
-          if (info->dwMask & TBIF_STATE)
-            info->fsState =
-                static_cast<BYTE>((b.enabled ? TBSTATE_ENABLED : 0) | (b.hidden ? TBSTATE_HIDDEN : 0));
-          if ((info->dwMask & TBIF_TEXT) && info->pszText && info->cchText > 0) {
-            size_t n = std::min<size_t>(b.caption.size(), static_cast<size_t>(info->cchText - 1));
-            std::wmemcpy(info->pszText, b.caption.data(), n);
-            info->pszText[n] = 0;
-          }
-          result = i;
-        } else {
-          if (info->dwMask & TBIF_COMMAND) b.command = info->idCommand;
-          if ((info->dwMask & TBIF_TEXT) && info->pszText) b.caption = info->pszText;
-          if (info->dwMask & TBIF_STATE) {
-            b.enabled = (info->fsState & TBSTATE_ENABLED) != 0;
-            b.hidden = (info->fsState & TBSTATE_HIDDEN) != 0;
-          }
-          changed = true;
-          result = TRUE;
-        }
-      }
-      if (changed) InvalidateRect(hwnd, nullptr, FALSE);
-      return result;
-    }
+      return OnGetButtonInfo(hwnd, command, reinterpret_cast<TBBUTTONINFOW*>(lParam));
+    case TB_SETBUTTONINFOW:
+      return OnSetButtonInfo(hwnd, command, reinterpret_cast<const TBBUTTONINFOW*>(lParam));
     case TB_HIDEBUTTON:
+      return OnHideButton(hwnd, command, LOWORD(lParam) != 0);
     case TB_ENABLEBUTTON:
-    case TB_ISBUTTONHIDDEN: {
-      LRESULT result = FALSE;
-      {
-        std::lock_guard<std::mutex> lock(g_barMu);
-        BarData* d = BarLocked(hwnd);
-        int i = d ? FindButtonLocked(d, static_cast<int>(wParam)) : -1;
-        if (i < 0) return FALSE;
-        BarButton& b = d->buttons[static_cast<size_t>(i)];
-        if (message == TB_HIDEBUTTON)
-          b.hidden = LOWORD(lParam) != 0, result = TRUE;
-        else if (message == TB_ENABLEBUTTON)
-          b.enabled = LOWORD(lParam) != 0, result = TRUE;
-        else
-          result = b.hidden ? TRUE : FALSE;
-      }
-      if (message != TB_ISBUTTONHIDDEN) InvalidateRect(hwnd, nullptr, FALSE);
-      return result;
-    }
-    case WM_DESTROY: {
-      HMENU menu = nullptr;
-      {
-        std::lock_guard<std::mutex> lock(g_barMu);
-        if (BarData* d = BarLocked(hwnd)) menu = d->menu;
-        Bars().erase(reinterpret_cast<std::uintptr_t>(hwnd));
-      }
-      if (menu) DestroyMenu(menu);  // and with it the buttons' popups
-      return 0;
-    }
+      return OnEnableButton(hwnd, command, LOWORD(lParam) != 0);
+    case TB_ISBUTTONHIDDEN:
+      return OnIsButtonHidden(hwnd, command);
+    case WM_DESTROY:
+      return OnBarDestroy(hwnd);
     default:
-      break;
+      return DefWindowProcW(hwnd, message, wParam, lParam);
   }
-  return DefWindowProcW(hwnd, message, wParam, lParam);
 }
 
 void RegisterShellClasses() {

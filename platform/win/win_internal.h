@@ -12,6 +12,7 @@
 
 #include "platform/ipc/thread.h"
 #include "platform/ipc/window_ext.h"
+#include "platform/sys/log_line.h"
 #include "platform/sys/system_time.h"
 #include "platform/win/backend.h"
 #include "platform/win/winuser.h"
@@ -186,6 +187,7 @@ Role PendingRole();
 void InstallHooks();
 HWND ActivateByClick(HWND hwnd);
 
-void LogLine(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// Quiet unless NIMBREL_WIN_LOG is set.
+inline constexpr LogArea LogLine{"nimbrel win", "NIMBREL_WIN_LOG"};
 
 }  // namespace plat::win

@@ -1,7 +1,5 @@
 // Window placement, visibility, z-order, focus and activation, and the hooks into platform/ipc.
 #include <algorithm>
-#include <cstdarg>
-#include <cstdio>
 
 #include "platform/gdi/gdi_internal.h"
 #include "platform/ipc/window_ext.h"
@@ -13,15 +11,6 @@ namespace plat::win {
 State& S() {
   static State* state = new State;  // lives past static destruction: windows may outlive main
   return *state;
-}
-
-void LogLine(const char* format, ...) {
-  if (std::getenv("NIMBREL_WIN_LOG") == nullptr) return;
-  va_list args;
-  va_start(args, format);
-  std::vfprintf(stderr, format, args);
-  va_end(args);
-  std::fputc('\n', stderr);
 }
 
 int Scale(int px96) {

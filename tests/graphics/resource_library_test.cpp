@@ -9,6 +9,7 @@
 #include "graphics/resource_ids.h"
 #include "platform/ipc/ipc.h"
 #include "tests/graphics/graphics_fixture.h"
+#include "tests/support/reg_text.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ class ResourceLibraryTest : public gfxtest::GraphicsTest {
  protected:
   void SetUp() override {
     GraphicsTest::SetUp();
-    updtest::ApplyRegText(
+    nbtest::ApplyRegBody(
         "[HKEY_CURRENT_USER\\SOFTWARE\\QORV\\Nimbrel]\n\"InstallMainMemoryPath\"=\"\\\\mainmem\"\n");
     g_paths.Load();
     UnloadGraphicsResource();

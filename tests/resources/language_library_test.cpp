@@ -26,6 +26,7 @@
 #include "platform/sys/locale.h"
 #include "platform/sys/utf.h"
 #include "platform/sys/wformat.h"
+#include "tests/support/temp_folders.h"
 #include "weatherdata/metar_codes.h"
 // Headers that name some of the ids themselves: they must agree with core/string_ids.h.
 #include "core/processes.h"
@@ -149,11 +150,7 @@ std::vector<std::wstring> Placeholders(const std::wstring& text) {
 class LanguageLibraryTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    root_ = fs::temp_directory_path() / ("nb_resources_" + std::to_string(GetCurrentProcessId()));
-    fs::remove_all(root_);
-    fs::create_directories(root_);
-    plat::SetDeviceRoot(root_);
-    plat::CloseRegistryStore();
+    root_ = nbtest::MakeTestDeviceRoot("resources");
     g_options.Debug = false;
     const fs::path target = plat::DevicePathToHost(L"\\program files\\qorv\\nimbrel\\NB_ENU.dll");
     fs::create_directories(target.parent_path());
@@ -166,9 +163,7 @@ class LanguageLibraryTest : public ::testing::Test {
   static void TearDownTestSuite() {
     FreeLanguageModule();
     plat::SetUserDefaultLCIDForTesting(0);
-    plat::CloseRegistryStore();
-    std::error_code ignored;
-    fs::remove_all(root_, ignored);
+    nbtest::RemoveTestDeviceRoot(root_);
   }
   void SetUp() override {
     ASSERT_NE(GetLanguageModule(), nullptr);

@@ -3,7 +3,6 @@
 // close), and the program Brevix itself (the hand-over of a second start, "Nimbrel Shutdown
 // Now", closing, a recorded process that is not ours).
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <optional>
@@ -17,6 +16,7 @@
 #include "core/window_messages.h"
 #include "platform/ipc/process.h"
 #include "platform/sys/utf.h"
+#include "platform/testing/test_os.h"
 #include "tests/shell/shell_test_support.h"
 #include "views/nb_placeholder_custom_view.h"
 #include "views/nb_placeholder_view.h"
@@ -61,7 +61,7 @@ class StartupTest : public ShellTest {
 
   // Brevix on this test's device, headless; ended after the test.
   HANDLE StartProgram(const std::wstring& arguments) {
-    setenv("NIMBREL_ROOT", root_.c_str(), 1);
+    plat::test_os::SetEnv("NIMBREL_ROOT", root_.c_str());
     plat::CloseRegistryStore();  // the child writes the store too
     std::wstring line = L"--backend headless " + arguments;
     PROCESS_INFORMATION child{};

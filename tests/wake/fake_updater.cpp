@@ -2,8 +2,6 @@
 // "nbupdater-args.txt" in its own folder. With NB_FAKE_UPDATER_HOLD_MS it then runs like an
 // updater for that long: holds the "NBUpdater" marker, writes its process id value and keeps a
 // window titled "NBUpdater" that stops on WM_QUIT.
-#include <unistd.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>

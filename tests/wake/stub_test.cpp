@@ -2,7 +2,6 @@
 #include "wake/stub.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
@@ -23,17 +22,15 @@
 #include "platform/sys/system_time.h"
 #include "platform/sys/utf.h"
 #include "tests/core/update/test_support.h"
+#include "tests/support/system_time.h"
+#include "tests/support/temp_folders.h"
 
 namespace {
 
 class StubTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/nbwake-stub-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    root_ = pattern;
-    plat::SetDeviceRoot(root_);
-    plat::CloseRegistryStore();
+    root_ = nbtest::MakeTestDeviceRoot("nbwake_stub");
     SetCoreProfile(CoreProgram::NbWake);
     ResetNimbrelMessagesForTest();
   }
@@ -42,9 +39,7 @@ class StubTest : public ::testing::Test {
     SetCoreProfile(CoreProgram::Brevix);
     ResetNimbrelMessagesForTest();
     plat::ResetDeviceStateForTesting();
-    plat::CloseRegistryStore();
-    std::error_code ignored;
-    std::filesystem::remove_all(root_, ignored);
+    nbtest::RemoveTestDeviceRoot(root_);
   }
   int Call(const wchar_t* commandLine) {
     std::wstring line = commandLine;
@@ -53,7 +48,7 @@ class StubTest : public ::testing::Test {
   std::vector<std::string> TakeLog() {
     g_debugLog.Flush(5000);
     const std::filesystem::path path = root_ / "NB_nbwake.txt";
-    std::vector<std::string> lines = updtest::ReadLogLines(path);
+    std::vector<std::string> lines = nbtest::ReadLogLines(path);
     std::error_code ignored;
     std::filesystem::remove(path, ignored);
     return lines;
@@ -120,13 +115,7 @@ TEST_F(StubTest, KeepsTheDeviceAwake) {
     if (c.updaterRunning) marker.Create(L"NBUpdater");
     if (c.reg) {
       // A clock set back to 2000 makes any access "just now".
-      SYSTEMTIME utc{};
-      utc.wYear = 2000;
-      utc.wMonth = 1;
-      utc.wDay = 1;
-      utc.wHour = 0;
-      utc.wMinute = 2;
-      plat::SetClockForTesting(utc);
+      plat::SetClockForTesting(nbtest::MakeSystemTime(2000, 1, 1, 0, 2));
       const std::wstring text = plat::Utf8ToWide(c.reg);
       ASSERT_TRUE(RegCreateWriteString(L"SOFTWARE\\QORV\\Nimbrel", L"LastNetworkAccess", text.c_str()));
     }

@@ -1,6 +1,5 @@
 // nbwake run as a program in a temporary device root, watched by a window of this process.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <chrono>
 #include <cstdio>
@@ -20,7 +19,10 @@
 #include "platform/sys/device_root.h"
 #include "platform/sys/system_time.h"
 #include "platform/sys/utf.h"
+#include "platform/testing/test_os.h"
 #include "tests/core/update/test_support.h"
+#include "tests/support/child_processes.h"
+#include "tests/support/temp_folders.h"
 
 namespace {
 
@@ -38,10 +40,7 @@ LRESULT CALLBACK ListenerProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
   return DefWindowProcW(hwnd, message, wParam, lParam);
 }
 
-void PumpMessages() {
-  MSG msg{};
-  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
-}
+using nbtest::PumpMessages;
 
 struct ChildRun {
   PROCESS_INFORMATION pi{};
@@ -50,37 +49,23 @@ struct ChildRun {
 
 class WakeProcessTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    if (std::getenv("NIMBREL_RUNTIME_DIR") == nullptr) {
-      static char pattern[] = "/tmp/nbwake-rt-XXXXXX";
-      ASSERT_NE(mkdtemp(pattern), nullptr);
-      setenv("NIMBREL_RUNTIME_DIR", pattern, 1);
-    }
-  }
+  static void SetUpTestSuite() { nbtest::EnsureRuntimeDir("nbwake_rt"); }
 
   void SetUp() override {
-    char pattern[] = "/tmp/nbwake-root-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    root_ = pattern;
-    setenv("NIMBREL_ROOT", pattern, 1);
+    root_ = nbtest::MakeTempFolder("nbwake_root");
+    plat::test_os::SetEnv("NIMBREL_ROOT", root_.c_str());
     plat::SetDeviceRoot(root_);
     plat::CloseRegistryStore();
     SetLocalTimeOfDay(12, 0);
     g_received.clear();
   }
   void TearDown() override {
-    for (ChildRun& run : runs_) {
-      TerminateProcess(run.pi.hProcess, 1);
-      WaitForSingleObject(run.pi.hProcess, 5000);
-      CloseHandle(run.pi.hProcess);
-      CloseHandle(run.pi.hThread);
-    }
+    children_.EndAll();
     if (listener_) DestroyWindow(listener_);
     PumpMessages();
     plat::CloseRegistryStore();
-    unsetenv("TZ");
-    std::error_code ignored;
-    std::filesystem::remove_all(root_, ignored);
+    plat::test_os::UnsetEnv("TZ");
+    nbtest::RemoveFolder(root_);
   }
 
   // A zone in which the local time of day is now h:m (the programs read TZ).
@@ -96,10 +81,10 @@ class WakeProcessTest : public ::testing::Test {
     char zone[64];
     std::snprintf(zone, sizeof zone, "NBT%c%02d:%02d:%02d", posix < 0 ? '-' : '+', a / 3600, a / 60 % 60,
                   a % 60);
-    setenv("TZ", zone, 1);
+    plat::test_os::SetEnv("TZ", zone);
   }
 
-  void ApplyReg(const std::string& body) const { updtest::ApplyRegText(body); }
+  void ApplyReg(const std::string& body) const { nbtest::ApplyRegBody(body); }
 
   // LastNetworkAccess minutes before now (UTC); returns the "%04d/%02d/%0d %02d:%02d" of it.
   std::string SetLastNetworkAccess(int minutesAgo) const {
@@ -123,37 +108,21 @@ class WakeProcessTest : public ::testing::Test {
   }
 
   void Listen() {
-    WNDCLASSW wc{};
-    wc.lpfnWndProc = &ListenerProc;
-    wc.lpszClassName = L"NbWakeListener";
-    RegisterClassW(&wc);
-    listener_ =
-        CreateWindowW(L"NbWakeListener", L"Brevix", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+    listener_ = nbtest::MakeListener(L"NbWakeListener", &ListenerProc);
     ASSERT_NE(listener_, nullptr);
   }
 
   ChildRun& Start(const std::wstring& arguments) {
     ChildRun run;
-    std::wstring line = arguments;
-    const std::wstring program = plat::Utf8ToWide(NBWAKE_PROGRAM);
     run.started = Clock::now();
-    EXPECT_TRUE(CreateProcessW(program.c_str(), arguments.empty() ? nullptr : line.data(), nullptr, nullptr,
-                               FALSE, 0, nullptr, nullptr, nullptr, &run.pi));
+    run.pi = children_.Start(plat::Utf8ToWide(NBWAKE_PROGRAM), arguments);
     runs_.push_back(run);
     return runs_.back();
   }
 
   // Waits for the program to end, dispatching this thread's messages meanwhile; its exit code.
   int Finish(ChildRun& run, int timeoutSeconds = 60) {
-    const auto deadline = Clock::now() + std::chrono::seconds(timeoutSeconds);
-    while (WaitForSingleObject(run.pi.hProcess, 0) == WAIT_TIMEOUT && Clock::now() < deadline) {
-      PumpMessages();
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    PumpMessages();
-    DWORD code = STILL_ACTIVE;
-    GetExitCodeProcess(run.pi.hProcess, &code);
-    return static_cast<int>(code);
+    return nbtest::WaitPumping(run.pi.hProcess, timeoutSeconds);
   }
 
   int RunToEnd(const std::wstring& arguments) { return Finish(Start(arguments)); }
@@ -168,7 +137,7 @@ class WakeProcessTest : public ::testing::Test {
     return false;
   }
 
-  std::vector<std::string> Log() const { return updtest::ReadLogLines(root_ / "NB_nbwake.txt"); }
+  std::vector<std::string> Log() const { return nbtest::ReadLogLines(root_ / "NB_nbwake.txt"); }
   bool Logged(const std::string& text) const {
     for (const std::string& l : Log())
       if (l == text) return true;
@@ -191,7 +160,8 @@ class WakeProcessTest : public ::testing::Test {
   static double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
   std::filesystem::path root_;
-  std::vector<ChildRun> runs_;
+  nbtest::ChildProcesses children_;
+  std::vector<ChildRun> runs_;  // the same programs, with their start times
   HWND listener_ = nullptr;
 };
 

@@ -7,9 +7,11 @@
 #include "core/registry_access.h"
 #include "core/updater_contract.h"
 #include "core/window_messages.h"
+#include "platform/gdi/scoped_gdi.h"
 #include "platform/ipc/ipc.h"
 #include "platform/win/backend.h"
 #include "platform/win/menu.h"
+#include "platform/win/scoped_paint.h"
 #include "platform/win/shell.h"
 #include "platform/win/winuser.h"
 
@@ -44,18 +46,15 @@ LRESULT CALLBACK WndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) 
       }
       return DefWindowProcW(hwnd, message, wParam, lParam);
     case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC hdc = BeginPaint(hwnd, &ps);
+      const plat::ScopedPaint paint(hwnd);
       RECT r;
       GetClientRect(hwnd, &r);
-      HBRUSH bg = CreateSolidBrush(RGB(236, 244, 255));
-      FillRect(hdc, &r, bg);
-      DeleteObject(bg);
-      SetBkMode(hdc, TRANSPARENT);
+      const plat::ScopedGdiObject<HBRUSH> bg(CreateSolidBrush(RGB(236, 244, 255)));
+      FillRect(paint.Dc(), &r, bg.Get());
+      SetBkMode(paint.Dc(), TRANSPARENT);
       const std::wstring text = std::wstring(NB_PRODUCT_NAME) + L"\nVersion " + NB_PRODUCT_VERSION +
                                 L"\n\nWeather for your locations, with maps, METAR reports and earthquakes.";
-      DrawTextW(hdc, text.c_str(), -1, &r, DT_CENTER | DT_WORDBREAK);
-      EndPaint(hwnd, &ps);
+      DrawTextW(paint.Dc(), text.c_str(), -1, &r, DT_CENTER | DT_WORDBREAK);
       return 0;
     }
     case WM_DESTROY:

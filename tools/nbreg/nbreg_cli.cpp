@@ -45,6 +45,10 @@ int Fail(std::ostream& err, const std::string& what) {
 
 std::string Narrow(const std::wstring& text) { return plat::WideToUtf8(text); }
 
+void PrintNotes(std::ostream& err, const std::vector<std::string>& notes) {
+  for (const std::string& note : notes) err << "nbreg: " << note << "\n";
+}
+
 bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>* bytes, std::string* error) {
   std::ifstream in(path, std::ios::binary | std::ios::ate);
   if (!in) {
@@ -107,8 +111,10 @@ int Export(const std::vector<std::string>& args, std::ostream& out, std::ostream
   if (args.size() == 2 && !KeyArgument(args[1], &root, &path, err)) return kUsage;
   std::wstring text;
   std::string error;
-  if (!ExportRegFile(root, path, &text, &error))
-    return Fail(err, (args.size() == 2 ? args[1] + ": " : "") + error);
+  std::vector<std::string> notes;
+  const bool exported = ExportRegFile(root, path, &text, &error, &notes);
+  PrintNotes(err, notes);
+  if (!exported) return Fail(err, (args.size() == 2 ? args[1] + ": " : "") + error);
   out << Narrow(text);
   return out.good() ? kOk : kError;
 }
@@ -205,7 +211,10 @@ int List(const std::vector<std::string>& args, std::ostream& out, std::ostream& 
   if (!KeyArgument(args[1], &root, &path, err)) return kUsage;
   std::wstring text;
   std::string error;
-  if (!ListRegKey(root, path, &text, &error)) return Fail(err, args[1] + ": " + error);
+  std::vector<std::string> notes;
+  const bool listed = ListRegKey(root, path, &text, &error, &notes);
+  PrintNotes(err, notes);
+  if (!listed) return Fail(err, args[1] + ": " + error);
   out << Narrow(text);
   return kOk;
 }

@@ -1,5 +1,6 @@
 #include "tools/nbreg/reg_file.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <cwctype>
@@ -246,42 +247,96 @@ struct ValueEntry {
   std::wstring text;
 };
 
-LONG ReadKey(HKEY key, std::vector<std::wstring>* subKeys, std::vector<ValueEntry>* values) {
-  DWORD subKeyCount = 0, maxSubKey = 0, valueCount = 0, maxName = 0, maxData = 0;
-  LONG rc = RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, &subKeyCount, &maxSubKey, nullptr, &valueCount,
-                             &maxName, &maxData, nullptr, nullptr);
-  if (rc != ERROR_SUCCESS) return rc;
-  std::vector<wchar_t> name(std::max(maxSubKey, maxName) + 1);
-  for (DWORD i = 0; i < subKeyCount; ++i) {
+// Deeper than any key path the system writes; a store that goes deeper is cut there.
+constexpr int kMaxExportDepth = 512;
+
+void Note(std::vector<std::string>* notes, const std::wstring& key, const std::string& what) {
+  if (notes) notes->push_back(plat::WideToUtf8(key) + ": " + what);
+}
+
+// Value index of key into *entry. ERROR_SUCCESS, ERROR_NO_MORE_ITEMS at the end, or
+// ERROR_INVALID_DATA for a row that cannot be exported (noted; the caller goes on with the next).
+LONG ReadValueAt(HKEY key, DWORD index, const std::wstring& keyName, std::vector<BYTE>* data,
+                 ValueEntry* entry, std::vector<std::string>* notes) {
+  std::vector<wchar_t> name(NB_REG_MAX_VALUE_NAME + 1);
+  DWORD cb = 0;
+  for (;;) {
+    DWORD cch = static_cast<DWORD>(name.size());
+    cb = static_cast<DWORD>(data->size());
+    LONG rc = RegEnumValueW(key, index, name.data(), &cch, nullptr, &entry->type, data->data(), &cb);
+    // A text longer than the key's own figures said (a NUL in it): read it whole.
+    if (rc == ERROR_MORE_DATA && cb > data->size() && cb <= NB_REG_MAX_DATA_BYTES * sizeof(WCHAR)) {
+      data->resize(cb + sizeof(WCHAR));
+      continue;
+    }
+    if (rc == ERROR_MORE_DATA) {
+      Note(notes, keyName, "value " + std::to_string(index) + " skipped: its name or data is too long");
+      return ERROR_INVALID_DATA;
+    }
+    if (rc != ERROR_SUCCESS) return rc;
+    entry->name.assign(name.data(), cch);
+    break;
+  }
+  const std::string shown = "value \"" + plat::WideToUtf8(entry->name) + "\"";
+  if (entry->name.find(L'\0') != std::wstring::npos) {
+    Note(notes, keyName, "value " + std::to_string(index) + " skipped: a NUL in its name");
+    return ERROR_INVALID_DATA;
+  }
+  if (entry->type == REG_DWORD) {
+    std::memcpy(&entry->number, data->data(), sizeof(DWORD));
+  } else if (entry->type == REG_SZ) {
+    // The stored text and its terminator. The text ends at its first NUL, as every reader of it
+    // sees it; what another program stored behind one is noted and left out.
+    const std::wstring_view whole(reinterpret_cast<const wchar_t*>(data->data()), cb / sizeof(WCHAR));
+    const size_t end = whole.find(L'\0');
+    entry->text.assign(whole.substr(0, end));
+    if (end != std::wstring_view::npos && whole.find_first_not_of(L'\0', end) != std::wstring_view::npos)
+      Note(notes, keyName, shown + ": exported up to the NUL in its text");
+  } else {
+    Note(notes, keyName, shown + " skipped: a type the store does not hold");
+    return ERROR_INVALID_DATA;
+  }
+  return ERROR_SUCCESS;
+}
+
+// The subkeys and values of a key, each as far as the store lets it be read.
+LONG ReadKey(HKEY key, const std::wstring& keyName, std::vector<std::wstring>* subKeys,
+             std::vector<ValueEntry>* values, std::vector<std::string>* notes) {
+  std::vector<wchar_t> name(NB_REG_MAX_KEY_NAME + 1);
+  LONG rc = ERROR_SUCCESS;
+  for (DWORD i = 0;; ++i) {
     DWORD cch = static_cast<DWORD>(name.size());
     rc = RegEnumKeyExW(key, i, name.data(), &cch, nullptr, nullptr, nullptr, nullptr);
+    if (rc == ERROR_NO_MORE_ITEMS) break;
     if (rc != ERROR_SUCCESS) return rc;
     subKeys->emplace_back(name.data(), cch);
   }
+  DWORD maxData = 0;
+  rc = RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &maxData,
+                        nullptr, nullptr);
+  if (rc != ERROR_SUCCESS) return rc;
   std::vector<BYTE> data(maxData + sizeof(WCHAR));
-  for (DWORD i = 0; i < valueCount; ++i) {
-    DWORD cch = static_cast<DWORD>(name.size());
-    DWORD cb = static_cast<DWORD>(data.size());
+  for (DWORD i = 0;; ++i) {
     ValueEntry entry;
-    rc = RegEnumValueW(key, i, name.data(), &cch, nullptr, &entry.type, data.data(), &cb);
+    rc = ReadValueAt(key, i, keyName, &data, &entry, notes);
+    if (rc == ERROR_NO_MORE_ITEMS) break;
+    if (rc == ERROR_INVALID_DATA) continue;
     if (rc != ERROR_SUCCESS) return rc;
-    entry.name.assign(name.data(), cch);
-    if (entry.type == REG_DWORD) {
-      std::memcpy(&entry.number, data.data(), sizeof(DWORD));
-    } else if (entry.type == REG_SZ && cb >= sizeof(WCHAR)) {
-      entry.text.resize(cb / sizeof(WCHAR) - 1);
-      std::memcpy(entry.text.data(), data.data(), entry.text.size() * sizeof(WCHAR));
-    }
     values->push_back(std::move(entry));
   }
   return ERROR_SUCCESS;
 }
 
-LONG ExportTree(HKEY key, const std::wstring& fullName, bool withHeaderAlways, std::wstring* out) {
+LONG ExportTree(HKEY key, const std::wstring& fullName, bool withHeaderAlways, int depth, std::wstring* out,
+                std::vector<std::string>* notes) {
   std::vector<std::wstring> subKeys;
   std::vector<ValueEntry> values;
-  LONG rc = ReadKey(key, &subKeys, &values);
+  LONG rc = ReadKey(key, fullName, &subKeys, &values, notes);
   if (rc != ERROR_SUCCESS) return rc;
+  if (depth >= kMaxExportDepth && !subKeys.empty()) {
+    Note(notes, fullName, "subkeys skipped: deeper than " + std::to_string(kMaxExportDepth) + " levels");
+    subKeys.clear();
+  }
   // A key without values needs its own header only when no subkey's header creates it.
   if (!values.empty() || (withHeaderAlways && subKeys.empty())) {
     *out += L"[" + fullName + L"]\n";
@@ -292,7 +347,7 @@ LONG ExportTree(HKEY key, const std::wstring& fullName, bool withHeaderAlways, s
     HKEY child = nullptr;
     rc = RegOpenKeyExW(key, sub.c_str(), 0, KEY_READ, &child);
     if (rc != ERROR_SUCCESS) return rc;
-    rc = ExportTree(child, fullName + L"\\" + sub, true, out);
+    rc = ExportTree(child, fullName + L"\\" + sub, true, depth + 1, out, notes);
     RegCloseKey(child);
     if (rc != ERROR_SUCCESS) return rc;
   }
@@ -404,23 +459,28 @@ bool ApplyRegChanges(const std::vector<RegChange>& changes, std::string* error) 
   return true;
 }
 
-bool ExportRegFile(HKEY root, const std::wstring& keyPath, std::wstring* out, std::string* error) {
-  // A read that sees one state of the store, even while other programs write.
-  plat::RegistryTransaction snapshot;
+bool ExportRegFile(HKEY root, const std::wstring& keyPath, std::wstring* out, std::string* error,
+                   std::vector<std::string>* notes) {
+  // One state of the store, read without the write lock: writers go on meanwhile.
+  plat::RegistrySnapshot snapshot;
+  if (snapshot.Status() != ERROR_SUCCESS) {
+    *error = ErrorText("opening the registry store", 0, snapshot.Status());
+    return false;
+  }
   std::wstring body;
   LONG rc = ERROR_SUCCESS;
   if (!root) {
     for (HKEY r : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE}) {
-      rc = ExportTree(r, RootName(r), false, &body);
+      rc = ExportTree(r, RootName(r), false, 0, &body, notes);
       if (rc != ERROR_SUCCESS) break;
     }
   } else if (keyPath.empty()) {
-    rc = ExportTree(root, RootName(root), false, &body);
+    rc = ExportTree(root, RootName(root), false, 0, &body, notes);
   } else {
     HKEY key = nullptr;
     rc = RegOpenKeyExW(root, keyPath.c_str(), 0, KEY_READ, &key);
     if (rc == ERROR_SUCCESS) {
-      rc = ExportTree(key, std::wstring(RootName(root)) + L"\\" + keyPath, true, &body);
+      rc = ExportTree(key, std::wstring(RootName(root)) + L"\\" + keyPath, true, 0, &body, notes);
       RegCloseKey(key);
     }
   }
@@ -432,13 +492,15 @@ bool ExportRegFile(HKEY root, const std::wstring& keyPath, std::wstring* out, st
   return true;
 }
 
-bool ListRegKey(HKEY root, const std::wstring& keyPath, std::wstring* out, std::string* error) {
+bool ListRegKey(HKEY root, const std::wstring& keyPath, std::wstring* out, std::string* error,
+                std::vector<std::string>* notes) {
   HKEY key = nullptr;
   LONG rc = RegOpenKeyExW(root, keyPath.c_str(), 0, KEY_READ, &key);
   std::vector<std::wstring> subKeys;
   std::vector<ValueEntry> values;
   if (rc == ERROR_SUCCESS) {
-    rc = ReadKey(key, &subKeys, &values);
+    rc = ReadKey(key, std::wstring(RootName(root)) + (keyPath.empty() ? L"" : L"\\" + keyPath), &subKeys,
+                 &values, notes);
     RegCloseKey(key);
   }
   if (rc != ERROR_SUCCESS) {

@@ -51,10 +51,15 @@ const wchar_t* RootName(HKEY root);
 std::wstring FormatValueLine(const std::wstring& name, DWORD type, DWORD number, const std::wstring& text);
 
 // The file text (header included) of root\keyPath and everything below it; with a null root, the
-// whole store. False with *error when the key does not exist.
-bool ExportRegFile(HKEY root, const std::wstring& keyPath, std::wstring* out, std::string* error);
+// whole store. Read in one snapshot of the store, without blocking writers. False with *error when
+// the key does not exist. Rows that cannot be written out (a value of a type the store does not
+// hold, a NUL in a value name, subkeys deeper than 512 levels) are left out and a text past a NUL
+// is cut there; each such case adds a line to *notes (when given) and the rest is exported.
+bool ExportRegFile(HKEY root, const std::wstring& keyPath, std::wstring* out, std::string* error,
+                   std::vector<std::string>* notes = nullptr);
 
-// Lines of `nbreg list`: each subkey as "Name\", then each value as a value line.
-bool ListRegKey(HKEY root, const std::wstring& keyPath, std::wstring* out, std::string* error);
+// Lines of `nbreg list`: each subkey as "Name\", then each value as a value line (rows as above).
+bool ListRegKey(HKEY root, const std::wstring& keyPath, std::wstring* out, std::string* error,
+                std::vector<std::string>* notes = nullptr);
 
 }  // namespace nbreg

@@ -1,7 +1,5 @@
 #include "tools/nbupdater/updater.h"
 
-#include <strings.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -767,13 +765,13 @@ int CUpdaterRun::InstallIcons(const std::vector<std::wstring>& args) {
   for (const std::filesystem::path& dir : candidates) {
     if (!Pump()) break;
     struct Kind {
-      const char* file;
+      const wchar_t* file;
       DWORD type;
     };
-    for (const Kind kind : {Kind{"1.png", 3}, Kind{"1.bmp", 1}, Kind{"1.tga", 2}}) {
+    for (const Kind kind : {Kind{L"1.png", 3}, Kind{L"1.bmp", 1}, Kind{L"1.tga", 2}}) {
       std::filesystem::path test;
       for (const auto& e : std::filesystem::directory_iterator(dir, ec))
-        if (strcasecmp(e.path().filename().string().c_str(), kind.file) == 0) test = e.path();
+        if (plat::EqualsNoCase(plat::Utf8ToWide(e.path().filename().string()), kind.file)) test = e.path();
       if (test.empty()) continue;
       DWORD size = 32;
       plat::DecodedImage image;

@@ -8,6 +8,7 @@
 #include "core/nb_paths.h"
 #include "core/updater_contract.h"
 #include "core/window_messages.h"
+#include "platform/gdi/scoped_gdi.h"
 #include "platform/ipc/process.h"
 #include "platform/sys/numbers.h"
 #include "platform/sys/utf.h"
@@ -15,6 +16,7 @@
 #include "platform/win/backend.h"
 #include "platform/win/menu.h"
 #include "platform/win/msgbox.h"
+#include "platform/win/scoped_paint.h"
 #include "platform/win/shell.h"
 #include "platform/win/winuser.h"
 #include "tools/sitepick/sitepick_ops.h"
@@ -29,13 +31,12 @@ int g_current = 0;
 int Px(int n) { return (n * plat::win::ActiveProfile().dpi + 48) / 96; }
 
 void Paint(HWND hwnd) {
-  PAINTSTRUCT ps;
-  HDC hdc = BeginPaint(hwnd, &ps);
+  const plat::ScopedPaint paint(hwnd);
+  const HDC hdc = paint.Dc();
   RECT r;
   GetClientRect(hwnd, &r);
-  HBRUSH bg = CreateSolidBrush(RGB(255, 255, 255));
-  FillRect(hdc, &r, bg);
-  DeleteObject(bg);
+  const plat::ScopedGdiObject<HBRUSH> bg(CreateSolidBrush(RGB(255, 255, 255)));
+  FillRect(hdc, &r, bg.Get());
   SetBkMode(hdc, TRANSPARENT);
   const int row = Px(22);
   RECT title{r.left + Px(4), r.top, r.right, r.top + row};
@@ -43,9 +44,8 @@ void Paint(HWND hwnd) {
   for (size_t i = 0; i < g_list.size(); ++i) {
     RECT line{r.left, r.top + row * static_cast<int>(i + 1), r.right, r.top + row * static_cast<int>(i + 2)};
     if (static_cast<int>(i) == g_current) {
-      HBRUSH sel = CreateSolidBrush(RGB(30, 90, 170));
-      FillRect(hdc, &line, sel);
-      DeleteObject(sel);
+      const plat::ScopedGdiObject<HBRUSH> selected(CreateSolidBrush(RGB(30, 90, 170)));
+      FillRect(hdc, &line, selected.Get());
       SetTextColor(hdc, RGB(255, 255, 255));
     } else {
       SetTextColor(hdc, RGB(0, 0, 0));
@@ -56,7 +56,6 @@ void Paint(HWND hwnd) {
                               (l.country.empty() ? L"" : L", " + l.country) + (l.home ? L"  (home)" : L"");
     DrawTextW(hdc, text.c_str(), -1, &line, DT_SINGLELINE | DT_VCENTER | DT_LEFT);
   }
-  EndPaint(hwnd, &ps);
 }
 
 void Reload(HWND hwnd) {

@@ -7,10 +7,12 @@
 #include <cstring>
 #include <string>
 
+#include "platform/gdi/scoped_gdi.h"
 #include "platform/sys/system_time.h"
 #include "platform/win/backend.h"
 #include "platform/win/menu.h"
 #include "platform/win/msgbox.h"
+#include "platform/win/scoped_paint.h"
 #include "platform/win/shell.h"
 #include "platform/win/winuser.h"
 
@@ -35,25 +37,25 @@ HFONT Font(int px96, bool bold) {
 }
 
 void Paint(HWND hwnd) {
-  PAINTSTRUCT ps;
-  HDC hdc = BeginPaint(hwnd, &ps);
+  const plat::ScopedPaint paint(hwnd);
+  const HDC hdc = paint.Dc();
   RECT r;
   GetClientRect(hwnd, &r);
-  HBRUSH bg = CreateSolidBrush(g_warm ? RGB(255, 244, 224) : RGB(236, 244, 255));
-  FillRect(hdc, &r, bg);
-  DeleteObject(bg);
+  const plat::ScopedGdiObject<HBRUSH> bg(CreateSolidBrush(g_warm ? RGB(255, 244, 224) : RGB(236, 244, 255)));
+  FillRect(hdc, &r, bg.Get());
   RECT title{r.left, r.top, r.right, r.top + Px(24)};
-  HBRUSH band = CreateSolidBrush(g_warm ? RGB(200, 90, 20) : RGB(30, 90, 170));
-  FillRect(hdc, &title, band);
-  DeleteObject(band);
+  const plat::ScopedGdiObject<HBRUSH> band(CreateSolidBrush(g_warm ? RGB(200, 90, 20) : RGB(30, 90, 170)));
+  FillRect(hdc, &title, band.Get());
   SetBkMode(hdc, TRANSPARENT);
-  HFONT bold = Font(13, true), normal = Font(11, false);
-  HGDIOBJ old = SelectObject(hdc, bold);
-  SetTextColor(hdc, RGB(255, 255, 255));
-  RECT t = title;
-  t.left += Px(6);
-  DrawTextW(hdc, L"Nimbrel window sample", -1, &t, DT_SINGLELINE | DT_VCENTER | DT_LEFT);
-  SelectObject(hdc, normal);
+  const plat::ScopedGdiObject<HFONT> bold(Font(13, true)), normal(Font(11, false));
+  {
+    const plat::SelectedObject withBold(hdc, bold.Get());
+    SetTextColor(hdc, RGB(255, 255, 255));
+    RECT t = title;
+    t.left += Px(6);
+    DrawTextW(hdc, L"Nimbrel window sample", -1, &t, DT_SINGLELINE | DT_VCENTER | DT_LEFT);
+  }
+  const plat::SelectedObject withNormal(hdc, normal.Get());
   SetTextColor(hdc, RGB(0, 0, 0));
   auto p = plat::win::ActiveProfile();
   SYSTEMTIME now;
@@ -68,16 +70,10 @@ void Paint(HWND hwnd) {
   RECT body{r.left + Px(8), title.bottom + Px(8), r.right - Px(8), r.bottom - Px(8)};
   DrawTextW(hdc, text, -1, &body, DT_WORDBREAK | DT_LEFT);
   if (g_tap.x >= 0) {
-    HBRUSH dot = CreateSolidBrush(RGB(220, 30, 30));
-    HGDIOBJ ob = SelectObject(hdc, dot);
+    const plat::ScopedGdiObject<HBRUSH> dot(CreateSolidBrush(RGB(220, 30, 30)));
+    const plat::SelectedObject withDot(hdc, dot.Get());
     Ellipse(hdc, g_tap.x - Px(5), g_tap.y - Px(5), g_tap.x + Px(5), g_tap.y + Px(5));
-    SelectObject(hdc, ob);
-    DeleteObject(dot);
   }
-  SelectObject(hdc, old);
-  DeleteObject(bold);
-  DeleteObject(normal);
-  EndPaint(hwnd, &ps);
 }
 
 LRESULT CALLBACK WndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {

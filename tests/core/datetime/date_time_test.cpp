@@ -15,7 +15,7 @@
 namespace {
 
 SYSTEMTIME St(int y, int mo, int d, int h = 0, int mi = 0, int s = 0, int dow = 0) {
-  SYSTEMTIME t = nbsupport::MakeSystemTime(y, mo, d, h, mi, s);
+  SYSTEMTIME t = nbtest::MakeSystemTime(y, mo, d, h, mi, s);
   t.wDayOfWeek = static_cast<WORD>(dow);
   return t;
 }

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "tests/platform/registry/temp_root.h"
+#include "tests/support/registry_root_test.h"
 
 namespace {
 

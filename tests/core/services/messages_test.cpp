@@ -15,8 +15,10 @@
 #include "platform/ipc/ipc.h"
 #include "platform/sys/system_time.h"
 #include "platform/sys/wformat.h"
+#include "platform/testing/test_os.h"
 #include "platform/win/backend.h"
 #include "services_fixture.h"
+#include "tests/support/child_processes.h"
 
 namespace {
 
@@ -130,14 +132,34 @@ TEST_F(MessagesTest, WaitEndsOnHandleTimeoutAndFlags) {
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30)) << "cleared run flag";
   run = true;
 
-  std::thread setter([&] {
+  // The stop flag alone, the event never signalled: set before the call, it ends the wait at
+  // once; set while the wait runs, it ends the wait at the next wake-up, here a message that
+  // would not end it by itself (the control below shows that).
+  stop = true;
+  start = std::chrono::steady_clock::now();
+  WindowsFriendlyMsgWait(&stop, &run, event, 60000);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30)) << "stop flag set before";
+  stop = false;
+
+  const DWORD waiter = GetCurrentThreadId();
+  start = std::chrono::steady_clock::now();
+  std::thread flagger([&] {
     Sleep(20);
     stop = true;
-    SetEvent(event);
+    PostThreadMessageW(waiter, WM_NULL, 0, 0);
   });
   WindowsFriendlyMsgWait(&stop, &run, event, 60000);
-  setter.join();
-  EXPECT_TRUE(stop.load());
+  flagger.join();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30)) << "stop flag set during";
+  EXPECT_EQ(WaitForSingleObject(event, 0), static_cast<DWORD>(WAIT_TIMEOUT)) << "the event was never set";
+
+  stop = false;
+  PostThreadMessageW(waiter, WM_NULL, 0, 0);
+  start = std::chrono::steady_clock::now();
+  WindowsFriendlyMsgWait(&stop, &run, event, 200);
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(190))
+      << "the message alone must not end the wait";
+  EXPECT_FALSE(stop.load());
   CloseHandle(event);
 }
 
@@ -225,6 +247,25 @@ TEST_F(MessagesTest, NamedEventMarksAHolderInAnotherProcess) {
   EXPECT_FALSE(ProbeNamedEvent(name));
 }
 
+TEST_F(MessagesTest, NamedEventWithoutAUsableRuntimeFolderCountsAsHeld) {
+  // Failing closed: were the marker left out, a second nbwake or updater would start beside the
+  // first one.
+  const char* saved = std::getenv("NIMBREL_RUNTIME_DIR");
+  const std::string restore = saved ? saved : "";
+  const std::filesystem::path file = root_ / "not-a-folder";
+  std::ofstream(file) << "x";
+  plat::test_os::SetEnv("NIMBREL_RUNTIME_DIR", file.c_str());
+  CNamedEvent event;
+  EXPECT_TRUE(event.Create(L"NB core services refused event"));
+  EXPECT_FALSE(event.IsOpen());
+  EXPECT_TRUE(ProbeNamedEvent(L"NB core services refused event"));
+  if (saved)
+    plat::test_os::SetEnv("NIMBREL_RUNTIME_DIR", restore.c_str());
+  else
+    plat::test_os::UnsetEnv("NIMBREL_RUNTIME_DIR");
+  EXPECT_FALSE(ProbeNamedEvent(L"NB core services refused event"));
+}
+
 int g_boxes = 0;
 int CountingBox(const wchar_t* text, const wchar_t* caption, UINT) {
   ++g_boxes;
@@ -302,13 +343,7 @@ class ProcessTerminationTest : public MessagesTest {
     const std::filesystem::path target = Host(L"\\program files\\qorv\\nimbrel\\" + program);
     std::filesystem::create_directories(target.parent_path());
     if (!std::filesystem::exists(target)) std::filesystem::copy_file(NB_CORE_TEST_HELPER, target);
-    std::wstring line = L"sleep 60000";
-    PROCESS_INFORMATION info{};
-    const std::wstring path = L"\\program files\\qorv\\nimbrel\\" + program + L".exe";
-    EXPECT_TRUE(CreateProcessW(path.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                               nullptr, &info));
-    started_.push_back(info);
-    return info;
+    return started_.Start(L"\\program files\\qorv\\nimbrel\\" + program + L".exe", L"sleep 60000");
   }
   static bool Ended(const PROCESS_INFORMATION& info, DWORD* code) {
     if (WaitForSingleObject(info.hProcess, 5000) != WAIT_OBJECT_0) return false;
@@ -316,15 +351,10 @@ class ProcessTerminationTest : public MessagesTest {
     return true;
   }
   void TearDown() override {
-    for (PROCESS_INFORMATION& info : started_) {
-      TerminateProcess(info.hProcess, 1);
-      WaitForSingleObject(info.hProcess, 5000);
-      CloseHandle(info.hProcess);
-      CloseHandle(info.hThread);
-    }
+    started_.EndAll();
     MessagesTest::TearDown();
   }
-  std::vector<PROCESS_INFORMATION> started_;
+  nbtest::ChildProcesses started_;
 };
 
 TEST_F(ProcessTerminationTest, TerminateProcessByIdEndsOursOnly) {
@@ -337,6 +367,35 @@ TEST_F(ProcessTerminationTest, TerminateProcessByIdEndsOursOnly) {
   ASSERT_TRUE(Ended(child, &code));
   EXPECT_EQ(code, 999u);
   EXPECT_FALSE(TerminateProcessById(child.dwProcessId));
+}
+
+TEST_F(ProcessTerminationTest, AStrangerWithOurProgramsNameIsLeftAlone) {
+  // A process of the same user whose file is called nbupdater but is not the installed updater:
+  // its id in the abort's values must not get it killed.
+  const std::filesystem::path elsewhere = root_.parent_path() / (root_.filename().string() + "_elsewhere");
+  std::filesystem::create_directories(elsewhere);
+  std::filesystem::copy_file(NB_CORE_TEST_HELPER, elsewhere / "nbupdater");
+  std::wstring line = L"sleep 60000";
+  PROCESS_INFORMATION stranger{};
+  ASSERT_TRUE(CreateProcessW((elsewhere / "nbupdater").wstring().c_str(), line.data(), nullptr, nullptr,
+                             FALSE, 0, nullptr, nullptr, nullptr, &stranger));
+  started_.Adopt(stranger);
+  // Run from the stranger's folder: a name resolved from the current folder would find it.
+  const std::filesystem::path cwd = std::filesystem::current_path();
+  std::filesystem::current_path(elsewhere);
+  EXPECT_FALSE(TerminateProcessById(stranger.dwProcessId, L"nbupdater"));
+  ASSERT_TRUE(RegCreateWriteDword(NB_REG_KEY, L"ProcID_NBUpdater_Download", stranger.dwProcessId));
+  Signal_AbortDownload();
+  std::filesystem::current_path(cwd);
+  EXPECT_EQ(WaitForSingleObject(stranger.hProcess, 200), static_cast<DWORD>(WAIT_TIMEOUT));
+
+  // The installed updater is ours.
+  PROCESS_INFORMATION installed = Start(L"nbupdater");
+  EXPECT_TRUE(TerminateProcessById(installed.dwProcessId, L"nbupdater"));
+  DWORD code = 0;
+  EXPECT_TRUE(Ended(installed, &code));
+  std::error_code ignored;
+  std::filesystem::remove_all(elsewhere, ignored);
 }
 
 TEST_F(ProcessTerminationTest, SignalAbortDownloadStopsTheRecordedProcessesAndBroadcasts) {

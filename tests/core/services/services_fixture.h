@@ -16,7 +16,8 @@
 #include "platform/sys/device_paths.h"
 #include "platform/sys/device_root.h"
 #include "platform/sys/utf.h"
-#include "tests/support/device_root.h"
+#include "tests/support/reg_text.h"
+#include "tests/support/temp_folders.h"
 #include "tools/nbreg/reg_file.h"
 
 namespace nbtest {
@@ -24,14 +25,14 @@ namespace nbtest {
 class DeviceRootTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    root_ = nbsupport::MakeTestDeviceRoot("nb_core_services");
+    root_ = nbtest::MakeTestDeviceRoot("nb_core_services");
     SetCoreProfile(CoreProgram::Brevix);
     g_options.Debug = false;
   }
   void TearDown() override {
     SetCoreProfile(CoreProgram::Brevix);
     g_options.Debug = false;
-    nbsupport::RemoveTestDeviceRoot(root_);
+    nbtest::RemoveTestDeviceRoot(root_);
   }
 
   // Host path of a device path.
@@ -55,10 +56,10 @@ class DeviceRootTest : public ::testing::Test {
   }
 
   // Applies a .reg text to the store.
-  void ApplyReg(const std::string& text) const { nbsupport::ApplyRegText(text); }
+  void ApplyReg(const std::string& text) const { nbtest::ApplyRegText(text); }
 
   void ApplyRegFixture(const std::string& name) const {
-    nbsupport::ApplyRegFile(std::filesystem::path(NB_TEST_FIXTURES) / "core" / name);
+    nbtest::ApplyRegFile(std::filesystem::path(NB_TEST_FIXTURES) / "core" / name);
   }
 
   std::filesystem::path root_;

@@ -146,8 +146,18 @@ TEST_F(ViewSettingsTest, SaveWritesTheWordsAndDropsTheOldLastPath) {
   EXPECT_EQ(ReadOptionDword(L"AnimatedDelay", kKey).value_or(0), 750u);
   EXPECT_EQ(ReadOptionDword(L"BXViewSettings", kKey).value_or(0), 0x11D5000Au);
 
-  settings.SetEarthquakeMap(1);
-  EXPECT_EQ(ReadOptionDword(L"BXEarthquakeMapSelectedMap", kKey).value_or(0), 1u);
+  // Only three calibration records exist: a map that names none is stored as map 0, as the load
+  // reads it.
+  struct MapCase {
+    int map;
+    int stored;
+  };
+  for (const MapCase& c : {MapCase{1, 1}, MapCase{2, 2}, MapCase{3, 0}, MapCase{-1, 0}, MapCase{1000, 0}}) {
+    settings.SetEarthquakeMap(c.map);
+    EXPECT_EQ(settings.BXEarthquakeMapSelectedMap, c.stored) << c.map;
+    EXPECT_EQ(ReadOptionDword(L"BXEarthquakeMapSelectedMap", kKey).value_or(99), static_cast<DWORD>(c.stored))
+        << c.map;
+  }
 }
 
 TEST_F(ViewSettingsTest, SetAndGetCustomViewIndexes) {

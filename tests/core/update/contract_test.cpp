@@ -10,7 +10,7 @@
 
 namespace {
 
-class UpdaterContractTest : public updtest::UpdateTest {};
+class UpdaterContractTest : public nbtest::UpdateTest {};
 
 // The updater lives in the configured install folder and gets the switch, a blank and the
 // caller's own arguments.

@@ -7,19 +7,19 @@
 
 namespace {
 
-using updtest::Text;
-using updtest::Time;
-using updtest::UpdateTest;
+using nbtest::Text;
+using nbtest::Time;
+using nbtest::UpdateTest;
 
-using updtest::kNow;
-using updtest::Minutes;
+using nbtest::kNow;
+using nbtest::Minutes;
 
 const char kOnNetwork[] = "[HKEY_LOCAL_MACHINE\\System\\State\\Connections\\Network]\n\"Count\"=dword:1\n";
 
 struct NextCase {
   const char* name;
   std::string reg;
-  std::function<void(updtest::FakeLocations&)> data;
+  std::function<void(nbtest::FakeLocations&)> data;
   bool includeAll;
   std::string result;  // UTC
   bool due;
@@ -27,8 +27,8 @@ struct NextCase {
   int zoneMinutes = 0;
 };
 
-updtest::FakeLocation At(SYSTEMTIME next, bool active = true, bool loads = true) {
-  updtest::FakeLocation l;
+nbtest::FakeLocation At(SYSTEMTIME next, bool active = true, bool loads = true) {
+  nbtest::FakeLocation l;
   l.next = next;
   l.active = active;
   l.loads = loads;
@@ -49,34 +49,34 @@ TEST_F(NextUpdateTimeTest, Cases) {
   };
   const NextCase cases[] = {
       {"earliest active location", kOnNetwork,
-       [](updtest::FakeLocations& d) {
+       [](nbtest::FakeLocations& d) {
          d.locations = {At(Minutes(90)), At(Minutes(40)), At(Minutes(20), false)};
          d.earthquakes = Minutes(0);
        },
        true, "2009-07-14 12:40:00", false, false},
       {"earthquakes due first", kOnNetwork,
-       [](updtest::FakeLocations& d) {
+       [](nbtest::FakeLocations& d) {
          d.locations = {At(Minutes(90))};
          d.earthquakes = Minutes(-30);  // + 60 minutes
        },
        true, "2009-07-14 12:30:00", false, false},
       {"a location whose data does not load counts only with includeAll", kOnNetwork,
-       [](updtest::FakeLocations& d) {
+       [](nbtest::FakeLocations& d) {
          d.locations = {At(Minutes(90)), At(Minutes(40), true, false)};
          d.earthquakes = Minutes(100);
        },
        false, "2009-07-14 13:30:00", false, false},
       {"stamps before 2008 never decide", kOnNetwork,
-       [](updtest::FakeLocations& d) {
+       [](nbtest::FakeLocations& d) {
          d.locations = {At(Time(2007, 12, 31, 23, 0, 0)), At(Minutes(75))};
          d.earthquakes = Minutes(100);
        },
        true, "2009-07-14 13:15:00", false, false},
       {"no download ever is due now", kOnNetwork,
-       [](updtest::FakeLocations& d) { d.earthquakes = SYSTEMTIME{}; }, true, "2009-07-14 12:00:00", true,
+       [](nbtest::FakeLocations& d) { d.earthquakes = SYSTEMTIME{}; }, true, "2009-07-14 12:00:00", true,
        false},
       {"a past time is now and due", kOnNetwork,
-       [](updtest::FakeLocations& d) {
+       [](nbtest::FakeLocations& d) {
          d.locations = {At(Minutes(-200))};
          d.earthquakes = Minutes(100);
        },
@@ -85,16 +85,16 @@ TEST_F(NextUpdateTimeTest, Cases) {
        kOnNetwork +
            std::string(
                "[HKEY_CURRENT_USER\\Software\\QORV\\Nimbrel\\Update]\n\"ExpireEarthquakes\"=dword:0\n"),
-       [](updtest::FakeLocations&) {}, true, "5000-01-01 06:00:00", false, false},
+       [](nbtest::FakeLocations&) {}, true, "5000-01-01 06:00:00", false, false},
       {"home location only", kOnNetwork + homeOnly,
-       [](updtest::FakeLocations& d) {
+       [](nbtest::FakeLocations& d) {
          d.locations = {At(Minutes(20)), At(Minutes(70))};
          d.home = 1;
          d.earthquakes = Minutes(100);
        },
        true, "2009-07-14 13:10:00", false, false},
       {"home location that does not load", kOnNetwork + homeOnly,
-       [](updtest::FakeLocations& d) {
+       [](nbtest::FakeLocations& d) {
          d.locations = {At(Minutes(20)), At(Minutes(70), true, false)};
          d.home = 1;
          d.earthquakes = Minutes(100);
@@ -102,38 +102,38 @@ TEST_F(NextUpdateTimeTest, Cases) {
        true, "2009-07-14 14:40:00", false, false},
       {"scheduled ahead wins over every location",
        kOnNetwork + scheduledMode + schedule("2009/7/14 13:00:00"),
-       [](updtest::FakeLocations& d) { d.locations = {At(Minutes(-300))}; }, true, "2009-07-14 13:00:00",
+       [](nbtest::FakeLocations& d) { d.locations = {At(Minutes(-300))}; }, true, "2009-07-14 13:00:00",
        false, false},
       {"scheduled time in local time", kOnNetwork + scheduledMode + schedule("2009/7/14 15:00:00"),
-       [](updtest::FakeLocations&) {}, true, "2009-07-14 13:00:00", false, false, 120},
+       [](nbtest::FakeLocations&) {}, true, "2009-07-14 13:00:00", false, false, 120},
       {"scheduled time passed: due and scheduled",
        kOnNetwork + scheduledMode + schedule("2009/7/14 11:00:00"),
-       [](updtest::FakeLocations& d) {
+       [](nbtest::FakeLocations& d) {
          d.locations = {At(Minutes(60))};
          d.earthquakes = Minutes(100);
        },
        true, "2009-07-14 13:00:00", true, true},
       {"scheduled mode without a schedule text", kOnNetwork + scheduledMode,
-       [](updtest::FakeLocations& d) {
+       [](nbtest::FakeLocations& d) {
          d.locations = {At(Minutes(60))};
          d.earthquakes = Minutes(100);
        },
        true, "2009-07-14 13:00:00", true, true},
       // Local time is UTC+2; the Other window is 06:00-23:00 local.
       {"inside the window in local time", kOnNetwork,
-       [](updtest::FakeLocations& d) {
+       [](nbtest::FakeLocations& d) {
          d.locations = {At(Time(2009, 7, 14, 20, 30, 0))};
          d.earthquakes = Minutes(1000);
        },
        true, "2009-07-14 20:30:00", false, false, 120},
       {"before the window: moved to its start", kOnNetwork,
-       [](updtest::FakeLocations& d) {
+       [](nbtest::FakeLocations& d) {
          d.locations = {At(Time(2009, 7, 15, 2, 0, 0))};
          d.earthquakes = Minutes(1000);
        },
        true, "2009-07-15 04:00:00", false, false, 120},
       {"a later day is judged by its own window", kOnNetwork,
-       [](updtest::FakeLocations& d) {
+       [](nbtest::FakeLocations& d) {
          d.locations = {At(Time(2009, 7, 15, 8, 0, 0))};
          d.earthquakes = Minutes(3000);
        },
@@ -144,7 +144,7 @@ TEST_F(NextUpdateTimeTest, Cases) {
     plat::CloseRegistryStore();
     std::filesystem::remove(root_ / "registry.db");
     plat::SetTimeZoneForTesting(c.zoneMinutes);
-    data_ = updtest::FakeLocations{};
+    data_ = nbtest::FakeLocations{};
     c.data(data_);
     ApplyReg(c.reg);
     g_updateOptions.Load();

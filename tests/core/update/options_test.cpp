@@ -8,8 +8,8 @@
 
 namespace {
 
-using updtest::Time;
-using updtest::UpdateTest;
+using nbtest::Time;
+using nbtest::UpdateTest;
 
 std::string Tod(DWORD seconds) {
   char buffer[16];
@@ -240,7 +240,7 @@ TEST_F(UpdateOptionsTest, ActiveGroupFollowsTheConnection) {
     o.UpdateType = o.UpdateType | c.extraType;
     EXPECT_EQ(o.IsCellularGroupActive(), c.cellular);
     EXPECT_EQ(o.GetUpdateRate(), c.cellular ? 17u : 60u);
-    EXPECT_EQ(updtest::Text(o.GetStartUpdateTime()),
+    EXPECT_EQ(nbtest::Text(o.GetStartUpdateTime()),
               c.cellular ? "2009-07-14 07:00:00" : "2009-07-14 06:00:00");
   }
 }
@@ -273,9 +273,9 @@ TEST_F(UpdateOptionsTest, MoveIntoUpdateWindow) {
     o.Other.StartUpdate = static_cast<DWORD>(c.startHour) * 3600u;
     o.Other.EndUpdate = static_cast<DWORD>(c.endHour) * 3600u;
     SYSTEMTIME t = c.t;
-    SCOPED_TRACE(updtest::Text(t) + " in " + std::to_string(c.startHour) + "-" + std::to_string(c.endHour));
+    SCOPED_TRACE(nbtest::Text(t) + " in " + std::to_string(c.startHour) + "-" + std::to_string(c.endHour));
     EXPECT_EQ(o.MoveIntoUpdateWindow(&t), c.moved);
-    EXPECT_EQ(updtest::Text(t), c.result);
+    EXPECT_EQ(nbtest::Text(t), c.result);
   }
   // Without a time: now (12:00 local) against the window.
   o.Other.StartUpdate = 13u * 3600u;

@@ -10,21 +10,22 @@
 #include "core/registry_access.h"
 #include "core/updater_contract.h"
 #include "platform/ipc/ipc.h"
+#include "platform/testing/test_os.h"
 #include "update_fixture.h"
 
 namespace {
 
-using updtest::RegTime;
-using updtest::Time;
-using updtest::UpdateTest;
+using nbtest::RegTime;
+using nbtest::Time;
+using nbtest::UpdateTest;
 
-using updtest::kNow;
-using updtest::Minutes;
+using nbtest::kNow;
+using nbtest::Minutes;
 
 // A location list whose next update lies an hour ahead, and recent earthquakes: nothing is due
 // by the data.
-void NothingDue(updtest::FakeLocations& data) {
-  data.locations.assign(1, updtest::FakeLocation{});
+void NothingDue(nbtest::FakeLocations& data) {
+  data.locations.assign(1, nbtest::FakeLocation{});
   data.locations[0].next = Minutes(60);
   data.home = 0;  // the Cellular group updates the home location only
   data.earthquakes = Minutes(-10);
@@ -69,7 +70,7 @@ class PolicyTest : public UpdateTest {
 struct PolicyCase {
   const char* name;
   std::string reg;
-  std::function<void(updtest::FakeLocations&)> data;
+  std::function<void(nbtest::FakeLocations&)> data;
   std::function<void()> before;     // update state, clock, power, addresses
   std::vector<std::string> logs;    // lines that must be there
   std::vector<std::string> absent;  // lines that must not be there
@@ -103,12 +104,12 @@ TEST_F(PolicyTest, Steps) {
   auto clockAt = [](int h, int m, int s) {
     return [=] { plat::SetClockForTesting(Time(2009, 7, 14, h, m, s)); };
   };
-  auto due = [](updtest::FakeLocations& d) {
+  auto due = [](nbtest::FakeLocations& d) {
     NothingDue(d);
     d.locations[0].next = Minutes(-30);
   };
   // No earthquake download ever: due whatever the retry wait says.
-  auto never = [](updtest::FakeLocations& d) {
+  auto never = [](nbtest::FakeLocations& d) {
     NothingDue(d);
     d.earthquakes = SYSTEMTIME{};
   };
@@ -176,7 +177,7 @@ TEST_F(PolicyTest, Steps) {
       {"due data starts a download", quiet, due, [] {}, {}, {}, true, 1},
       {"newer data waiting is loaded instead",
        quiet,
-       [&](updtest::FakeLocations& d) {
+       [&](nbtest::FakeLocations& d) {
          due(d);
          d.locations[0].newer = true;
          d.locations[0].nextAfterLoad = Minutes(90);
@@ -402,7 +403,7 @@ TEST_F(PolicyTest, Steps) {
     mains.ACLineStatus = AC_LINE_ONLINE;
     plat::SetPowerStatusForTesting(mains);
     ResetUpdatePolicyForTest();
-    data_ = updtest::FakeLocations{};
+    data_ = nbtest::FakeLocations{};
     c.data(data_);
     ApplyReg(c.reg);
     g_updateOptions.Load();
@@ -415,9 +416,9 @@ TEST_F(PolicyTest, Steps) {
     for (const std::string& line : c.absent) EXPECT_FALSE(Has(log, line)) << "unexpected: " << line;
     EXPECT_EQ(Attempted(log), c.attempt);
     if (c.attempt) {
-      EXPECT_EQ(updtest::Text(g_LastUpdateAttempt), updtest::Text(now));
+      EXPECT_EQ(nbtest::Text(g_LastUpdateAttempt), nbtest::Text(now));
     } else if (MinutesBetween(&now, &attemptBefore) >= 0.0f) {
-      EXPECT_EQ(updtest::Text(g_LastUpdateAttempt), updtest::Text(attemptBefore))
+      EXPECT_EQ(nbtest::Text(g_LastUpdateAttempt), nbtest::Text(attemptBefore))
           << "recorded only for an attempt";
     }
     EXPECT_EQ(g_updateTryCounter, c.counterAfter);
@@ -451,7 +452,7 @@ TEST_F(PolicyTest, ClockSetBackCountsTheWaitFromNow) {
   g_updatePolicyChecked = true;
   g_LastUpdateAttempt = Minutes(60);
   EXPECT_FALSE(Attempted(Run()));
-  EXPECT_EQ(updtest::Text(g_LastUpdateAttempt), updtest::Text(Minutes(-5)));
+  EXPECT_EQ(nbtest::Text(g_LastUpdateAttempt), nbtest::Text(Minutes(-5)));
   plat::SetClockForTesting(Minutes(1));
   EXPECT_TRUE(Attempted(Run()));
 }
@@ -506,11 +507,23 @@ TEST_F(DownloadTest, MissingUpdaterNeitherMarksRunningNorBroadcasts) {
   NothingDue(data_);
   data_.earthquakes = SYSTEMTIME{};
   EXPECT_TRUE(Attempted(Run()));
-  EXPECT_EQ(updtest::Text(g_LastUpdateAttempt), updtest::Text(kNow));
+  EXPECT_EQ(nbtest::Text(g_LastUpdateAttempt), nbtest::Text(kNow));
   plat::SetClockForTesting(Minutes(1));
   const std::vector<std::string> next = Run();
   EXPECT_FALSE(Has(next, "There Is An Update Process Running"));
   EXPECT_TRUE(Has(next, "Need to update, but tried too recently (tried 1.0 minutes ago)"));
+
+  // Each retry after the wait finds the updater still missing: logged every time, but the box
+  // came once in this run.
+  for (int minute = 10; minute <= 30; minute += 10) {
+    plat::SetClockForTesting(Minutes(minute));
+    const std::vector<std::string> retry = Run();
+    EXPECT_TRUE(Attempted(retry)) << minute;
+    EXPECT_TRUE(
+        Has(retry, "LaunchApplication \"\\program files\\qorv\\nimbrel\\nbupdater.exe\" - file missing"))
+        << minute;
+  }
+  EXPECT_EQ(boxes_, 1);
   DestroyWindow(listener);
 }
 
@@ -555,12 +568,12 @@ class AbortTest : public PolicyTest {
   // A stand-in updater that runs like a download for a minute; returns its process.
   PROCESS_INFORMATION StartHangingUpdater() {
     InstallFakeUpdater();
-    setenv("NB_FAKE_UPDATER_HOLD_MS", "60000", 1);
+    plat::test_os::SetEnv("NB_FAKE_UPDATER_HOLD_MS", "60000");
     PROCESS_INFORMATION pi{};
     std::wstring line = NB_SW_AUTOMATICDOWNLOAD;
     EXPECT_TRUE(CreateProcessW(GetUpdaterPath().c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr,
                                nullptr, nullptr, &pi));
-    unsetenv("NB_FAKE_UPDATER_HOLD_MS");
+    plat::test_os::UnsetEnv("NB_FAKE_UPDATER_HOLD_MS");
     for (int i = 0; i < 3000 && ReadOptionDword(NB_PROCID_UPDATER_DOWNLOAD) != pi.dwProcessId; ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(ReadOptionDword(NB_PROCID_UPDATER_DOWNLOAD), pi.dwProcessId);

@@ -9,14 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/device_root.h"
+#include "tests/support/reg_text.h"
 
-namespace updtest {
-
-// Applies the body of a .reg text (sections and values) to the registry store.
-inline void ApplyRegText(const std::string& body) {
-  nbsupport::ApplyRegText("Windows Registry Editor Version 5.00\n\n" + body);
-}
+namespace nbtest {
 
 // The lines of a UTF-16LE log file, each without its thread ids and time stamp.
 inline std::vector<std::string> ReadLogLines(const std::filesystem::path& path) {
@@ -38,4 +33,7 @@ inline std::vector<std::string> ReadLogLines(const std::filesystem::path& path) 
   return lines;
 }
 
-}  // namespace updtest
+}  // namespace nbtest
+
+// The suite's older namespace name, kept while tests written against it land.
+namespace updtest = nbtest;

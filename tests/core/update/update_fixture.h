@@ -3,7 +3,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
@@ -25,13 +24,15 @@
 #include "platform/sys/device_state.h"
 #include "platform/sys/system_time.h"
 #include "platform/sys/utf.h"
+#include "platform/testing/test_os.h"
 #include "tests/core/update/test_support.h"
 #include "tests/support/system_time.h"
+#include "tests/support/temp_folders.h"
 
-namespace updtest {
+namespace nbtest {
 
 inline SYSTEMTIME Time(int y, int mo, int d, int h = 0, int mi = 0, int s = 0) {
-  return nbsupport::MakeSystemTime(y, mo, d, h, mi, s);
+  return nbtest::MakeSystemTime(y, mo, d, h, mi, s);
 }
 
 inline std::string Text(const SYSTEMTIME& t) {
@@ -99,8 +100,8 @@ class FakeLocations : public CUpdateDataSource {
 class UpdateTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    root_ = nbsupport::MakeTestDeviceRoot("nb_core_update");
-    setenv("NIMBREL_ROOT", root_.c_str(), 1);  // for the programs the tests start
+    root_ = nbtest::MakeTestDeviceRoot("nb_core_update");
+    plat::test_os::SetEnv("NIMBREL_ROOT", root_.c_str());  // for the programs the tests start
     SetCoreProfile(CoreProgram::Brevix);
     g_options.Debug = true;
     g_debugLog.SetPath(L"\\");
@@ -123,13 +124,13 @@ class UpdateTest : public ::testing::Test {
     plat::ResetTimeZoneForTesting();
     plat::ResetDeviceStateForTesting();
     ResetUpdatePolicyForTest();
-    nbsupport::RemoveTestDeviceRoot(root_);
+    nbtest::RemoveTestDeviceRoot(root_);
   }
 
-  void ApplyReg(const std::string& body) const { ApplyRegText(body); }
+  void ApplyReg(const std::string& body) const { ApplyRegBody(body); }
 
   void ApplyRegFixture(const std::string& name) const {
-    nbsupport::ApplyRegFile(std::filesystem::path(NB_TEST_FIXTURES) / "update" / name);
+    nbtest::ApplyRegFile(std::filesystem::path(NB_TEST_FIXTURES) / "update" / name);
   }
 
   // The log lines written so far (their text after the time stamp), and a fresh start.
@@ -166,4 +167,4 @@ class UpdateTest : public ::testing::Test {
   std::filesystem::path root_;
 };
 
-}  // namespace updtest
+}  // namespace nbtest

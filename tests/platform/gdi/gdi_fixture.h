@@ -13,7 +13,7 @@
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/gdi_internal.h"
 
-namespace gditest {
+namespace nbtest {
 
 // A memory DC holding a bitmap of the given size and depth (0: compatible bitmap; 24, 32: DIB
 // sections, negative for bottom-up), filled with `fill`.
@@ -136,7 +136,10 @@ inline HFONT MakeFont(LONG height, LONG weight = FW_NORMAL, const wchar_t* face 
   return CreateFontIndirectW(&lf);
 }
 
-}  // namespace gditest
+}  // namespace nbtest
+
+// The suite's older namespace name, kept while tests written against it land.
+namespace gditest = nbtest;
 
 inline bool operator==(const RECT& a, const RECT& b) {
   return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;

@@ -3,7 +3,7 @@
 
 #include "gdi_fixture.h"
 
-using gditest::Canvas;
+using nbtest::Canvas;
 
 namespace {
 
@@ -26,7 +26,7 @@ TEST(GdiObjects, SelectObjectReturnsThePreviousObjectOfEachKind) {
 
   HPEN pen = CreatePen(PS_SOLID, 2, RGB(1, 2, 3));
   HBRUSH brush = CreateSolidBrush(RGB(4, 5, 6));
-  HFONT font = gditest::MakeFont(-12);
+  HFONT font = nbtest::MakeFont(-12);
   HBITMAP bitmap = CreateCompatibleBitmap(dc, 8, 8);
   EXPECT_EQ(SelectObject(dc, pen), GetStockObject(BLACK_PEN));
   EXPECT_EQ(SelectObject(dc, brush), GetStockObject(WHITE_BRUSH));

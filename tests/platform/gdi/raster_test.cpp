@@ -1,7 +1,7 @@
 // Fills, raster operations, stretching, colour keys, alpha, gradients, pixels and clipping.
 #include "gdi_fixture.h"
 
-using gditest::Canvas;
+using nbtest::Canvas;
 
 namespace {
 

@@ -6,9 +6,9 @@
 
 #include "gdi_fixture.h"
 
-using gditest::Canvas;
-using gditest::MakeFont;
-using gditest::Selected;
+using nbtest::Canvas;
+using nbtest::MakeFont;
+using nbtest::Selected;
 
 namespace {
 

@@ -1,8 +1,8 @@
 // Lines and shapes: pixel inclusion rules, exact colours, pens and brushes.
 #include "gdi_fixture.h"
 
-using gditest::Canvas;
-using gditest::Selected;
+using nbtest::Canvas;
+using nbtest::Selected;
 
 namespace {
 

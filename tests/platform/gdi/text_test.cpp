@@ -3,13 +3,13 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <random>
 
 #include "gdi_fixture.h"
+#include "tests/support/temp_folders.h"
 
-using gditest::Canvas;
-using gditest::MakeFont;
-using gditest::Selected;
+using nbtest::Canvas;
+using nbtest::MakeFont;
+using nbtest::Selected;
 
 namespace {
 
@@ -441,9 +441,7 @@ std::filesystem::path MakeRenamedFont(const std::filesystem::path& dir, const st
 }
 
 TEST(GdiFonts, AddedFontFileMatchesByItsFamilyUntilRemoved) {
-  std::filesystem::path dir =
-      std::filesystem::temp_directory_path() / ("nb_gdi_font_" + std::to_string(std::random_device{}()));
-  std::filesystem::create_directories(dir);
+  const std::filesystem::path dir = nbtest::MakeTempFolder("gdi_font");
   std::filesystem::path file = MakeRenamedFont(dir, "Nimbrel Skin Face");
   ASSERT_FALSE(file.empty());
   std::wstring wpath = file.wstring();

@@ -7,7 +7,7 @@
 #include "platform/res/res.h"
 #include "tests/platform/imaging/image_test_util.h"
 
-using namespace imgtest;
+using namespace nbtest;
 using plat::DecodedImage;
 using plat::DecodeImage;
 using plat::DecodeResult;

@@ -7,15 +7,15 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "platform/gdi/gdi.h"
 #include "platform/sys/device_root.h"
 #include "tests/platform/gdi/gdi_fixture.h"
+#include "tests/support/temp_folders.h"
 
-namespace imgtest {
+namespace nbtest {
 
 inline std::filesystem::path Fixture(const std::string& name) {
   return std::filesystem::path(NB_TEST_FIXTURES) / "images" / name;
@@ -40,35 +40,24 @@ inline std::uint32_t PatternRgb(int x, int y) {
 }
 inline std::uint32_t PatternAlpha(int x) { return x == 7 ? 0u : x == 6 ? 128u : 255u; }
 
-// A device root of its own for each test.
-class TempDeviceRoot {
+// A device root of its own for each test, and fixtures copied into it.
+class TempDeviceRoot : public TestDeviceRoot {
  public:
-  TempDeviceRoot() {
-    std::random_device rd;
-    path_ =
-        std::filesystem::temp_directory_path() / ("nb-img-" + std::to_string(rd()) + std::to_string(rd()));
-    std::filesystem::create_directories(path_);
-    plat::SetDeviceRoot(path_);
-  }
-  ~TempDeviceRoot() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  const std::filesystem::path& path() const { return path_; }
+  TempDeviceRoot() : TestDeviceRoot("img") {}
   // Copies a fixture to a device folder; returns its device path.
   std::wstring Put(const std::string& fixture, const std::wstring& deviceFolder = L"\\pics") {
-    const auto folder = path_ / std::filesystem::path(deviceFolder.substr(1));
+    const auto folder = path() / std::filesystem::path(deviceFolder.substr(1));
     std::filesystem::create_directories(folder);
     std::filesystem::copy_file(Fixture(fixture), folder / fixture,
                                std::filesystem::copy_options::overwrite_existing);
     return deviceFolder + L"\\" + std::wstring(fixture.begin(), fixture.end());
   }
-
- private:
-  std::filesystem::path path_;
 };
 
 // 0xRRGGBB as a COLORREF.
 inline COLORREF Ref(std::uint32_t rgb) { return RGB(rgb >> 16, (rgb >> 8) & 0xFF, rgb & 0xFF); }
 
-}  // namespace imgtest
+}  // namespace nbtest
+
+// The suite's older namespace name, kept while tests written against it land.
+namespace imgtest = nbtest;

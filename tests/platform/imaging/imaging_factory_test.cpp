@@ -5,7 +5,7 @@
 #include "platform/imaging/imaging.h"
 #include "tests/platform/imaging/image_test_util.h"
 
-using namespace imgtest;
+using namespace nbtest;
 
 namespace {
 
@@ -186,7 +186,7 @@ TEST_F(ImagingFactoryTest, FailuresReturnErrorsAndNoObject) {
 TEST_F(ImagingFactoryTest, DrawBlendsIntoTheRectangle) {
   ComRef<IImage> image;
   ASSERT_EQ(factory->CreateImageFromFile(root.Put("rgba.png").c_str(), image.out()), S_OK);
-  gditest::Canvas canvas(20, 20, Ref(0xFFFFFF));
+  nbtest::Canvas canvas(20, 20, Ref(0xFFFFFF));
   ASSERT_NE(canvas.dc(), nullptr);
   const RECT at{2, 3, 10, 9};
   ASSERT_EQ(image->Draw(canvas.dc(), &at, nullptr), S_OK);

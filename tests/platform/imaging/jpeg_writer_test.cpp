@@ -8,7 +8,7 @@
 #include "platform/imaging/imaging.h"
 #include "tests/platform/imaging/image_test_util.h"
 
-using namespace imgtest;
+using namespace nbtest;
 
 namespace {
 

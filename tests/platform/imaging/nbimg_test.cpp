@@ -5,7 +5,7 @@
 #include "platform/res/res.h"
 #include "tests/platform/imaging/image_test_util.h"
 
-using namespace imgtest;
+using namespace nbtest;
 
 namespace {
 
@@ -205,7 +205,7 @@ TEST_F(NbimgTest, FloodFillStopsAtOtherColours) {
 }
 
 TEST_F(NbimgTest, BltDrawsUnscaledAtThePoint) {
-  gditest::Canvas canvas(12, 10, Ref(0x808080));
+  nbtest::Canvas canvas(12, 10, Ref(0x808080));
   ASSERT_NE(canvas.dc(), nullptr);
   ASSERT_EQ(pattern.Blt(canvas.dc(), 3, 2), 1);
   EXPECT_EQ(canvas.At(3, 2), Ref(0xFF0000u));
@@ -222,7 +222,7 @@ TEST_F(NbimgTest, BltDrawsUnscaledAtThePoint) {
 }
 
 TEST_F(NbimgTest, BltHonoursOriginClipAndSurfaceDepth) {
-  gditest::Canvas canvas(12, 10, Ref(0x808080), 24);  // a 24-bit DIB section
+  nbtest::Canvas canvas(12, 10, Ref(0x808080), 24);  // a 24-bit DIB section
   ASSERT_NE(canvas.dc(), nullptr);
   SetViewportOrgEx(canvas.dc(), 2, 1, nullptr);
   IntersectClipRect(canvas.dc(), 0, 0, 3, 3);  // logical, so device (2, 1) to (5, 4)

@@ -1,16 +1,13 @@
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <unistd.h>
-
 #include <cstring>
 
 #include "ipc_test_support.h"
 #include "platform/ipc/ipc_internal.h"
 #include "platform/sys/utf.h"
+#include "platform/testing/test_os.h"
 
 namespace {
 
-using ipctest::RuntimeDirTest;
+using nbtest::RuntimeDirTest;
 
 class CrossProcessTest : public RuntimeDirTest {};
 
@@ -197,17 +194,11 @@ TEST_F(CrossProcessTest, GarbageOnTheSocketIsDroppedAndDeliveryGoesOn) {
   HWND a = StartWindow("Brevix", "Brevix", "a");
   ASSERT_NE(a, nullptr);
   std::string path = (dir_ / ("p" + std::to_string(children_[0].dwProcessId) + ".sock")).string();
-  int s = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_un addr{};
-  addr.sun_family = AF_UNIX;
-  std::strncpy(addr.sun_path, path.c_str(), sizeof addr.sun_path - 1);
-  ASSERT_EQ(::connect(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
   // A right magic with an absurd data length, then nothing.
   const unsigned char junk[64] = {'N',  'B', 'M', '1', 2, 0, 0, 0, 0xFF, 0xFF, 0, 0, 0,    0,    0,    0,
                                   0x4A, 0,   0,   0,   0, 0, 0, 0, 0,    0,    0, 0, 0,    0,    0,    0,
                                   0,    0,   0,   0,   0, 0, 0, 0, 0,    0,    0, 0, 0xFE, 0xFF, 0xFF, 0x7F};
-  ASSERT_EQ(::send(s, junk, sizeof junk, MSG_NOSIGNAL), static_cast<ssize_t>(sizeof junk));
-  ::close(s);
+  ASSERT_TRUE(plat::test_os::SendToUnixSocket(path, junk, sizeof junk));
   ASSERT_TRUE(PostMessageW(a, WM_USER + 5, 1, 2));
   EXPECT_EQ(WaitForLine(Log("a"), "user"), "user 5 1 2");
 }
@@ -236,7 +227,7 @@ TEST_F(CrossProcessTest, MessagesFromAnotherUserAreDropped) {
     }
     return false;
   };
-  plat::ipc::SetAcceptedPeerUidForTest(static_cast<long>(::geteuid()) + 1);
+  plat::ipc::SetAcceptedPeerUidForTest(plat::test_os::EffectiveUserId() + 1);
   testing::internal::CaptureStderr();
   EXPECT_FALSE(broadcastAndLook(std::chrono::milliseconds(1000)));
   std::string logged = testing::internal::GetCapturedStderr();

@@ -5,12 +5,12 @@
 //   ipc_helper args <log> ...                 logs its arguments
 //   ipc_helper exit <code>                    exits with that code
 //   ipc_helper sleep                          sleeps for a minute
-#include <unistd.h>
-
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 
 #include "platform/ipc/ipc.h"
 #include "platform/sys/utf.h"
@@ -115,7 +115,7 @@ int main(int argc, char** argv) {
   }
   if (mode == "exit" && argc == 3) return std::atoi(argv[2]);
   if (mode == "sleep") {
-    ::sleep(60);
+    std::this_thread::sleep_for(std::chrono::seconds(60));
     return 0;
   }
   return 2;

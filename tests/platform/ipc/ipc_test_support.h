@@ -2,7 +2,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <chrono>
 #include <filesystem>
@@ -13,40 +12,26 @@
 
 #include "platform/ipc/ipc.h"
 #include "platform/sys/device_root.h"
+#include "tests/support/child_processes.h"
+#include "tests/support/temp_folders.h"
 
-namespace ipctest {
+namespace nbtest {
 
 class RuntimeDirTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/nbipc-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-    setenv("NIMBREL_RUNTIME_DIR", pattern, 1);
+    dir_ = UseFreshRuntimeDir("ipc");
     std::filesystem::create_directories(dir_ / "device");
     plat::SetDeviceRoot(dir_ / "device");  // never the user's own
   }
   void TearDown() override {
-    for (auto& pi : children_) {
-      TerminateProcess(pi.hProcess, 1);
-      WaitForSingleObject(pi.hProcess, 5000);
-      CloseHandle(pi.hProcess);
-      CloseHandle(pi.hThread);
-    }
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
+    children_.EndAll();
+    RemoveFolder(dir_);
   }
   std::filesystem::path Log(const std::string& name) const { return dir_ / (name + ".log"); }
 
   // Starts the helper with the argument line; the process is ended after the test.
-  PROCESS_INFORMATION Start(const std::wstring& arguments) {
-    PROCESS_INFORMATION pi{};
-    std::wstring line = arguments;
-    EXPECT_TRUE(CreateProcessW(IpcHelper().c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                               nullptr, &pi));
-    if (pi.hProcess) children_.push_back(pi);
-    return pi;
-  }
+  PROCESS_INFORMATION Start(const std::wstring& arguments) { return children_.Start(IpcHelper(), arguments); }
   // A helper window; returns its handle once it is listed.
   HWND StartWindow(const std::string& cls, const std::string& title, const std::string& log) {
     Start(L"window " + Wide(cls) + L" \"" + Wide(title) + L"\" " + Wide(Log(log).string()));
@@ -76,7 +61,10 @@ class RuntimeDirTest : public ::testing::Test {
   }
 
   std::filesystem::path dir_;
-  std::vector<PROCESS_INFORMATION> children_;
+  ChildProcesses children_;
 };
 
-}  // namespace ipctest
+}  // namespace nbtest
+
+// The suite's older namespace name, kept while tests written against it land.
+namespace ipctest = nbtest;

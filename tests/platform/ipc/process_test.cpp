@@ -1,17 +1,16 @@
 #include "platform/ipc/process.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <unistd.h>
 
 #include <filesystem>
 
 #include "ipc_test_support.h"
 #include "platform/sys/device_root.h"
+#include "platform/testing/test_os.h"
 
 namespace {
 
-using ipctest::RuntimeDirTest;
+using nbtest::RuntimeDirTest;
 
 TEST(Arguments, SplitAtBlanksWithQuotes) {
   struct Case {
@@ -32,6 +31,14 @@ TEST(Arguments, SplitAtBlanksWithQuotes) {
 
   const char* argv[] = {"brevix", "0", "\\skins\\My Skin.nbx"};
   EXPECT_EQ(plat::JoinArguments(3, argv), L"0 \\skins\\My Skin.nbx");
+}
+
+TEST(Arguments, QuotedArgumentSplitsBackWhole) {
+  for (const wchar_t* text : {L"\\program files\\qorv\\nimbrel\\bmp", L"", L"a \"b\" \"", L"\"\"", L"x\ty  z",
+                              L"\\folder\\\" /clear \""}) {
+    const std::wstring line = L"/installiconsquietly " + plat::QuoteArgument(text);
+    EXPECT_EQ(plat::SplitArguments(line), (std::vector<std::wstring>{L"/installiconsquietly", text})) << text;
+  }
 }
 
 class Processes : public RuntimeDirTest {
@@ -108,7 +115,23 @@ TEST_F(Processes, OpenProcessRefusesWhatIsNotOurs) {
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
   EXPECT_EQ(plat::OpenProcessForProgram(PROCESS_TERMINATE, pi.dwProcessId, L"nbupdater.exe"), nullptr);
 
-  // Named as the program it is: allowed, and terminated with the code asked for.
+  // Only an installed file vouches for a process: the running program's own name, its host path
+  // and a device path without a file are no proof.
+  const std::filesystem::path host = IPC_HELPER;
+  for (const std::wstring& program : {std::wstring(L"ipc_helper"), std::wstring(L"ipc_helper.exe"),
+                                      host.wstring(), std::wstring(L"\\somewhere\\ipc_helper.exe")}) {
+    EXPECT_EQ(plat::OpenProcessForProgram(PROCESS_TERMINATE, pi.dwProcessId, program), nullptr) << program;
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED)) << program;
+  }
+  // The same name installed as another file is not this program either.
+  std::filesystem::create_directories(dir_ / "device" / "other");
+  std::filesystem::copy_file(IPC_HELPER, dir_ / "device" / "other" / "ipc_helper");
+  EXPECT_EQ(plat::OpenProcessForProgram(PROCESS_TERMINATE, pi.dwProcessId, L"\\other\\ipc_helper.exe"),
+            nullptr);
+
+  // Installed as the file it runs (a link to it): allowed, and terminated with the code asked for.
+  std::filesystem::create_directories(dir_ / "device" / "somewhere");
+  std::filesystem::create_symlink(host, dir_ / "device" / "somewhere" / "ipc_helper.exe");
   HANDLE h = plat::OpenProcessForProgram(PROCESS_TERMINATE, pi.dwProcessId, L"\\somewhere\\ipc_helper.exe");
   ASSERT_NE(h, nullptr);
   EXPECT_TRUE(TerminateProcess(h, 999));
@@ -161,14 +184,14 @@ TEST_F(Processes, ShellOpenHandsOneArgumentToTheLauncher) {
   plat::SetShellOpenLauncher(nullptr);
 
   // The real launcher, pointed at our helper: started with the target as its only argument.
-  setenv("NIMBREL_OPEN_COMMAND", IPC_HELPER, 1);
+  plat::test_os::SetEnv("NIMBREL_OPEN_COMMAND", IPC_HELPER);
   info.lpFile = L"sleep";
   EXPECT_TRUE(ShellExecuteExW(&info));
   ASSERT_NE(info.hProcess, nullptr);
   EXPECT_EQ(WaitForSingleObject(info.hProcess, 100), WAIT_TIMEOUT);  // it sleeps: argv[1] was "sleep"
   TerminateProcess(info.hProcess, 0);
   CloseHandle(info.hProcess);
-  unsetenv("NIMBREL_OPEN_COMMAND");
+  plat::test_os::UnsetEnv("NIMBREL_OPEN_COMMAND");
 }
 
 }  // namespace

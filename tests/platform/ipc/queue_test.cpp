@@ -181,7 +181,7 @@ struct WindowThread {
 };
 
 // Its windows are listed like any top-level window: in a folder of the test's own.
-class CrossThread : public ipctest::RuntimeDirTest {
+class CrossThread : public nbtest::RuntimeDirTest {
  protected:
   static void SetUpTestSuite() {
     WNDCLASSW wc{};

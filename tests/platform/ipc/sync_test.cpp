@@ -1,15 +1,17 @@
 #include "platform/ipc/sync.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "ipc_test_support.h"
 #include "platform/ipc/ipc_internal.h"
 #include "platform/ipc/thread.h"
+#include "platform/testing/test_os.h"
 
 namespace {
 
@@ -110,7 +112,7 @@ TEST(Mutexes, ReentrantForTheOwnerExclusiveForOthers) {
   CloseHandle(m);
 }
 
-class NamedEvents : public ipctest::RuntimeDirTest {};
+class NamedEvents : public nbtest::RuntimeDirTest {};
 
 TEST_F(NamedEvents, SecondCreateInTheProcessSharesTheObject) {
   HANDLE first = CreateEventW(nullptr, TRUE, FALSE, L"NBUpdater");
@@ -133,6 +135,36 @@ TEST_F(NamedEvents, SecondCreateInTheProcessSharesTheObject) {
   EXPECT_EQ(GetLastError(), 0u);
   EXPECT_EQ(OpenEventW(EVENT_ALL_ACCESS, FALSE, L"a/../b\\c d"), nullptr);
   CloseHandle(odd);
+}
+
+TEST_F(NamedEvents, AMarkerThatCannotBeTakenFailsTheCreation) {
+  // A second copy of a program must never start because its marker went unseen: a creation
+  // without the cross-process marker fails, which its callers read as "already running".
+  const std::filesystem::path folder = dir_;
+  const std::filesystem::path notAFolder = folder / "plain-file";
+  std::ofstream(notAFolder) << "x";
+  std::filesystem::create_directory(folder / "event-NBWAKE%20Network.lock");
+  struct Case {
+    const char* what;
+    std::filesystem::path runtime;
+    const wchar_t* name;
+  };
+  const Case cases[] = {
+      {"runtime folder refused", notAFolder, L"NBUpdater"},
+      {"marker file not creatable", folder, L"NBWAKE Network"},
+  };
+  for (const Case& c : cases) {
+    plat::test_os::SetEnv("NIMBREL_RUNTIME_DIR", c.runtime.c_str());
+    SetLastError(0);
+    EXPECT_EQ(CreateEventW(nullptr, TRUE, TRUE, c.name), nullptr) << c.what;
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED)) << c.what;
+    // Nothing of the failed attempt is left in the process to be found later.
+    EXPECT_EQ(OpenEventW(EVENT_ALL_ACCESS, FALSE, c.name), nullptr) << c.what;
+  }
+  plat::test_os::SetEnv("NIMBREL_RUNTIME_DIR", folder.c_str());
+  HANDLE fine = CreateEventW(nullptr, TRUE, TRUE, L"NBUpdater");
+  EXPECT_NE(fine, nullptr) << "a usable folder makes the event";
+  CloseHandle(fine);
 }
 
 DWORD ReturnParameter(LPVOID p) { return static_cast<DWORD>(reinterpret_cast<std::uintptr_t>(p)); }
@@ -213,17 +245,17 @@ TEST(Threads, BelowNormalPriorityLowersTheThreadsNiceValue) {
       nullptr, 0,
       [](LPVOID) -> DWORD {
         WaitForSingleObject(go, 10000);
-        niceSeen = getpriority(PRIO_PROCESS, static_cast<id_t>(GetCurrentThreadId()));
+        niceSeen = plat::test_os::NiceValue(GetCurrentThreadId());
         return 0;
       },
       nullptr, 0, nullptr);
-  int before = getpriority(PRIO_PROCESS, 0);
+  int before = plat::test_os::NiceValue(0);
   EXPECT_TRUE(SetThreadPriority(t, THREAD_PRIORITY_BELOW_NORMAL));
   EXPECT_EQ(GetThreadPriority(t), THREAD_PRIORITY_BELOW_NORMAL);
   SetEvent(go);
   WaitForSingleObject(t, 10000);
   EXPECT_GE(niceSeen.load(), std::min(before + 5, 19));
-  EXPECT_EQ(getpriority(PRIO_PROCESS, 0), before);  // the process itself is untouched
+  EXPECT_EQ(plat::test_os::NiceValue(0), before);  // the process itself is untouched
   EXPECT_FALSE(SetThreadPriority(t, 7));
   CloseHandle(t);
   CloseHandle(go);

@@ -55,7 +55,7 @@ LRESULT CALLBACK SubclassProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
   return CallWindowProcW(g_original, hwnd, message, wParam, lParam);
 }
 
-class Windows : public ipctest::RuntimeDirTest {
+class Windows : public nbtest::RuntimeDirTest {
  protected:
   void SetUp() override {
     RuntimeDirTest::SetUp();

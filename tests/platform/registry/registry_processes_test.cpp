@@ -1,30 +1,20 @@
 // Several processes on one store. The children are forked: each opens its own connection.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "platform/registry/registry.h"
-#include "tests/platform/registry/temp_root.h"
+#include "platform/testing/test_os.h"
+#include "tests/support/registry_root_test.h"
 
 namespace {
 
 using nbtest::RegistryRootTest;
 
-// Runs body in a child process; the child's exit status is body's result.
-pid_t Spawn(int (*body)(int), int arg) {
-  const pid_t pid = fork();
-  if (pid == 0) _exit(body(arg));
-  return pid;
-}
-
-int ExitStatus(pid_t pid) {
-  int status = 0;
-  if (waitpid(pid, &status, 0) != pid) return -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
+using plat::test_os::SpawnChild;
+using plat::test_os::WaitForChild;
 
 constexpr int kWriters = 4;
 constexpr int kValuesEach = 2000;
@@ -54,9 +44,9 @@ int WriteValues(int writer) {
 
 TEST_F(RegistryRootTest, FourProcessesWritingAtOnceLoseNothing) {
   // The store does not exist yet: the children also race to create it.
-  std::vector<pid_t> children;
-  for (int w = 0; w < kWriters; ++w) children.push_back(Spawn(WriteValues, w));
-  for (pid_t pid : children) EXPECT_EQ(ExitStatus(pid), 0);
+  std::vector<long> children;
+  for (int w = 0; w < kWriters; ++w) children.push_back(SpawnChild(WriteValues, w));
+  for (long pid : children) EXPECT_EQ(WaitForChild(pid), 0);
 
   HKEY key = nullptr;
   ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, L"Stress\\Shared", 0, KEY_READ, &key), ERROR_SUCCESS);
@@ -107,7 +97,7 @@ TEST_F(RegistryRootTest, AKeyDeletedByAnotherProcess) {
   ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, L"Shared\\Key", 0, KEY_READ, &reopened), ERROR_SUCCESS);
   RegCloseKey(reopened);
 
-  ASSERT_EQ(ExitStatus(Spawn(DeleteAndRemake, 0)), 0);
+  ASSERT_EQ(WaitForChild(SpawnChild(DeleteAndRemake, 0)), 0);
 
   DWORD value = 0, size = sizeof value;
   EXPECT_EQ(RegQueryValueExW(key, L"v", nullptr, nullptr, reinterpret_cast<BYTE*>(&value), &size),
@@ -151,7 +141,7 @@ int WriteCacheValues(int value) {
 int DieWhileWriting(int value) {
   plat::RegistryTransaction transaction;
   if (WriteCacheValues(value) != 0) return 1;
-  _exit(0);
+  std::_Exit(0);  // no destructors: the transaction is never ended
 }
 
 TEST_F(RegistryRootTest, ReadsSeeEveryWriteOfOtherProcesses) {
@@ -169,16 +159,16 @@ TEST_F(RegistryRootTest, ReadsSeeEveryWriteOfOtherProcesses) {
     EXPECT_EQ(rc, ERROR_FILE_NOT_FOUND);
   }
 
-  ASSERT_EQ(ExitStatus(Spawn(WriteCacheValues, 2)), 0);
+  ASSERT_EQ(WaitForChild(SpawnChild(WriteCacheValues, 2)), 0);
   EXPECT_EQ(ReadDword(L"v", &rc), 2u);
   EXPECT_EQ(ReadDword(L"late", &rc), 2u);
   EXPECT_EQ(rc, ERROR_SUCCESS);
 
-  ASSERT_EQ(ExitStatus(Spawn(DieWhileWriting, 3)), 0);
+  ASSERT_EQ(WaitForChild(SpawnChild(DieWhileWriting, 3)), 0);
   for (int i = 0; i < 2; ++i) EXPECT_EQ(ReadDword(L"v", &rc), 2u);
-  ASSERT_EQ(ExitStatus(Spawn(WriteCacheValues, 4)), 0);
+  ASSERT_EQ(WaitForChild(SpawnChild(WriteCacheValues, 4)), 0);
   for (int i = 0; i < 2; ++i) EXPECT_EQ(ReadDword(L"v", &rc), 4u);
-  ASSERT_EQ(ExitStatus(Spawn(WriteCacheValues, 5)), 0);
+  ASSERT_EQ(WaitForChild(SpawnChild(WriteCacheValues, 5)), 0);
   EXPECT_EQ(ReadDword(L"v", &rc), 5u);
 }
 

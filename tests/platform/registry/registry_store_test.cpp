@@ -2,12 +2,15 @@
 
 #include <atomic>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/registry/registry.h"
-#include "tests/platform/registry/temp_root.h"
+#include "platform/sys/device_root.h"
+#include "tests/platform/registry/raw_store.h"
+#include "tests/support/registry_root_test.h"
 
 namespace {
 
@@ -366,10 +369,149 @@ TEST_F(RegistryRootTest, DeleteKeyRemovesTheTreeAndOldHandlesSeeItGone) {
   for (HKEY k : {deep, keep, a, again}) EXPECT_EQ(RegCloseKey(k), ERROR_SUCCESS);
 }
 
+// Rows another program may write that no name opens as themselves: listing them would send a
+// walk by names round in circles or to the wrong key.
+TEST_F(RegistryRootTest, KeyRowsThatNoNameOpensAreNotListed) {
+  RegCloseKey(Create(HKEY_CURRENT_USER, L"Walk\\Good"));
+  {
+    nbtest::RawStore raw;
+    const long long walk = raw.KeyId("Walk");
+    ASSERT_GT(walk, 0);
+    const std::string w = std::to_string(walk);
+    raw.Exec("INSERT INTO keys(parent,name,fold) VALUES(" + w + ",'','')");
+    raw.Exec("INSERT INTO keys(parent,name,fold) VALUES(" + w + ",'\\\\','\\\\')");
+    raw.Exec("INSERT INTO keys(parent,name,fold) VALUES(" + w + ",'Good\\Deeper','good\\deeper')");
+    raw.Exec("INSERT INTO keys(parent,name,fold) VALUES(" + w +
+             ",CAST(x'0041' AS TEXT),CAST(x'0061' AS TEXT))");
+    raw.Exec("INSERT INTO keys(parent,name,fold) VALUES(" + w + ",'Bad','zzz')");
+    raw.Exec("INSERT INTO keys(parent,name,fold) VALUES(" + w + ",'" + std::string(300, 'L') + "','" +
+             std::string(300, 'l') + "')");
+    raw.Exec("INSERT INTO keys(id,parent,name,fold) VALUES(900," + w + ",'Self','self')");
+    raw.Exec("UPDATE keys SET parent=900 WHERE id=900");
+    // HKLM made a child of Walk: walking down from HKCU would come back to a root.
+    raw.Exec("UPDATE keys SET parent=" + w + " WHERE id=2");
+  }
+  HKEY walk = nullptr;
+  ASSERT_EQ(Open(HKEY_CURRENT_USER, L"Walk", &walk), ERROR_SUCCESS);
+  EXPECT_EQ(SubKeyNames(walk), Names{L"Good"});
+  DWORD subKeys = 0, maxSubKey = 0;
+  ASSERT_EQ(RegQueryInfoKeyW(walk, nullptr, nullptr, nullptr, &subKeys, &maxSubKey, nullptr, nullptr, nullptr,
+                             nullptr, nullptr, nullptr),
+            ERROR_SUCCESS);
+  EXPECT_EQ(subKeys, 1u);
+  EXPECT_EQ(maxSubKey, 4u);
+  RegCloseKey(walk);
+}
+
+TEST_F(RegistryRootTest, DeletingATreeEndsWhateverParentLinksTheStoreHolds) {
+  HKEY leaf = Create(HKEY_CURRENT_USER, L"Cycle\\A\\B");
+  ASSERT_EQ(SetDword(leaf, L"v", 1), ERROR_SUCCESS);
+  RegCloseKey(leaf);
+  RegCloseKey(Create(HKEY_CURRENT_USER, L"Kept"));
+  {
+    nbtest::RawStore raw;
+    const long long b = raw.KeyId("Cycle\\A\\B");
+    ASSERT_GT(b, 0);
+    // The root below its own descendant, and a row that is its own child, under the tree.
+    raw.Exec("UPDATE keys SET parent=" + std::to_string(b) + " WHERE id=1");
+    raw.Exec("INSERT INTO keys(id,parent,name,fold) VALUES(901," + std::to_string(b) + ",'Loop','loop')");
+    raw.Exec("INSERT INTO keys(id,parent,name,fold) VALUES(902,901,'Back','back')");
+    raw.Exec("UPDATE keys SET parent=902 WHERE id=901");
+  }
+  EXPECT_EQ(RegDeleteKeyW(HKEY_CURRENT_USER, L"Cycle"), ERROR_SUCCESS);
+  HKEY probe = nullptr;
+  EXPECT_EQ(Open(HKEY_CURRENT_USER, L"Cycle", &probe), ERROR_FILE_NOT_FOUND);
+  // The root stays, with what else it holds, and takes writes at once.
+  ASSERT_EQ(Open(HKEY_CURRENT_USER, L"Kept", &probe), ERROR_SUCCESS);
+  RegCloseKey(probe);
+  HKEY after = Create(HKEY_CURRENT_USER, L"After");
+  EXPECT_EQ(SetDword(after, L"v", 2), ERROR_SUCCESS);
+  RegCloseKey(after);
+}
+
+TEST_F(RegistryRootTest, ATextWithANulInItIsReadWhole) {
+  RegCloseKey(Create(HKEY_CURRENT_USER, L"Nul"));
+  {
+    nbtest::RawStore raw;
+    raw.Exec("INSERT INTO vals(key,name,fold,type,data) VALUES(" + std::to_string(raw.KeyId("Nul")) +
+             ",'t','t',1,CAST(x'61620063646566' AS TEXT))");
+  }
+  HKEY key = nullptr;
+  ASSERT_EQ(Open(HKEY_CURRENT_USER, L"Nul", &key), ERROR_SUCCESS);
+  DWORD maxData = 0;
+  ASSERT_EQ(RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                             &maxData, nullptr, nullptr),
+            ERROR_SUCCESS);
+  // "ab", NUL, "cdef" and the terminator.
+  EXPECT_GE(maxData, 8 * sizeof(WCHAR));
+  std::vector<BYTE> data(maxData);
+  wchar_t name[4];
+  DWORD cch = 4, type = 0, size = maxData;
+  ASSERT_EQ(RegEnumValueW(key, 0, name, &cch, nullptr, &type, data.data(), &size), ERROR_SUCCESS);
+  EXPECT_EQ(size, 8 * sizeof(WCHAR));
+  EXPECT_EQ(std::wstring(reinterpret_cast<const wchar_t*>(data.data()), 7), std::wstring(L"ab\0cdef", 7));
+  RegCloseKey(key);
+}
+
+TEST_F(RegistryRootTest, ASnapshotHoldsOneStateWithoutStoppingWriters) {
+  HKEY key = Create(HKEY_CURRENT_USER, L"Snap");
+  ASSERT_EQ(SetDword(key, L"v", 1), ERROR_SUCCESS);
+  RegCloseKey(key);
+  nbtest::RawStore raw;
+  {
+    // Another program is in the middle of a write (the raw connection, used directly so that the
+    // registry's own connection stays open through the snapshot).
+    ASSERT_EQ(raw.Run("BEGIN IMMEDIATE"), "");
+    plat::RegistrySnapshot snapshot;
+    ASSERT_EQ(snapshot.Status(), ERROR_SUCCESS);
+    ASSERT_EQ(Open(HKEY_CURRENT_USER, L"Snap", &key), ERROR_SUCCESS);
+    ASSERT_EQ(raw.Run("UPDATE vals SET data=2 WHERE name='v'; COMMIT"), "");
+    DWORD value = 0, size = sizeof value;
+    ASSERT_EQ(RegQueryValueExW(key, L"v", nullptr, nullptr, reinterpret_cast<BYTE*>(&value), &size),
+              ERROR_SUCCESS);
+    EXPECT_EQ(value, 1u) << "a change after the snapshot began does not show in it";
+    // The snapshot holds no write lock: a writer that does not wait at all gets it.
+    raw.SetBusyTimeout(0);
+    EXPECT_EQ(raw.Run("BEGIN IMMEDIATE; UPDATE vals SET data=2 WHERE name='v'; COMMIT"), "");
+    EXPECT_EQ(SetDword(key, L"w", 3), ERROR_ACCESS_DENIED);
+    RegCloseKey(key);
+  }
+  ASSERT_EQ(Open(HKEY_CURRENT_USER, L"Snap", &key), ERROR_SUCCESS);
+  DWORD value = 0, size = sizeof value;
+  ASSERT_EQ(RegQueryValueExW(key, L"v", nullptr, nullptr, reinterpret_cast<BYTE*>(&value), &size),
+            ERROR_SUCCESS);
+  EXPECT_EQ(value, 2u);
+  EXPECT_EQ(ValueNames(key), Names{L"v"});
+  EXPECT_EQ(SetDword(key, L"w", 3), ERROR_SUCCESS);
+  RegCloseKey(key);
+}
+
+TEST_F(RegistryRootTest, TheWriteStampIsNeverWrittenThroughALink) {
+  plat::CloseRegistryStore();
+  const std::filesystem::path victim = root_ / "victim.txt";
+  std::ofstream(victim) << "precious";
+  std::filesystem::create_symlink(victim, root_ / "registry.db-gen");
+  HKEY key = Create(HKEY_CURRENT_USER, L"Stamp");
+  EXPECT_EQ(SetDword(key, L"v", 1), ERROR_SUCCESS);
+  EXPECT_EQ(GetText(key, L"v"), L"<type 4>");
+  RegCloseKey(key);
+  plat::CloseRegistryStore();
+  std::ifstream in(victim);
+  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), "precious");
+
+  // A link to nowhere makes no file there either.
+  std::filesystem::remove(root_ / "registry.db-gen");
+  std::filesystem::create_symlink(root_ / "made-by-a-link", root_ / "registry.db-gen");
+  key = Create(HKEY_CURRENT_USER, L"Stamp");
+  RegCloseKey(key);
+  plat::CloseRegistryStore();
+  EXPECT_FALSE(std::filesystem::exists(root_ / "made-by-a-link"));
+}
+
 TEST_F(RegistryRootTest, ANewDeviceRootIsANewStore) {
   HKEY key = Create(HKEY_CURRENT_USER, L"Root");
   ASSERT_EQ(SetDword(key, L"v", 1), ERROR_SUCCESS);
-  const std::filesystem::path other = nbtest::MakeTempRoot("other");
+  const std::filesystem::path other = nbtest::MakeTempFolder("other");
   plat::SetDeviceRoot(other);
   HKEY probe = nullptr;
   EXPECT_EQ(Open(HKEY_CURRENT_USER, L"Root", &probe), ERROR_FILE_NOT_FOUND);

@@ -7,7 +7,7 @@
 #include "platform/gdi/gdi.h"
 #include "tests/platform/imaging/image_test_util.h"
 
-using namespace imgtest;
+using namespace nbtest;
 using plat::ContainerError;
 using plat::ResourceItem;
 

@@ -5,7 +5,7 @@
 
 #include "tests/platform/win/win_test_support.h"
 
-using namespace wintest;
+using namespace nbtest;
 using plat::win::InjectStylus;
 using plat::win::PumpMessages;
 

@@ -3,7 +3,7 @@
 
 #include "tests/platform/win/win_test_support.h"
 
-using namespace wintest;
+using namespace nbtest;
 using plat::win::InjectKeyPress;
 using plat::win::PumpMessages;
 

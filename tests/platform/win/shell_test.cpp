@@ -4,7 +4,7 @@
 #include "platform/ipc/message.h"
 #include "tests/platform/win/win_test_support.h"
 
-using namespace wintest;
+using namespace nbtest;
 using plat::win::InjectKeyPress;
 using plat::win::InjectSoftKey;
 using plat::win::PumpMessages;

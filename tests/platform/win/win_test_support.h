@@ -13,7 +13,7 @@
 #include "platform/win/shell.h"
 #include "platform/win/winuser.h"
 
-namespace wintest {
+namespace nbtest {
 
 struct Record {
   HWND hwnd;
@@ -137,4 +137,7 @@ class WinTest : public ::testing::Test {
   std::vector<HWND> windows_;
 };
 
-}  // namespace wintest
+}  // namespace nbtest
+
+// The suite's older namespace name, kept while tests written against it land.
+namespace wintest = nbtest;

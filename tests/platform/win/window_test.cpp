@@ -9,7 +9,7 @@
 #include "platform/sys/system_time.h"
 #include "tests/platform/win/win_test_support.h"
 
-using namespace wintest;
+using namespace nbtest;
 using plat::win::AdvanceClock;
 using plat::win::InjectKeyPress;
 using plat::win::InjectStylus;

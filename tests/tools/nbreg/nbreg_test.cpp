@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -9,7 +10,9 @@
 
 #include "platform/registry/registry.h"
 #include "platform/sys/device_root.h"
-#include "tests/platform/registry/temp_root.h"
+#include "platform/testing/test_os.h"
+#include "tests/platform/registry/raw_store.h"
+#include "tests/support/registry_root_test.h"
 #include "tools/nbreg/nbreg_cli.h"
 
 namespace {
@@ -72,7 +75,7 @@ class NbregTest : public nbtest::RegistryRootTest {
   // A second, empty device root for this test.
   void FreshRoot() {
     plat::CloseRegistryStore();
-    extra_.push_back(nbtest::MakeTempRoot("extra"));
+    extra_.push_back(nbtest::MakeTempFolder("extra"));
     plat::SetDeviceRoot(extra_.back());
   }
 
@@ -212,6 +215,65 @@ TEST_F(NbregTest, GetSetDeleteAndList) {
   EXPECT_EQ(Run({"list", "HKCU\\SOFTWARE"}).out, "");
 }
 
+// A store that another program wrote rows into that no registry call would make: export and list
+// end, leave those rows out with a line each, and give the rest.
+TEST_F(NbregTest, AHostileStoreIsExportedAroundItsBadRows) {
+  ASSERT_EQ(Run({"set", "HKCU\\Top\\Good", "kept", "--sz", "yes"}).status, 0);
+  ASSERT_EQ(Run({"set", "HKCU\\Top", "plain", "--dword", "7"}).status, 0);
+  {
+    nbtest::RawStore raw;
+    const std::string top = std::to_string(raw.KeyId("Top"));
+    const std::string good = std::to_string(raw.KeyId("Top\\Good"));
+    raw.Exec("INSERT INTO keys(parent,name,fold) VALUES(" + top + ",'','')");              // opens as Top
+    raw.Exec("INSERT INTO keys(parent,name,fold) VALUES(" + top + ",'\\\\\\','\\\\\\')");  // so does this
+    raw.Exec("INSERT INTO keys(parent,name,fold) VALUES(" + top +
+             ",CAST(x'0058' AS TEXT),CAST(x'0078' AS TEXT))");
+    raw.Exec("INSERT INTO keys(parent,name,fold) VALUES(" + top + ",'Odd','not odd')");
+    raw.Exec("UPDATE keys SET parent=" + good + " WHERE id=1");  // HKCU below Top\Good
+    raw.Exec("INSERT INTO vals(key,name,fold,type,data) VALUES(" + good +
+             ",'nul','nul',1,CAST(x'61620063' AS TEXT))");
+    raw.Exec("INSERT INTO vals(key,name,fold,type,data) VALUES(" + good + ",'bin','bin',3,x'0102')");
+  }
+  Result r = Run({"export"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "Windows Registry Editor Version 5.00\n\n"
+            "[HKEY_CURRENT_USER\\Top]\n\"plain\"=dword:00000007\n\n"
+            "[HKEY_CURRENT_USER\\Top\\Good]\n\"kept\"=\"yes\"\n\"nul\"=\"ab\"\n\n");
+  EXPECT_NE(
+      r.err.find("nbreg: HKEY_CURRENT_USER\\Top\\Good: value \"nul\": exported up to the NUL in its text"),
+      std::string::npos)
+      << r.err;
+  EXPECT_NE(r.err.find("value \"bin\" skipped"), std::string::npos) << r.err;
+
+  r = Run({"list", "HKCU\\Top"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "Good\\\n\"plain\"=dword:00000007\n");
+  r = Run({"list", "HKCU\\Top\\Good"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "\"kept\"=\"yes\"\n\"nul\"=\"ab\"\n");
+
+  // Deleting the tree ends too, and leaves the root in place.
+  EXPECT_EQ(Run({"delete", "HKCU\\Top"}).status, 0);
+  EXPECT_EQ(Run({"set", "HKCU\\After", "v", "--dword", "1"}).status, 0);
+  EXPECT_EQ(Run({"get", "HKCU\\After", "v"}).out, "1\n");
+}
+
+TEST_F(NbregTest, ExportDoesNotHoldWritersBack) {
+  ASSERT_EQ(Run({"set", "HKCU\\E", "v", "--dword", "1"}).status, 0);
+  plat::CloseRegistryStore();
+  nbtest::RawStore raw;
+  // Another program holds the write lock for the whole export: the export reads beside it and
+  // does not wait out the store's 10 s busy timeout for a lock it does not need.
+  ASSERT_EQ(raw.Run("BEGIN IMMEDIATE"), "");
+  const auto start = std::chrono::steady_clock::now();
+  Result r = Run({"export", "HKCU\\E"});
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("\"v\"=dword:00000001"), std::string::npos) << r.out;
+  ASSERT_EQ(raw.Run("COMMIT"), "");
+}
+
 TEST_F(NbregTest, UsageErrors) {
   const std::vector<std::vector<std::string>> bad = {
       {},
@@ -236,20 +298,19 @@ TEST_F(NbregTest, UsageErrors) {
 }
 
 TEST_F(NbregTest, TheDeviceRootComesFromTheOptionOrTheEnvironment) {
-  const std::filesystem::path byOption = nbtest::MakeTempRoot("option");
+  const std::filesystem::path byOption = nbtest::MakeTempFolder("option");
   extra_.push_back(byOption);
   EXPECT_EQ(Run({"--root", byOption.string(), "set", "HKCU\\A", "n", "--dword", "1"}).status, 0);
   EXPECT_TRUE(std::filesystem::exists(byOption / "registry.db"));
 
   // The program itself, with NIMBREL_ROOT and its exit statuses.
-  const std::filesystem::path byEnv = nbtest::MakeTempRoot("env");
+  const std::filesystem::path byEnv = nbtest::MakeTempFolder("env");
   extra_.push_back(byEnv);
   const std::string program = std::string(NB_BINARY_DIR) + "/tools/nbreg/nbreg";
   auto run = [&](const std::string& args) {
     const std::string command =
         "NIMBREL_ROOT='" + byEnv.string() + "' '" + program + "' " + args + " >/dev/null 2>&1";
-    const int status = std::system(command.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return plat::test_os::ShellExitStatus(command);
   };
   EXPECT_EQ(run("set 'HKLM\\System\\State\\Hardware' Cradled --dword 1"), 0);
   EXPECT_EQ(run("get 'HKLM\\System\\State\\Hardware' Cradled"), 0);

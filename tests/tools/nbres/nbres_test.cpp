@@ -1,15 +1,15 @@
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdlib>
 #include <cstring>
 
 #include "platform/gdi/gdi.h"
 #include "platform/res/res.h"
+#include "platform/testing/test_os.h"
 #include "tests/platform/imaging/image_test_util.h"
 #include "tools/nbres/nbres_build.h"
 
-using namespace imgtest;
+using namespace nbtest;
 namespace fs = std::filesystem;
 
 namespace {
@@ -19,8 +19,7 @@ void WriteText(const fs::path& path, const std::string& text) {
 }
 
 int RunNbres(const std::string& arguments) {
-  const int status = std::system((std::string(NBRES_EXE) + " " + arguments + " >/dev/null 2>&1").c_str());
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return plat::test_os::ShellExitStatus(std::string(NBRES_EXE) + " " + arguments + " >/dev/null 2>&1");
 }
 
 class NbresTest : public ::testing::Test {

@@ -4,6 +4,7 @@
 
 #include <cwchar>
 
+#include "tests/support/system_time.h"
 #include "tools/nbupdater/sources/data_source.h"
 #include "tools/nbupdater/sources/demo_model.h"
 #include "weatherdata/icao_station.h"
@@ -16,15 +17,7 @@ using nbupdater::CreateDataSource;
 using nbupdater::PlaceInfo;
 using nbupdater::WeatherUpdate;
 
-SYSTEMTIME At(int y, int mo, int d, int h, int mi) {
-  SYSTEMTIME t{};
-  t.wYear = static_cast<WORD>(y);
-  t.wMonth = static_cast<WORD>(mo);
-  t.wDay = static_cast<WORD>(d);
-  t.wHour = static_cast<WORD>(h);
-  t.wMinute = static_cast<WORD>(mi);
-  return t;
-}
+SYSTEMTIME At(int y, int mo, int d, int h, int mi) { return nbtest::MakeSystemTime(y, mo, d, h, mi); }
 
 const std::wstring* Find(const WeatherUpdate& u, const std::wstring& name) {
   for (const nbupdater::RegValue& v : u.values)

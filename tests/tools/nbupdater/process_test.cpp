@@ -11,16 +11,17 @@
 #include "core/shared_string.h"
 #include "core/updater_contract.h"
 #include "core/window_messages.h"
+#include "platform/testing/test_os.h"
 #include "tests/tools/nbupdater/updater_fixture.h"
 #include "tools/nbupdater/image_files.h"
 #include "tools/nbupdater/updater.h"
 
 namespace {
 
-using updtest::Clock;
-using updtest::DemoDeviceTest;
-using updtest::PumpMessages;
-using updtest::Received;
+using nbtest::Clock;
+using nbtest::DemoDeviceTest;
+using nbtest::PumpMessages;
+using nbtest::Received;
 
 std::vector<std::wstring> Codes() {
   std::vector<std::wstring> codes;
@@ -45,7 +46,7 @@ bool Has(const std::wstring& key, const wchar_t* name) {
 std::vector<int> ReloadsBeforeFinished(bool* finished) {
   std::vector<int> reloads;
   *finished = false;
-  for (const updtest::Broadcast& b : Received()) {
+  for (const nbtest::Broadcast& b : Received()) {
     if (b.message == m_NB_Msg_Update_Finished) {
       *finished = true;
       break;
@@ -120,17 +121,16 @@ TEST_F(UpdaterProcessTest, AbortStopsTheRunAndLeavesNoHalfWrittenLocation) {
     ASSERT_EQ(RunUpdater(L"/clear 99"), 0);
     if (listener_ == nullptr) Listen();
     Received().clear();
-    setenv("NIMBREL_UPDATER_PACE_MS", "3000", 1);
+    plat::test_os::SetEnv("NIMBREL_UPDATER_PACE_MS", "3000");
     PROCESS_INFORMATION run = StartUpdater(L"/automaticdownload");
-    unsetenv("NIMBREL_UPDATER_PACE_MS");
+    plat::test_os::UnsetEnv("NIMBREL_UPDATER_PACE_MS");
     // Until the first location is written.
     const auto deadline = Clock::now() + std::chrono::seconds(60);
     bool first = false;
     while (!first && Clock::now() < deadline && WaitForSingleObject(run.hProcess, 0) == WAIT_TIMEOUT) {
       PumpMessages();
-      first = std::any_of(Received().begin(), Received().end(), [](const updtest::Broadcast& b) {
-        return b.message == m_NB_Msg_ReloadWeatherData;
-      });
+      first = std::any_of(Received().begin(), Received().end(),
+                          [](const nbtest::Broadcast& b) { return b.message == m_NB_Msg_ReloadWeatherData; });
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     ASSERT_TRUE(first);
@@ -216,19 +216,19 @@ TEST_F(UpdaterProcessTest, NbwakeStartsTheDownloadAfterANetworkChange) {
   SYSTEMTIME utc{};
   GetSystemTime(&utc);
   const int westHours = (utc.wHour - 12 + 36) % 24 - 12;  // POSIX zones count hours west of UTC
-  setenv("TZ", plat::WideToUtf8(plat::FormatString(L"NBT%+d", westHours)).c_str(), 1);
+  plat::test_os::SetEnv("TZ", plat::WideToUtf8(plat::FormatString(L"NBT%+d", westHours)).c_str());
   Listen();
   Received().clear();
   Start(plat::Utf8ToWide(NBWAKE_PROGRAM), L"");
-  unsetenv("TZ");
+  plat::test_os::UnsetEnv("TZ");
   const auto deadline = Clock::now() + std::chrono::seconds(90);
   bool finished = false;
   std::vector<int> reloads;
   while (Clock::now() < deadline) {
     PumpMessages();
     // nbwake's own broadcasts come first; the updater's reloads count from location 0.
-    std::vector<updtest::Broadcast> all = Received();
-    auto start = std::find_if(all.begin(), all.end(), [](const updtest::Broadcast& b) {
+    std::vector<nbtest::Broadcast> all = Received();
+    auto start = std::find_if(all.begin(), all.end(), [](const nbtest::Broadcast& b) {
       return b.message == m_NB_Msg_ReloadWeatherData && b.wParam == 0;
     });
     reloads.clear();

@@ -11,6 +11,7 @@
 #include "core/update_options.h"
 #include "core/updater_contract.h"
 #include "platform/imaging/imaging.h"
+#include "tests/support/system_time.h"
 #include "tests/tools/nbupdater/updater_fixture.h"
 #include "weatherdata/earthquake_list.h"
 #include "weatherdata/location_list.h"
@@ -19,7 +20,7 @@
 
 namespace {
 
-using updtest::DemoDeviceTest;
+using nbtest::DemoDeviceTest;
 
 bool NoUpdater(const wchar_t*) { return false; }
 void NoSleep(DWORD) {}
@@ -59,13 +60,7 @@ class RoundTripTest : public DemoDeviceTest {
  protected:
   void SetUp() override {
     DemoDeviceTest::SetUp();
-    SYSTEMTIME t{};
-    t.wYear = 2026;
-    t.wMonth = 7;
-    t.wDay = 14;
-    t.wHour = 9;
-    t.wMinute = 35;
-    FixClock(t, "2026/07/14 09:35:00");
+    FixClock(nbtest::MakeSystemTime(2026, 7, 14, 9, 35), "2026/07/14 09:35:00");
     LocationListServices services;
     services.startUpdater = &NoUpdater;
     services.sleep = &NoSleep;

@@ -8,7 +8,7 @@
 
 namespace {
 
-class SitepickTest : public updtest::DemoDeviceTest {
+class SitepickTest : public nbtest::DemoDeviceTest {
  protected:
   void SetUp() override {
     DemoDeviceTest::SetUp();

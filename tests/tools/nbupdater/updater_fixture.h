@@ -2,7 +2,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <chrono>
 #include <filesystem>
@@ -18,9 +17,12 @@
 #include "platform/sys/system_time.h"
 #include "platform/sys/utf.h"
 #include "platform/sys/wformat.h"
+#include "platform/testing/test_os.h"
+#include "tests/support/child_processes.h"
+#include "tests/support/temp_folders.h"
 #include "tools/nbreg/nbreg_cli.h"
 
-namespace updtest {
+namespace nbtest {
 
 using Clock = std::chrono::steady_clock;
 
@@ -39,32 +41,15 @@ inline LRESULT CALLBACK ListenerProc(HWND hwnd, UINT message, WPARAM wParam, LPA
   return DefWindowProcW(hwnd, message, wParam, lParam);
 }
 
-inline void PumpMessages() {
-  MSG msg{};
-  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
-}
-
 class DemoDeviceTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    const char* dir = std::getenv("NIMBREL_RUNTIME_DIR");
-    if (dir == nullptr) {
-      static char pattern[] = "/tmp/nbupdater-rt-XXXXXX";
-      ASSERT_NE(mkdtemp(pattern), nullptr);
-      setenv("NIMBREL_RUNTIME_DIR", pattern, 1);
-    } else {
-      std::filesystem::create_directories(dir);
-      std::filesystem::permissions(dir, std::filesystem::perms::owner_all);
-    }
-  }
+  static void SetUpTestSuite() { EnsureRuntimeDir("nbupdater_rt"); }
 
   void SetUp() override {
-    char pattern[] = "/tmp/nbupdater-root-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    root_ = pattern;
-    setenv("NIMBREL_ROOT", pattern, 1);
-    unsetenv("NIMBREL_DEMO_CLOCK");
-    unsetenv("NIMBREL_UPDATER_PACE_MS");
+    root_ = MakeTempFolder("nbupdater_root");
+    plat::test_os::SetEnv("NIMBREL_ROOT", root_.c_str());
+    plat::test_os::UnsetEnv("NIMBREL_DEMO_CLOCK");
+    plat::test_os::UnsetEnv("NIMBREL_UPDATER_PACE_MS");
     plat::SetDeviceRoot(root_);
     plat::CloseRegistryStore();
     std::ostringstream out, err;
@@ -77,43 +62,27 @@ class DemoDeviceTest : public ::testing::Test {
   }
 
   void TearDown() override {
-    for (PROCESS_INFORMATION& pi : children_) {
-      TerminateProcess(pi.hProcess, 1);
-      WaitForSingleObject(pi.hProcess, 5000);
-      CloseHandle(pi.hProcess);
-      CloseHandle(pi.hThread);
-    }
+    children_.EndAll();
     if (listener_) DestroyWindow(listener_);
     PumpMessages();
     plat::ResetClockForTesting();
     plat::CloseRegistryStore();
-    std::error_code ignored;
-    std::filesystem::remove_all(root_, ignored);
+    RemoveFolder(root_);
   }
 
   // Both this process and the updaters it starts see the clock at that UTC time (running on).
   void FixClock(const SYSTEMTIME& utc, const char* text) {
     plat::SetClockForTesting(utc, true);
-    setenv("NIMBREL_DEMO_CLOCK", text, 1);
+    plat::test_os::SetEnv("NIMBREL_DEMO_CLOCK", text);
   }
 
   void Listen() {
-    WNDCLASSW wc{};
-    wc.lpfnWndProc = &ListenerProc;
-    wc.lpszClassName = L"NbUpdaterListener";
-    RegisterClassW(&wc);
-    listener_ =
-        CreateWindowW(L"NbUpdaterListener", L"Brevix", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+    listener_ = MakeListener(L"NbUpdaterListener", &ListenerProc);
     ASSERT_NE(listener_, nullptr);
   }
 
   PROCESS_INFORMATION Start(const std::wstring& program, const std::wstring& arguments) {
-    PROCESS_INFORMATION pi{};
-    std::wstring line = arguments;
-    EXPECT_TRUE(CreateProcessW(program.c_str(), line.empty() ? nullptr : line.data(), nullptr, nullptr, FALSE,
-                               0, nullptr, nullptr, nullptr, &pi));
-    children_.push_back(pi);
-    return pi;
+    return children_.Start(program, arguments);
   }
   PROCESS_INFORMATION StartUpdater(const std::wstring& arguments) {
     return Start(L"\\program files\\qorv\\nimbrel\\nbupdater.exe", arguments);
@@ -121,22 +90,14 @@ class DemoDeviceTest : public ::testing::Test {
 
   // Waits for the end, dispatching this thread's messages meanwhile; the exit code.
   static int Finish(const PROCESS_INFORMATION& pi, int timeoutSeconds = 120) {
-    const auto deadline = Clock::now() + std::chrono::seconds(timeoutSeconds);
-    while (WaitForSingleObject(pi.hProcess, 0) == WAIT_TIMEOUT && Clock::now() < deadline) {
-      PumpMessages();
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    PumpMessages();
-    DWORD code = STILL_ACTIVE;
-    GetExitCodeProcess(pi.hProcess, &code);
-    return static_cast<int>(code);
+    return WaitPumping(pi.hProcess, timeoutSeconds);
   }
   int RunUpdater(const std::wstring& arguments) { return Finish(StartUpdater(arguments)); }
 
   std::filesystem::path root_;
   std::filesystem::path install_;
-  std::vector<PROCESS_INFORMATION> children_;
+  ChildProcesses children_;
   HWND listener_ = nullptr;
 };
 
-}  // namespace updtest
+}  // namespace nbtest

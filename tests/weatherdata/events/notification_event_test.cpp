@@ -417,4 +417,45 @@ TEST_F(NotificationTest, ReloadingWhileReading) {
   EXPECT_GT(reads, 0);
 }
 
+// What a reader on another thread could do while a deletion was in its pauses.
+std::atomic<bool> g_readerDone{false};
+bool g_readerDoneInPause = false;
+std::atomic<int> g_readerShown{0};
+bool g_readerStarted = false;
+std::thread g_reader;
+HRESULT ReadingRemover(const CLSID*, DWORD) {
+  if (!g_readerStarted) {
+    g_readerStarted = true;
+    g_reader = std::thread([] {
+      CNotificationEvent copy;
+      g_readerShown = CopyEventToShow(&copy) ? copy.id : -1;
+      g_readerDone = true;
+    });
+    // The deletion stays in its pauses until the reader is through, or long enough to tell that
+    // the lock keeps it out.
+    for (int i = 0; i < 200 && !g_readerDone; ++i) Sleep(10);
+    g_readerDoneInPause = g_readerDone;
+  }
+  return S_OK;
+}
+
+TEST_F(NotificationTest, ExpiringEventsDoNotHoldReadersThroughTheirPauses) {
+  for (int id = 1; id <= 10; ++id)
+    Put(kEvents, std::to_wstring(id), Notice(FromNow(-90), FromNow(-1), 1, L"T|x"));
+  Put(kEvents, L"50", Notice(FromNow(-5), FromNow(60), 1, L"Live|still on"));
+  g_NotificationOptions = kDefaultNotificationOptions | kNotificationShellBit;
+  g_readerDone = false;
+  g_readerDoneInPause = false;
+  g_readerShown = 0;
+  g_readerStarted = false;
+  SetShellNotificationRemover(&ReadingRemover);
+  LoadNotificationEvents();
+  ASSERT_TRUE(g_readerStarted);
+  g_reader.join();
+  EXPECT_TRUE(g_readerDoneInPause) << "the reader had to wait for the deletion";
+  EXPECT_EQ(g_readerShown.load(), 50);
+  EXPECT_EQ(Ids(), (std::vector<int>{-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 50}));
+  for (int id = 1; id <= 10; ++id) EXPECT_FALSE(Has(kEvents, std::to_wstring(id))) << id;
+}
+
 }  // namespace

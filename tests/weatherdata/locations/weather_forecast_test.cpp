@@ -252,6 +252,7 @@ TEST_F(ForecastTest, HostileCityCodesNameNoOtherKeyAndNoOutsideFile) {
                                   L"SOFTWARE\\QORV\\Update",
                                   L"SOFTWARE\\Update",
                                   L"SOFTWARE\\QORV\\Nimbrel\\Update",
+                                  L"SOFTWARE\\QORV\\Nimbrel\\default",
                                   L"SOFTWARE\\QORV\\Nimbrel\\a\\b",
                                   L"SOFTWARE\\QORV\\Nimbrel\\a"};
   for (const std::wstring& t : targets) {
@@ -259,8 +260,8 @@ TEST_F(ForecastTest, HostileCityCodesNameNoOtherKeyAndNoOutsideFile) {
     PutDword(t, L"EnableForecast", 0);
   }
   const std::wstring longCode(65, L'A');
-  const wchar_t* hostile[] = {L"..\\..\\Update", L"a/b",    L"x..y",        L"tab\tcode",
-                              L"ctl\x7f",        L"update", L"Earthquakes", longCode.c_str()};
+  const wchar_t* hostile[] = {L"..\\..\\Update", L"a/b",         L"x..y",    L"tab\tcode",    L"ctl\x7f",
+                              L"update",         L"Earthquakes", L"DEFAULT", longCode.c_str()};
   for (const wchar_t* code : hostile) {
     EXPECT_FALSE(IsSafeCityCode(code));
     Put(kRoot, L"CityCode1", code);
@@ -417,6 +418,57 @@ TEST_F(ForecastTest, DayAndNight) {
   EXPECT_TRUE(c.isDay);
   EXPECT_FALSE(c.CheckDayNightChange());
   EXPECT_NE(ReadLog().find(L"Day/Night change for LON - now day time"), std::wstring::npos);
+}
+
+TEST_F(ForecastTest, DayAndNightJustInsideThePolarLimit) {
+  // Between about 65.9 and 66.4 degrees the sun may neither rise nor set, though no polar rule
+  // applies yet: the side the hour angle fails on decides. At 65.8 it still dips below the
+  // horizon for some minutes around midnight in June; beyond 66.4 the polar summer rule holds.
+  struct Case {
+    double latitude;
+    int month;
+    int hour;  // UTC = location time here
+    bool day;
+  } cases[] = {
+      {65.8, 6, 0, false},  {65.8, 6, 12, true},   {65.8, 12, 0, false}, {65.8, 12, 12, true},
+      {66.0, 6, 0, true},   {66.0, 6, 12, true},   {66.0, 12, 0, false}, {66.0, 12, 12, true},
+      {66.4, 6, 0, true},   {66.4, 6, 12, true},   {66.4, 12, 0, false}, {66.4, 12, 12, true},
+      {67.0, 6, 0, true},   {67.0, 6, 12, true},   {67.0, 12, 0, false}, {67.0, 12, 12, false},
+      {-66.0, 12, 0, true}, {-66.0, 12, 12, true}, {-66.0, 6, 0, false}, {-66.0, 6, 12, true},
+  };
+  for (const Case& k : cases) {
+    CWeatherForecast c;
+    c.Latitude = k.latitude;
+    const SYSTEMTIME utc = At(2009, k.month, 21, k.hour, 0);
+    EXPECT_EQ(c.IsDaytime(&utc), k.day) << k.latitude << " month " << k.month << " " << k.hour << ":00";
+  }
+}
+
+TEST_F(ForecastTest, APositionOffTheEarthIsNoPosition) {
+  struct Case {
+    const wchar_t* longitude;
+    const wchar_t* latitude;
+  } cases[] = {{L"1e12", L"50"}, {L"-1e16", L"50"}, {L"1e300", L"-1e300"}, {L"10", L"91"}, {L"180.5", L"0"}};
+  for (const Case& k : cases) {
+    const std::wstring key = Key(L"FAR");
+    Put(kRoot, L"CityCode1", L"FAR");
+    Put(key, L"Longitude", k.longitude);
+    Put(key, L"Latitude", k.latitude);
+    CWeatherForecast c;
+    LoadAt(c, 0, false);
+    EXPECT_DOUBLE_EQ(c.Longitude, 0.0) << k.longitude;
+    EXPECT_DOUBLE_EQ(c.Latitude, 0.0) << k.latitude;
+    const SYSTEMTIME now = At(2009, 7, 12, 12, 0);
+    c.IsDaytime(&now);
+    EXPECT_NE(c.solarNoon.wYear, 0) << k.longitude;
+  }
+  // The edges are places.
+  Put(Key(L"FAR"), L"Longitude", L"-180");
+  Put(Key(L"FAR"), L"Latitude", L"90");
+  CWeatherForecast edge;
+  LoadAt(edge, 0, false);
+  EXPECT_DOUBLE_EQ(edge.Longitude, -180.0);
+  EXPECT_DOUBLE_EQ(edge.Latitude, 90.0);
 }
 
 TEST_F(ForecastTest, WorldMapAddressMatchesBothSizes) {

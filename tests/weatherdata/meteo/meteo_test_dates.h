@@ -1,12 +1,6 @@
 // Dates for the calendar tests.
 #pragma once
 
-#include "platform/types.h"
+#include "tests/support/system_time.h"
 
-inline SYSTEMTIME Date(int y, int m, int d) {
-  SYSTEMTIME st{};
-  st.wYear = static_cast<WORD>(y);
-  st.wMonth = static_cast<WORD>(m);
-  st.wDay = static_cast<WORD>(d);
-  return st;
-}
+inline SYSTEMTIME Date(int y, int m, int d) { return nbtest::MakeSystemTime(y, m, d); }

@@ -170,6 +170,42 @@ TEST(SunTimes, NoEventBeyondThePolarLimitOrWhereTheSunNeverGetsThere) {
   EXPECT_FALSE(IsZero(GetSunEventTime(50, 0, Date(2025, 12, 21), false, kAstronomicalTwilight)));
 }
 
+TEST(SunTimes, NoPositionOffTheEarthAndNoOverflow) {
+  const SYSTEMTIME date = Date(2025, 6, 21);
+  const int doy = DayOfYear(2025, 6, 21);
+  for (double longitude : {1e12, -1e16, 1e300, -1e300, 180.001, -181.0}) {
+    for (int kind = 0; kind < 4; ++kind) {
+      EXPECT_TRUE(IsZero(GetSunEventTime(50, longitude, date, true, kind))) << longitude;
+      EXPECT_TRUE(IsZero(GetSunEventTime(50, longitude, date, false, kind))) << longitude;
+    }
+    EXPECT_TRUE(IsZero(GetSolarNoonTime(longitude, date))) << longitude;
+  }
+  // The minute functions take any number: beyond what a calendar reaches they answer NaN.
+  for (double longitude : {1e12, -1e16, 1e300}) {
+    EXPECT_TRUE(std::isnan(GetSolarNoonMinutesUtc(doy, longitude))) << longitude;
+    EXPECT_TRUE(std::isnan(GetSunriseSunsetMinutesUtc(doy, 50, longitude, true))) << longitude;
+    EXPECT_TRUE(std::isnan(GetTwilightMinutesUtc(doy, 50, longitude, false, kZenithCivil))) << longitude;
+  }
+  EXPECT_FALSE(IsZero(GetSolarNoonTime(180, date)));
+  EXPECT_FALSE(IsZero(GetSunEventTime(50, -180, date, true, kSunriseSunset)));
+}
+
+TEST(SunTimes, WhichWayTheSunStaysWhereItNeitherRisesNorSets) {
+  struct Case {
+    double latitude;
+    int month;
+    SunAllDay expected;
+  } cases[] = {
+      {50.0, 6, SunAllDay::kRisesAndSets},  {65.8, 6, SunAllDay::kRisesAndSets},
+      {66.0, 6, SunAllDay::kStaysUp},       {65.8, 12, SunAllDay::kRisesAndSets},
+      {66.4, 6, SunAllDay::kStaysUp},       {-66.4, 12, SunAllDay::kStaysUp},
+      {-66.4, 6, SunAllDay::kRisesAndSets}, {80.0, 12, SunAllDay::kStaysDown},
+      {-80.0, 6, SunAllDay::kStaysDown},    {91.0, 6, SunAllDay::kRisesAndSets},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(GetSunAllDay(c.latitude, Date(2025, c.month, 21)), c.expected) << c.latitude << " " << c.month;
+}
+
 TEST(SunTimes, PolarSummerDays) {
   EXPECT_TRUE(IsPolarSummer(70, Date(2025, 3, 21)));   // day 80
   EXPECT_FALSE(IsPolarSummer(70, Date(2025, 3, 20)));  // day 79

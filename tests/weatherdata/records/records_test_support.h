@@ -16,15 +16,16 @@
 #include "platform/registry/registry.h"
 #include "platform/sys/device_root.h"
 #include "platform/sys/system_time.h"
-#include "tests/support/device_root.h"
+#include "tests/support/reg_text.h"
 #include "tests/support/system_time.h"
+#include "tests/support/temp_folders.h"
 #include "tools/nbreg/reg_file.h"
 #include "weatherdata/weather_record.h"
 
 namespace nbtest {
 
 inline SYSTEMTIME At(int year, int month, int day, int hour = 0, int minute = 0, int second = 0) {
-  return nbsupport::MakeSystemTime(year, month, day, hour, minute, second);
+  return nbtest::MakeSystemTime(year, month, day, hour, minute, second);
 }
 
 inline const SYSTEMTIME kNow = At(2009, 7, 12, 12, 0, 0);
@@ -64,7 +65,7 @@ std::vector<int> Stamps(const List& list) {
 class RecordsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    root_ = nbsupport::MakeTestDeviceRoot("nb_records");
+    root_ = nbtest::MakeTestDeviceRoot("nb_records");
     plat::SetClockForTesting(kNow);
     plat::SetTimeZoneForTesting(0);
     SetUpdateOptions(60, 480, 240);
@@ -79,12 +80,12 @@ class RecordsTest : public ::testing::Test {
   void TearDown() override {
     plat::ResetClockForTesting();
     plat::ResetTimeZoneForTesting();
-    nbsupport::RemoveTestDeviceRoot(root_);
+    nbtest::RemoveTestDeviceRoot(root_);
   }
 
-  void ApplyReg(const std::string& text) const { nbsupport::ApplyRegText(text); }
+  void ApplyReg(const std::string& text) const { nbtest::ApplyRegText(text); }
   void ApplyRegFixture(const std::string& name) const {
-    nbsupport::ApplyRegFile(std::filesystem::path(NB_TEST_FIXTURES) / "weatherdata" / name);
+    nbtest::ApplyRegFile(std::filesystem::path(NB_TEST_FIXTURES) / "weatherdata" / name);
   }
 
   static constexpr const wchar_t* kKey = L"SOFTWARE\\QORV\\Nimbrel\\T";

@@ -1,15 +1,15 @@
 #include "platform/sys/files.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "platform/sys/handle.h"
+#include "platform/testing/test_os.h"
 #include "temp_root.h"
 
 namespace {
@@ -137,14 +137,14 @@ TEST_F(Files, DescriptorsAreCloseOnExec) {
     auto target = std::filesystem::read_symlink(e.path(), ec);
     if (ec || target != root_ / "c.txt") continue;
     int fd = std::stoi(e.path().filename().string());
-    EXPECT_TRUE(::fcntl(fd, F_GETFD) & FD_CLOEXEC);
+    EXPECT_TRUE(plat::test_os::IsCloseOnExec(fd));
     found = true;
   }
   EXPECT_TRUE(found);
   CloseHandle(h);
   FILE* f = _wfopen(L"\\C.TXT", L"rb");
   ASSERT_NE(f, nullptr);
-  EXPECT_TRUE(::fcntl(fileno(f), F_GETFD) & FD_CLOEXEC);
+  EXPECT_TRUE(plat::test_os::IsCloseOnExec(f));
   std::fclose(f);
 }
 
@@ -324,9 +324,8 @@ TEST_F(Files, FileTimesSince1601) {
   EXPECT_NE(access.dwHighDateTime, 0u);
   EXPECT_NE(created.dwHighDateTime, 0u);
   CloseHandle(h);
-  struct stat st;
-  ASSERT_EQ(::stat((root_ / "t.txt").c_str(), &st), 0);
-  EXPECT_EQ(st.st_mtim.tv_sec, 978307200);
+  const auto written = std::chrono::file_clock::to_sys(std::filesystem::last_write_time(root_ / "t.txt"));
+  EXPECT_EQ(std::chrono::floor<std::chrono::seconds>(written).time_since_epoch().count(), 978307200);
 }
 
 }  // namespace

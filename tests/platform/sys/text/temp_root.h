@@ -2,30 +2,25 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "platform/sys/device_root.h"
+#include "tests/support/temp_folders.h"
 
 class TempDeviceRoot : public ::testing::Test {
  protected:
   void SetUp() override {
-    static std::atomic<int> counter{0};
-    root_ = std::filesystem::temp_directory_path() /
-            ("nb_text_root_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
-    std::filesystem::remove_all(root_);
-    std::filesystem::create_directories(root_ / "device");
-    root_ /= "device";
+    // The root is a folder below the temporary one, so that tests can look beside it.
+    root_ = nbtest::MakeTempFolder("text_root") / "device";
+    std::filesystem::create_directories(root_);
     plat::SetDeviceRoot(root_);
   }
   void TearDown() override {
     plat::SetDeviceRoot({});
-    std::error_code ec;
-    std::filesystem::remove_all(root_.parent_path(), ec);
+    nbtest::RemoveFolder(root_.parent_path());
   }
   void MakeFile(const std::string& rel, const std::string& content = "x") {
     std::filesystem::path p = root_ / rel;

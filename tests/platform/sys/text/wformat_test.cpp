@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "platform/sys/numbers.h"
+#include "platform/testing/test_os.h"
+#include "tests/support/temp_folders.h"
 
 namespace {
 
@@ -190,12 +192,12 @@ TEST(WideFormat, PlatformEntryPoints) {
 class CommaLocale : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() / ("nb_locale_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir_);
+    dir_ = nbtest::MakeTempFolder("locale");
     std::string cmd = "localedef -i de_DE -f UTF-8 " + (dir_ / "de_DE.UTF-8").string() + " >/dev/null 2>&1";
-    if (std::system(cmd.c_str()) != 0 && !std::filesystem::exists(dir_ / "de_DE.UTF-8" / "LC_NUMERIC"))
+    if (plat::test_os::ShellExitStatus(cmd) != 0 &&
+        !std::filesystem::exists(dir_ / "de_DE.UTF-8" / "LC_NUMERIC"))
       GTEST_SKIP() << "no comma locale can be made here";
-    ::setenv("LOCPATH", dir_.c_str(), 1);
+    plat::test_os::SetEnv("LOCPATH", dir_.c_str());
     if (!std::setlocale(LC_ALL, "de_DE.UTF-8")) GTEST_SKIP() << "comma locale not accepted";
     char probe[16];
     std::snprintf(probe, sizeof probe, "%.1f", 1.5);
@@ -203,7 +205,7 @@ class CommaLocale : public ::testing::Test {
   }
   void TearDown() override {
     std::setlocale(LC_ALL, "C");
-    ::unsetenv("LOCPATH");
+    plat::test_os::UnsetEnv("LOCPATH");
     std::error_code ec;
     std::filesystem::remove_all(dir_, ec);
   }

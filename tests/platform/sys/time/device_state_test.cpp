@@ -1,26 +1,31 @@
 #include "platform/sys/device_state.h"
 
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "tests/support/temp_folders.h"
+
 namespace fs = std::filesystem;
 
 namespace {
 
+// An address as stored in network byte order, read as a number (first byte highest).
+std::uint32_t HostOrder(DWORD networkOrder) {
+  unsigned char b[4];
+  std::memcpy(b, &networkOrder, 4);
+  return (std::uint32_t{b[0]} << 24) | (std::uint32_t{b[1]} << 16) | (std::uint32_t{b[2]} << 8) | b[3];
+}
+
 class DeviceStateTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    root_ = fs::temp_directory_path() / ("nb_device_state_" + std::to_string(::getpid()) + "_" +
-                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(root_);
-    fs::create_directories(root_);
-  }
+  void SetUp() override { root_ = nbtest::MakeTempFolder("device_state"); }
   void TearDown() override {
     plat::ResetDeviceStateForTesting();
     fs::remove_all(root_);
@@ -187,8 +192,8 @@ TEST_F(DeviceStateTest, AddressTable) {
   ASSERT_EQ(GetIpAddrTable(table, &size, TRUE), static_cast<DWORD>(NO_ERROR));
   ASSERT_EQ(table->dwNumEntries, 2u);
   // Sorted, in network byte order.
-  EXPECT_EQ(ntohl(table->table[0].dwAddr), 0x7F000001u);
-  EXPECT_EQ(ntohl(table->table[1].dwAddr), 0xC0A80105u);
+  EXPECT_EQ(HostOrder(table->table[0].dwAddr), 0x7F000001u);
+  EXPECT_EQ(HostOrder(table->table[1].dwAddr), 0xC0A80105u);
   EXPECT_EQ(GetIpAddrTable(table, nullptr, TRUE), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
 
   plat::SetIpv4AddressesForTesting(std::vector<std::uint32_t>{});

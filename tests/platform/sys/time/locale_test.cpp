@@ -7,12 +7,13 @@
 #include <string>
 
 #include "platform/sys/system_time.h"
+#include "platform/testing/test_os.h"
 #include "tests/support/system_time.h"
 
 namespace {
 
 SYSTEMTIME St(int y, int mo, int d, int h = 0, int mi = 0, int s = 0) {
-  return nbsupport::MakeSystemTime(y, mo, d, h, mi, s);
+  return nbtest::MakeSystemTime(y, mo, d, h, mi, s);
 }
 
 std::wstring Info(LCID lcid, LCTYPE type) {
@@ -220,15 +221,15 @@ class EnvLocale : public ::testing::Test {
     for (const char* v : kVars) {
       const char* value = std::getenv(v);
       saved_.push_back(value ? std::optional<std::string>(value) : std::nullopt);
-      unsetenv(v);
+      plat::test_os::UnsetEnv(v);
     }
   }
   void TearDown() override {
     for (std::size_t i = 0; i < saved_.size(); ++i) {
       if (saved_[i])
-        setenv(kVars[i], saved_[i]->c_str(), 1);
+        plat::test_os::SetEnv(kVars[i], saved_[i]->c_str());
       else
-        unsetenv(kVars[i]);
+        plat::test_os::UnsetEnv(kVars[i]);
     }
   }
   static constexpr const char* kVars[] = {"NIMBREL_LOCALE", "LC_ALL", "LC_TIME", "LANG"};
@@ -255,15 +256,15 @@ TEST_F(EnvLocale, UserDefaultFromTheEnvironment) {
       {nullptr, "de_CH", nullptr, 0x0407},
   };
   for (const Case& c : cases) {
-    for (const char* v : kVars) unsetenv(v);
-    if (c.nimbrel) setenv("NIMBREL_LOCALE", c.nimbrel, 1);
-    if (c.lcAll) setenv("LC_ALL", c.lcAll, 1);
-    if (c.lang) setenv("LANG", c.lang, 1);
+    for (const char* v : kVars) plat::test_os::UnsetEnv(v);
+    if (c.nimbrel) plat::test_os::SetEnv("NIMBREL_LOCALE", c.nimbrel);
+    if (c.lcAll) plat::test_os::SetEnv("LC_ALL", c.lcAll);
+    if (c.lang) plat::test_os::SetEnv("LANG", c.lang);
     EXPECT_EQ(GetUserDefaultLCID(), c.expected)
         << (c.nimbrel ? c.nimbrel : "-") << " " << (c.lcAll ? c.lcAll : "-") << " "
         << (c.lang ? c.lang : "-");
   }
-  setenv("LANG", "de_DE.UTF-8", 1);
+  plat::test_os::SetEnv("LANG", "de_DE.UTF-8");
   plat::SetUserDefaultLCIDForTesting(0x0413);
   EXPECT_EQ(GetUserDefaultLCID(), 0x0413u);
   plat::SetUserDefaultLCIDForTesting(0);

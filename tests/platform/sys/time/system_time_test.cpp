@@ -8,14 +8,13 @@
 #include <thread>
 #include <vector>
 
+#include "platform/testing/test_os.h"
 #include "tests/support/system_time.h"
 
 namespace {
 
 SYSTEMTIME St(int y, int mo, int d, int h = 0, int mi = 0, int s = 0, int ms = 0) {
-  SYSTEMTIME t = nbsupport::MakeSystemTime(y, mo, d, h, mi, s);
-  t.wMilliseconds = static_cast<WORD>(ms);
-  return t;
+  return nbtest::MakeSystemTime(y, mo, d, h, mi, s, ms);
 }
 
 bool SameFields(const SYSTEMTIME& a, const SYSTEMTIME& b) {
@@ -231,14 +230,14 @@ TEST_F(TimeTest, TzVariableIsRespected) {
       {"", 0, TIME_ZONE_ID_UNKNOWN},
   };
   for (const Case& c : cases) {
-    setenv("TZ", c.tz, 1);
+    plat::test_os::SetEnv("TZ", c.tz);
     EXPECT_EQ(GetTimeZoneInformation(&tz), c.id) << c.tz;
     EXPECT_EQ(tz.Bias, c.bias) << c.tz;
   }
   if (old)
-    setenv("TZ", saved.c_str(), 1);
+    plat::test_os::SetEnv("TZ", saved.c_str());
   else
-    unsetenv("TZ");
+    plat::test_os::UnsetEnv("TZ");
 }
 
 TEST_F(TimeTest, SpecificLocalTimeUsesTheDatesOwnRules) {

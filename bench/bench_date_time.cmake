@@ -1,1 +1,0 @@
-nb_bench(bench_date_time LIBS nb_core)

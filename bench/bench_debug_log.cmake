@@ -1,1 +1,0 @@
-nb_bench_if(bench_debug_log LIBS nb_core)

@@ -1,1 +1,0 @@
-nb_bench(bench_gdi LIBS nb_platform_gdi)

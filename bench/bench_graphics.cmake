@@ -1,1 +1,0 @@
-nb_bench(bench_graphics LIBS nb_graphics)

@@ -1,1 +1,0 @@
-nb_bench(bench_ipc LIBS nb_platform_ipc)

@@ -1,1 +1,0 @@
-nb_bench_if(bench_registry LIBS nb_core)

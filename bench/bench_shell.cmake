@@ -1,1 +1,0 @@
-nb_bench(bench_shell LIBS nb_shell nb_nbreg)

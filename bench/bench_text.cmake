@@ -1,1 +1,0 @@
-nb_bench(bench_text LIBS nb_core)

@@ -1,1 +1,0 @@
-nb_bench(bench_win LIBS nb_platform_win)

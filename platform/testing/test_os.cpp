@@ -1,0 +1,63 @@
+#include "platform/testing/test_os.h"
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+
+namespace plat::test_os {
+
+void SetEnv(const char* name, const char* value) { ::setenv(name, value, 1); }
+
+void UnsetEnv(const char* name) { ::unsetenv(name); }
+
+long SpawnChild(int (*body)(int), int arg) {
+  const pid_t pid = ::fork();
+  if (pid == 0) ::_exit(body(arg));
+  return pid;
+}
+
+int WaitForChild(long pid) {
+  int status = 0;
+  if (::waitpid(static_cast<pid_t>(pid), &status, 0) != pid) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+int ShellExitStatus(const std::string& command) {
+  const int status = std::system(command.c_str());
+  return status != -1 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+bool SendToUnixSocket(const std::string& path, const void* bytes, std::size_t size) {
+  sockaddr_un address{};
+  if (path.size() >= sizeof address.sun_path) return false;
+  const int s = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (s < 0) return false;
+  address.sun_family = AF_UNIX;
+  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+  const bool sent = ::connect(s, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+                    ::send(s, bytes, size, MSG_NOSIGNAL) == static_cast<ssize_t>(size);
+  ::close(s);
+  return sent;
+}
+
+long EffectiveUserId() { return static_cast<long>(::geteuid()); }
+
+int NiceValue(unsigned long threadId) { return ::getpriority(PRIO_PROCESS, static_cast<id_t>(threadId)); }
+
+bool IsCloseOnExec(int descriptor) { return (::fcntl(descriptor, F_GETFD) & FD_CLOEXEC) != 0; }
+
+bool IsCloseOnExec(std::FILE* stream) { return stream != nullptr && IsCloseOnExec(::fileno(stream)); }
+
+long PeakResidentKilobytes() {
+  rusage usage{};
+  ::getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
+}
+
+}  // namespace plat::test_os

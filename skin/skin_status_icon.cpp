@@ -1,0 +1,3 @@
+#include "skin/skin_status_icon.h"
+
+void UpdateStatusIconLayoutAroundSkinLoad(bool) {}

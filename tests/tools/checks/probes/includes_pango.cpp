@@ -1,0 +1,5 @@
+// Must not compile: code above the platform cannot see the headers of a library only the platform
+// links (see tests/tools/checks/CMakeLists.txt).
+#include <pango/pangocairo.h>
+
+#include "weatherdata/weather_forecast.h"

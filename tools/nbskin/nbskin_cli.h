@@ -1,0 +1,25 @@
+// nbskin, the skin author's tool.
+//
+//   nbskin dump FILE [--device qvga|vga|qvga-landscape|vga-landscape]
+//
+// dump parses FILE (a skin file on this computer; its pages and fonts are looked for beside it)
+// for the device's screen and prints the parsed skin, one layout, window, page or object a line
+// (see skin/skin_dump.h); the parser's log lines follow on the error output. Exit code 0 when
+// the skin loaded, 1 when it yielded nothing, 2 for a usage error.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace nbskin {
+
+struct CliResult {
+  int exitCode = 0;
+  std::string out;  // UTF-8
+  std::string err;
+};
+
+// args without the program name.
+CliResult RunNbskin(const std::vector<std::string>& args);
+
+}  // namespace nbskin
