@@ -3,7 +3,6 @@
 // the shown location (the "Nimbrel Reload" handler, then the paint that regenerates the view's
 // cache and presents the frame; the data worker's load in between is not counted).
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -17,6 +16,8 @@
 #include "core/core_profile.h"
 #include "core/registry_access.h"
 #include "core/window_messages.h"
+#include "graphics/selected_icon_attributes.h"
+#include "platform/ipc/thread.h"
 #include "platform/registry/registry.h"
 #include "platform/sys/device_root.h"
 #include "platform/win/backend.h"
@@ -53,7 +54,10 @@ class Device {
  public:
   Device() {
     SetCoreProfile(CoreProgram::Brevix);
-    root_ = std::filesystem::temp_directory_path() / ("nb_bench_paint_" + std::to_string(::getpid()));
+    // The device holds no icon sets: their installation requests do not wait for an updater.
+    SetIconInstallPauseForTest(0);
+    root_ =
+        std::filesystem::temp_directory_path() / ("nb_bench_paint_" + std::to_string(GetCurrentProcessId()));
     std::filesystem::remove_all(root_);
     const std::filesystem::path install = root_ / "program files/qorv/nimbrel";
     std::filesystem::create_directories(install / "Skins/47002");

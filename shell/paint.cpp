@@ -5,11 +5,11 @@
 #include "core/auto_lock.h"
 #include "core/view_settings.h"
 #include "graphics/my_hdc.h"
+#include "graphics/selected_icon_attributes.h"
 #include "platform/win/shell.h"
 #include "shell/alert_popup.h"
 #include "shell/brevix.h"
 #include "shell/command_line.h"
-#include "shell/icon_calls.h"
 #include "shell/input.h"
 #include "shell/loading_screen.h"
 #include "shell/menus.h"
@@ -170,7 +170,9 @@ void OnPaint(HWND window) {
     PaintTabStrip(window, dc);
     CNBConsoleView* view = CurrentView();
     if (view != nullptr) {
-      CheckIconSets();
+      for (CSelectedIconAttributes* set :
+           {&g_iconSetSmall, &g_iconSetNormal, &g_iconSetLarge, &g_iconSetLargest})
+        set->CheckIconSet();
       SwitchViews(window, dc, view);
       ApplyDoneButton(window, view);
       GenerateViewCache(g_curView, window, dc);
@@ -199,7 +201,7 @@ void ResetPaintState() {
   FreeAlertPopupBitmaps();
   g_mainTouchRegions.Clear();
   for (RECT* r : {&g_tabStripRect, &g_indicatorRect, &g_tabPopupRect, &g_viewRect, &g_titleRect,
-                  &g_menuPopupRect, &g_locationPopupRect, &g_statusIconRect}) {
+                  &g_menuPopupRect, &g_locationPopupRect}) {
     *r = RECT{};
   }
   g_landscape = false;

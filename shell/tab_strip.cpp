@@ -6,13 +6,14 @@
 #include "core/nb_paths.h"
 #include "core/nimbrel_options.h"
 #include "core/view_settings.h"
+#include "graphics/image_file_drawing.h"
 #include "graphics/my_font.h"
 #include "graphics/my_hdc.h"
 #include "graphics/resource_ids.h"
 #include "graphics/resource_library.h"
+#include "graphics/selected_icon_attributes.h"
 #include "graphics/touch_region_list.h"
 #include "platform/sys/wformat.h"
-#include "shell/icon_calls.h"
 #include "shell/layout.h"
 #include "views/nb_console_view.h"
 #include "weatherdata/location_list.h"
@@ -160,14 +161,14 @@ void CNBTabStrip::DrawTabPicture(HDC dc, int index, const RECT& iconBox, bool hi
   if (views[index]->GetTabImageName(name) && !name.IsEmpty()) {
     if (PathExists(name) && DrawImageFileCentred(name, dc, Centre(iconBox))) return;
     if (highDpi) name += L"_vga";
-    const CSharedString folder = NormalIconSetFolder();
-    const std::wstring inSet = plat::FormatString(L"%s\\%s", folder.GetBuffer(), name.GetBuffer());
-    if (!folder.IsEmpty() && PathExists(inSet.c_str())) {
-      loaded = LoadBitmapFile(inSet.c_str());
+    const wchar_t* folder = g_iconSetNormal.GetFolder();
+    const std::wstring inSet = plat::FormatString(L"%s\\%s", folder, name.GetBuffer());
+    if (*folder != L'\0' && PathExists(inSet.c_str())) {
+      LoadDIBitmapFile(inSet.c_str(), &loaded);
     } else {
       const std::wstring inDefault =
           plat::FormatString(L"%s\\default\\%s%s", g_paths.IconPath, name.GetBuffer(), L".BMP");
-      if (PathExists(inDefault.c_str())) loaded = LoadBitmapFile(inDefault.c_str());
+      if (PathExists(inDefault.c_str())) LoadDIBitmapFile(inDefault.c_str(), &loaded);
     }
   }
   if (loaded != nullptr) {

@@ -2,11 +2,11 @@
 
 #include "core/connection_state.h"
 #include "core/nimbrel_options.h"
+#include "graphics/image_file_drawing.h"
 #include "graphics/my_font.h"
 #include "graphics/resource_ids.h"
 #include "graphics/resource_library.h"
 #include "platform/win/winuser.h"
-#include "shell/icon_calls.h"
 #include "shell/paint.h"
 #include "shell/view_list.h"
 #include "views/nb_console_view.h"

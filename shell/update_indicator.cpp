@@ -3,15 +3,14 @@
 #include "core/nimbrel_options.h"
 #include "core/shell_state.h"
 #include "graphics/my_hdc.h"
+#include "graphics/update_status_icon.h"
 #include "platform/win/winuser.h"
-#include "shell/icon_calls.h"
 #include "shell/layout.h"
 #include "shell/tab_strip.h"
 #include "shell/timers.h"
 
 TMyHdc* g_updateIndicatorCache = nullptr;
 int g_lastIndicatorState = -1;
-RECT g_statusIconRect{};
 
 namespace {
 
@@ -24,7 +23,7 @@ void DrawUpdateIndicator(HDC dc) {
   const int inset = g_tabStrip != nullptr ? g_tabStrip->inset : 0;
   g_statusIconRect = RECT{g_tabStripRect.left, g_tabStripRect.top + ScaleY(1),
                           g_tabStripRect.left + inset - ScaleX(1), g_tabStripRect.bottom};
-  const SIZE size = StatusIconSize();
+  const SIZE size = g_statusIconSize;
   const int x = g_statusIconRect.left + (g_statusIconRect.right - g_statusIconRect.left - size.cx) / 2;
   const int y = g_statusIconRect.top + (g_statusIconRect.bottom - g_statusIconRect.top - size.cy) / 2;
   const int state = g_updateIndicatorState;
@@ -44,9 +43,9 @@ void DrawUpdateIndicator(HDC dc) {
     BitBlt(picture->hdc, 0, 0, size.cx, size.cy, g_tabStrip->bitmap->hdc, x - g_tabStripRect.left,
            y - g_tabStripRect.top, SRCCOPY);
   }
-  DrawStatusIcon(picture->hdc, state, RECT{0, 0, size.cx, size.cy});
+  DrawUpdateStatusIcon(picture->hdc, state, RECT{0, 0, size.cx, size.cy});
   BitBlt(dc, x, y, size.cx, size.cy, picture->hdc, 0, 0, SRCCOPY);
-  const SIZE after = StatusIconSize();
+  const SIZE after = g_statusIconSize;
   FreeUpdateIndicatorCache();
   if (after.cx != size.cx || after.cy != size.cy) {
     delete picture;

@@ -10,10 +10,9 @@ class TMyHdc;
 extern TMyHdc* g_updateIndicatorCache;
 // The state g_updateIndicatorCache shows; -1 without a cache.
 extern int g_lastIndicatorState;
-// Where the status icon sits: the strip's inset at its left end, below its top line.
-extern RECT g_statusIconRect;
 
-// Draws the icon of the current state over the strip's background; the dark blink phase after the
-// lit one draws nothing, so the strip's own background shows.
+// Draws the icon of the current state over the strip's background, centred in g_statusIconRect
+// (graphics/update_status_icon.h), which becomes the strip's inset at its left end; the dark blink phase
+// after the lit one draws nothing, so the strip's own background shows.
 void DrawUpdateIndicator(HDC dc);
 void FreeUpdateIndicatorCache();

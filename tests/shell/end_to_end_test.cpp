@@ -4,7 +4,6 @@
 // "Nimbrel Reload" broadcasts reload and repaint the shown location, and "Nimbrel Update
 // Finished" stops the blinking.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <chrono>
 #include <ctime>
@@ -23,6 +22,7 @@
 #include "platform/sys/device_paths.h"
 #include "platform/sys/system_time.h"
 #include "platform/sys/utf.h"
+#include "platform/testing/test_os.h"
 #include "shell/update_indicator.h"
 #include "tests/shell/shell_test_support.h"
 #include "tools/nbreg/nbreg_cli.h"
@@ -37,8 +37,8 @@ class EndToEndTest : public ShellTest {
  protected:
   void SetUp() override {
     root_ = nbsupport::MakeTestDeviceRoot("nb_end_to_end");
-    setenv("NIMBREL_ROOT", root_.c_str(), 1);
-    unsetenv("NIMBREL_DEMO_CLOCK");
+    plat::test_os::SetEnv("NIMBREL_ROOT", root_.c_str());
+    plat::test_os::UnsetEnv("NIMBREL_DEMO_CLOCK");
     std::ostringstream out, err;
     ASSERT_EQ(nbreg::RunNbreg({"import", NB_DEMO_DEVICE_REG}, out, err), 0) << err.str();
     const std::filesystem::path install = plat::DevicePathToHost(L"\\program files\\qorv\\nimbrel");
@@ -49,15 +49,15 @@ class EndToEndTest : public ShellTest {
     plat::CloseRegistryStore();  // the updater writes the store too
     ASSERT_EQ(RunUpdater(L"/configuredefaultlocations"), 0);
     // Dated ten minutes back: data counts as newer only when its stamp is more than 0.1 h later.
-    setenv("NIMBREL_DEMO_CLOCK", MinutesAgoUtc(10).c_str(), 1);
+    plat::test_os::SetEnv("NIMBREL_DEMO_CLOCK", MinutesAgoUtc(10).c_str());
     ASSERT_EQ(RunUpdater(L"/manualdownload 99"), 0);
-    unsetenv("NIMBREL_DEMO_CLOCK");
+    plat::test_os::UnsetEnv("NIMBREL_DEMO_CLOCK");
     ResetShellForTest();
     ResetUpdatePolicyForTest();
     UnloadGraphicsResource();
   }
   void TearDown() override {
-    unsetenv("NIMBREL_UPDATER_PACE_MS");
+    plat::test_os::UnsetEnv("NIMBREL_UPDATER_PACE_MS");
     ShellTest::TearDown();
     ResetUpdatePolicyForTest();
     UnloadGraphicsResource();
@@ -84,10 +84,8 @@ class EndToEndTest : public ShellTest {
   // "YYYY/MM/DD hh:mm:ss" of the real UTC clock minutes ago.
   static std::string MinutesAgoUtc(int minutes) {
     const std::time_t when = std::time(nullptr) - minutes * 60;
-    std::tm utc{};
-    gmtime_r(&when, &utc);
     char text[32];
-    std::strftime(text, sizeof text, "%Y/%m/%d %H:%M:%S", &utc);
+    std::strftime(text, sizeof text, "%Y/%m/%d %H:%M:%S", std::gmtime(&when));
     return text;
   }
 
@@ -133,7 +131,7 @@ TEST_F(EndToEndTest, AnAutomaticUpdateBlinksTheIndicatorRepaintsTheShownLocation
   ASSERT_NE(before.wYear, 0);
 
   // The first minute change: the device has just come online, so the policy starts the updater.
-  setenv("NIMBREL_UPDATER_PACE_MS", "400", 1);  // slow enough to see the indicator blink
+  plat::test_os::SetEnv("NIMBREL_UPDATER_PACE_MS", "400");  // slow enough to see the indicator blink
   plat::win::RunFor(60000);
   EXPECT_TRUE(g_updateRunning);
   ASSERT_TRUE(PumpUntil([] { return g_updateIndicatorState == 1; }, 30000)) << "Nimbrel Updating";

@@ -12,6 +12,7 @@
 #include "graphics/my_font.h"
 #include "graphics/my_hdc.h"
 #include "graphics/resource_library.h"
+#include "graphics/update_status_icon.h"
 #include "shell/layout.h"
 #include "shell/tab_strip.h"
 #include "shell/title_bar.h"

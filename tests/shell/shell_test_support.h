@@ -15,6 +15,7 @@
 #include "core/core_profile.h"
 #include "core/processes.h"
 #include "core/view_settings.h"
+#include "graphics/selected_icon_attributes.h"
 #include "platform/ipc/window.h"
 #include "platform/sys/device_root.h"
 #include "platform/win/backend.h"
@@ -71,6 +72,8 @@ class ShellTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     SetCoreProfile(CoreProgram::Brevix);
+    // The test devices hold no icon sets: their installation requests do not wait for an updater.
+    SetIconInstallPauseForTest(0);
     plat::win::WindowingOptions options;
     plat::win::DeviceProfileByName(L"qvga", &options.device);
     plat::win::InitializeWindowing(options);
@@ -79,6 +82,7 @@ class ShellTest : public ::testing::Test {
   void SetUp() override {
     root_ = nbsupport::MakeTestDeviceRoot("nb_shell");
     nbsupport::ApplyRegFile(Fixture("device.reg"));
+    MakeDeviceFile("program files/qorv/nimbrel/bmp/default/1.PNG");
     ResetShellForTest();
     LoadStartupOptions();
     LoadConfiguration();
