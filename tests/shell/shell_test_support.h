@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -72,10 +74,14 @@ class ShellTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     SetCoreProfile(CoreProgram::Brevix);
-    // The test devices hold no icon sets: their installation requests do not wait for an updater.
+    // A device without icon sets (the demo device) asks the updater to install them: the request
+    // does not wait for it here.
     SetIconInstallPauseForTest(0);
     plat::win::WindowingOptions options;
     plat::win::DeviceProfileByName(L"qvga", &options.device);
+    // A suite run for another screen names it (qvga-landscape, vga, vga-landscape).
+    if (const char* device = std::getenv("NIMBREL_TEST_DEVICE"))
+      plat::win::DeviceProfileByName(std::wstring(device, device + std::strlen(device)), &options.device);
     plat::win::InitializeWindowing(options);
   }
 
