@@ -123,6 +123,8 @@ void CreateViews(HWND window, const wchar_t* skinPath) {
 
 void DestroyViews() {
   CAutoLock locations(g_csLocations);
+  // The strip holds the views' pointers.
+  DeleteTabStrip();
   for (int i = 0; i < kMaxViews; ++i) {
     delete g_views[i];
     g_views[i] = nullptr;

@@ -457,6 +457,16 @@ TEST_F(PaintTest, TheTabStripRegisterstheOtherTabsAndLeavesRoomForTheIndicator) 
   EXPECT_EQ(g_viewRect.bottom, client.bottom);
 }
 
+TEST_F(PaintTest, RebuildingTheViewsDropsTheStripThatPointsAtThem) {
+  Repaint();
+  ASSERT_NE(g_tabStrip, nullptr);
+  CreateViews(g_hWnd, L"");
+  EXPECT_EQ(g_tabStrip, nullptr);
+  Repaint();
+  ASSERT_NE(g_tabStrip, nullptr);
+  for (int i = 0; i < g_tabStrip->count; ++i) EXPECT_EQ(g_tabStrip->views[i], g_views[i]) << i;
+}
+
 TEST_F(PaintTest, TheIndicatorBlinksOverTheStripsBackgroundAndReusesItsPicture) {
   const std::filesystem::path install = root_ / "program files/qorv/nimbrel";
   std::filesystem::create_directories(install);
