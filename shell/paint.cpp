@@ -125,7 +125,7 @@ void GenerateViewCache(int index, HWND window, HDC dc) {
     int item = g_curItem;
     const int selected = g_CurrentSelectedCity;
     if (index < g_firstAllLocationsView) {
-      if (g_Cities == nullptr || !IsCityActive(selected)) return;
+      if (g_Cities == nullptr || selected < 0 || selected >= g_NumCities) return;
       LoadIfNeverLoaded(selected);
       g_views[index]->GenerateCache(g_hInst, window, dc, g_viewRect, &item, g_landscape, &g_Cities[selected],
                                     1, &g_mainTouchRegions);
