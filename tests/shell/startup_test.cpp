@@ -160,6 +160,11 @@ TEST_F(StartupTest, AWindowThatCannotBeMadeEndsTheStartWithTheWorkerStopped) {
   EXPECT_EQ(ReadOptionDword(NB_PROCID_BREVIX).value_or(0), GetCurrentProcessId());
 }
 
+TEST_F(StartupTest, AScriptThatDoesNotParseEndsTheProgramAtOnceAndAGoodOneRunsToItsQuit) {
+  EXPECT_EQ(WaitForExit(StartProgram(L"--script \"wiat 5; quit\"")), 2);
+  EXPECT_EQ(WaitForExit(StartProgram(L"--script \"wait 100; quit\"")), 0);
+}
+
 TEST_F(StartupTest, ASecondStartHandsItsLocationToTheRunningInstanceAndEndsWithZero) {
   LoadLocations();
   StartWindow();
