@@ -16,6 +16,7 @@
 
 #include "core/auto_lock.h"
 #include "core/update_policy.h"
+#include "core/updater_contract.h"
 #include "core/view_settings.h"
 #include "graphics/resource_library.h"
 #include "platform/ipc/process.h"
@@ -133,7 +134,11 @@ TEST_F(EndToEndTest, AnAutomaticUpdateBlinksTheIndicatorRepaintsTheShownLocation
   // The first minute change: the device has just come online, so the policy starts the updater.
   plat::test_os::SetEnv("NIMBREL_UPDATER_PACE_MS", "400");  // slow enough to see the indicator blink
   plat::win::RunFor(60000);
-  EXPECT_TRUE(g_updateRunning);
+  // Under a heavy machine load this once failed; the policy's state tells which branch it took.
+  EXPECT_TRUE(g_updateRunning) << "policy checked " << g_updatePolicyChecked << ", was connected "
+                               << g_lastConnected << ", last attempt " << g_LastUpdateAttempt.wHour << ":"
+                               << g_LastUpdateAttempt.wMinute << ":" << g_LastUpdateAttempt.wSecond
+                               << ", updater running " << IsUpdaterRunning();
   ASSERT_TRUE(PumpUntil([] { return g_updateIndicatorState == 1; }, 30000)) << "Nimbrel Updating";
   EXPECT_NE(g_blinkTimer, 0u);
   plat::win::RunFor(1000);
