@@ -166,10 +166,11 @@ bool IsLandscape(const SkinConditionInputs& in) {
 bool EvaluateSkinComparison(const wchar_t* condition, const SkinConditionInputs& in) {
   if (!condition) return false;
   // The operator is the first of its characters with at least one character and a blank
-  // before it; the right operand follows the blank after the operator.
+  // before it; the right operand follows the blank after the operator. "|" starts an operator
+  // too, or "|=" would read as "=".
   size_t at = 2;
   const size_t length = std::wcslen(condition);
-  while (at < length && !std::wcschr(L"!<=>", condition[at])) ++at;
+  while (at < length && !std::wcschr(L"!<=>|", condition[at])) ++at;
   if (at >= length) return false;
   const wchar_t* op = condition + at;
   const wchar_t* blank = std::wcschr(op, L' ');
