@@ -22,11 +22,13 @@
 // if a "#" stood before it. Without such a record the token yields nothing.
 //
 // Invariants. Every value is cut at kSkinTokenValueChars. The walk only moves forward, so an
-// expansion costs time in proportion to the text (the "HISTORICAL" switch included).
+// expansion costs time in proportion to the text (the "HISTORICAL" switch included). Whether the
+// record is usable is asked once per record: the answer reads the clock and the registry.
 #include "skin/skin_tokens.h"
 
 #include <cwchar>
 #include <string>
+#include <vector>
 
 #include "skin/skin_object.h"
 #include "skin/skin_record_usable.h"
@@ -152,13 +154,26 @@ const TokenEntry kTokens[] = {
 
 constexpr size_t kHistoricalChars = 10;  // "HISTORICAL"
 
+// The entries by the first letter of their name, in table order, with the name's length.
+struct TokenIndex {
+  struct Name {
+    const TokenEntry* entry;
+    size_t chars;
+  };
+  std::vector<Name> byLetter[26];
+  TokenIndex() {
+    for (const TokenEntry& entry : kTokens)
+      byLetter[entry.name[0] - L'A'].push_back({&entry, std::wcslen(entry.name)});
+  }
+};
+
 const TokenEntry* FindToken(const wchar_t* token, size_t* nameChars) {
-  for (const TokenEntry& entry : kTokens) {
-    if (entry.name[0] != token[0]) continue;
-    const size_t n = std::wcslen(entry.name);
-    if (std::wcsncmp(token, entry.name, n) == 0) {
-      *nameChars = n;
-      return &entry;
+  static const TokenIndex index;
+  if (token[0] < L'A' || token[0] > L'Z') return nullptr;
+  for (const TokenIndex::Name& name : index.byLetter[token[0] - L'A']) {
+    if (std::wcsncmp(token, name.entry->name, name.chars) == 0) {
+      *nameChars = name.chars;
+      return name.entry;
     }
   }
   return nullptr;
@@ -191,6 +206,35 @@ const wchar_t* FindInToken(const wchar_t* token, const wchar_t* text) {
 
 }  // namespace
 
+SYSTEMTIME TokenNow(const SkinTokenCall& call, bool locationTime) {
+  SkinTokenMemo& m = *call.memo;
+  const int which = locationTime ? 1 : 0;
+  if (!m.haveNow[which]) {
+    m.now[which] = SkinNow(call.location, locationTime);
+    m.haveNow[which] = true;
+  }
+  return m.now[which];
+}
+
+CWeatherRecord* TokenHighLowRecord(const SkinTokenCall& call) {
+  SkinTokenMemo& m = *call.memo;
+  if (!m.haveHighLow || m.highLowOf != call.record) {
+    m.highLow = HighLowRecord(call.location, call.record);
+    m.highLowOf = call.record;
+    m.haveHighLow = true;
+  }
+  return m.highLow;
+}
+
+namespace {
+
+bool RecordUsable(CWeatherForecast* location, CWeatherRecord* record, int* known) {
+  if (*known < 0) *known = IsRecordUsable(location, record) ? 1 : 0;
+  return *known == 1;
+}
+
+}  // namespace
+
 bool HasLocalSuffix(const wchar_t* token) { return token && FindInToken(token, L"-LOCAL"); }
 
 int GetTimeFormatSuffix(const wchar_t* token) {
@@ -210,7 +254,11 @@ CSharedString ExpandSkinTokens(CSkinObject* object, const wchar_t* text, CWeathe
   call.isDay = isDay;
   call.isForecast = isForecast;
   call.units = GetSkinUnits(object);
+  SkinTokenMemo memo;
+  call.memo = &memo;
 
+  // Whether the record may be shown, asked once per record of the expansion (-1: not yet).
+  int usable = -1;
   std::wstring out;
   const wchar_t* p = text;
   while (*p) {
@@ -243,11 +291,12 @@ CSharedString ExpandSkinTokens(CSkinObject* object, const wchar_t* text, CWeathe
             call.record && *rest ? location->GetHistoricalForMonth(&call.record->time) : nullptr;
         if (month) {
           call.record = month;
+          usable = -1;
           call.isDay = call.isForecast = true;
           call.token = rest;
           continue;
         }
-      } else if (!entry->recordToken || IsRecordUsable(location, call.record)) {
+      } else if (!entry->recordToken || RecordUsable(location, call.record, &usable)) {
         call.suffix = call.token + nameChars;
         call.variant = entry->variant;
         value = entry->resolve(call);

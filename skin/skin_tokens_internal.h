@@ -5,11 +5,25 @@
 
 #include <string>
 
+#include "platform/types.h"
 #include "skin/skin_token_values.h"
 
 class CSkinObject;
 class CWeatherForecast;
 class CWeatherRecord;
+
+// What one expansion works out once and its tokens share: it is one moment of one paint.
+struct SkinTokenMemo {
+  static constexpr int kSunEvents = 9;  // kSunCivilStart .. kSunNoon
+  bool haveNow[2] = {false, false};     // device time, location time
+  SYSTEMTIME now[2]{};
+  SYSTEMTIME sunDate{};  // the date the sun events below belong to
+  bool haveSun[kSunEvents] = {};
+  SYSTEMTIME sun[kSunEvents]{};
+  const CWeatherRecord* highLowOf = nullptr;  // the record HighLowRecord was asked for
+  CWeatherRecord* highLow = nullptr;
+  bool haveHighLow = false;
+};
 
 // One token being resolved.
 struct SkinTokenCall {
@@ -23,7 +37,12 @@ struct SkinTokenCall {
   const wchar_t* close;   // the closing "#", null when there is none
   int variant;            // the table entry's variant
   SkinUnits units;
+  SkinTokenMemo* memo;  // never null
 };
+
+// SkinNow, HighLowRecord and the sun events through the expansion's memo.
+SYSTEMTIME TokenNow(const SkinTokenCall& call, bool locationTime);
+CWeatherRecord* TokenHighLowRecord(const SkinTokenCall& call);
 
 // The value of a token; empty when it has none.
 using SkinTokenResolver = std::wstring (*)(const SkinTokenCall& call);
@@ -133,3 +152,5 @@ std::wstring ResolveBatteryTemperature(const SkinTokenCall& call);
 std::wstring ResolveBatteryLevel(const SkinTokenCall& call);
 std::wstring ResolveUnitName(const SkinTokenCall& call);
 std::wstring ResolveNothing(const SkinTokenCall& call);
+
+static_assert(kSunNoon - kSunCivilStart + 1 == SkinTokenMemo::kSunEvents, "one memo slot per sun event");

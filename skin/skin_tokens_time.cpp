@@ -101,6 +101,27 @@ constexpr SunEvent kSunEvents[] = {
     {kSunAstronomicalEnd, kAstronomicalTwilight, false},
 };
 
+// The event (UTC) of the date, worked out once per date in an expansion.
+SYSTEMTIME SunEventOf(const SkinTokenCall& call, int variant, const SYSTEMTIME& date) {
+  SkinTokenMemo& m = *call.memo;
+  if (m.sunDate.wYear != date.wYear || m.sunDate.wMonth != date.wMonth || m.sunDate.wDay != date.wDay) {
+    for (bool& known : m.haveSun) known = false;
+    m.sunDate = date;
+  }
+  const int slot = variant - kSunCivilStart;
+  if (slot < 0 || slot >= SkinTokenMemo::kSunEvents) return SYSTEMTIME{};
+  if (!m.haveSun[slot]) {
+    const CWeatherForecast& l = *call.location;
+    SYSTEMTIME event{};
+    if (variant == kSunNoon) event = GetSolarNoonTime(l.Longitude, date);
+    for (const SunEvent& e : kSunEvents)
+      if (e.variant == variant) event = GetSunEventTime(l.Latitude, l.Longitude, date, e.morning, e.kind);
+    m.sun[slot] = event;
+    m.haveSun[slot] = true;
+  }
+  return m.sun[slot];
+}
+
 }  // namespace
 
 std::wstring ResolveMetarTime(const SkinTokenCall& call) {
@@ -119,7 +140,7 @@ std::wstring ResolveRecordTime(const SkinTokenCall& call) {
 
 std::wstring ResolveNow(const SkinTokenCall& call) {
   const bool local = call.variant == kVariantLocal || HasLocalSuffix(call.token);
-  return FormatAsIs(SkinNow(call.location, local), GetTimeFormatSuffix(call.token));
+  return FormatAsIs(TokenNow(call, local), GetTimeFormatSuffix(call.token));
 }
 
 std::wstring ResolveDate(const SkinTokenCall& call) {
@@ -135,7 +156,7 @@ std::wstring ResolveDate(const SkinTokenCall& call) {
         UtcToLocal(&date);
     }
   } else {
-    date = SkinNow(call.location, local);
+    date = TokenNow(call, local);
   }
 
   const wchar_t* t = call.token;
@@ -173,15 +194,7 @@ std::wstring ResolveDayName(const SkinTokenCall& call) {
 
 std::wstring ResolveSunEvent(const SkinTokenCall& call) {
   const CWeatherForecast& l = *call.location;
-  const SYSTEMTIME date = SunDate(call.record);
-  SYSTEMTIME event{};
-  if (call.variant == kSunNoon) {
-    event = GetSolarNoonTime(l.Longitude, date);
-  } else {
-    for (const SunEvent& e : kSunEvents)
-      if (e.variant == call.variant)
-        event = GetSunEventTime(l.Latitude, l.Longitude, date, e.morning, e.kind);
-  }
+  SYSTEMTIME event = SunEventOf(call, call.variant, SunDate(call.record));
   if (!HasEvent(event)) return {};
   AddToSystemTime(&event, 0, 0, 0, 0, TruncateToInt(static_cast<double>(l.Timezone) * 60.0));
   return FormatAsIs(event, kFormatTimeOfDay);
@@ -190,8 +203,8 @@ std::wstring ResolveSunEvent(const SkinTokenCall& call) {
 std::wstring ResolveSunHours(const SkinTokenCall& call) {
   const CWeatherForecast& l = *call.location;
   const SYSTEMTIME date = SunDate(call.record);
-  const SYSTEMTIME rise = GetSunEventTime(l.Latitude, l.Longitude, date, true, kSunriseSunset);
-  const SYSTEMTIME set = GetSunEventTime(l.Latitude, l.Longitude, date, false, kSunriseSunset);
+  const SYSTEMTIME rise = SunEventOf(call, kSunRise, date);
+  const SYSTEMTIME set = SunEventOf(call, kSunSet, date);
   const float length = HasEvent(rise) && HasEvent(set) ? MinutesBetween(&set, &rise) : 0.0f;
   int minutes;
   if (length > 0.0f)

@@ -123,7 +123,7 @@ std::wstring ResolveWeather(const SkinTokenCall& call) {
   }
 
   // The high and low values: today's forecast in place of the current conditions.
-  const CWeatherRecord* day = HighLowRecord(call.location, call.record);
+  const CWeatherRecord* day = TokenHighLowRecord(call);
   if (!day) return {};
   switch (call.variant) {
     case kWeatherHighApparent:
