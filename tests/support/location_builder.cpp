@@ -6,21 +6,10 @@
 #include "platform/sys/system_time.h"
 #include "platform/sys/wcrt.h"
 #include "platform/sys/wformat.h"
+#include "tests/support/system_time.h"
 #include "weatherdata/nb_map_image.h"
 
 namespace nbtest {
-
-namespace {
-
-SYSTEMTIME DateOnly(int year, int month, int day) {
-  SYSTEMTIME t{};
-  t.wYear = static_cast<WORD>(year);
-  t.wMonth = static_cast<WORD>(month);
-  t.wDay = static_cast<WORD>(day);
-  return t;
-}
-
-}  // namespace
 
 RecordBuilder RecordBuilder::Observation(const SYSTEMTIME& utc) {
   RecordBuilder b;
@@ -37,7 +26,7 @@ RecordBuilder RecordBuilder::Hourly(const SYSTEMTIME& utc) {
 
 RecordBuilder RecordBuilder::Day(int year, int month, int day) {
   RecordBuilder b;
-  b.record_.time = DateOnly(year, month, day);
+  b.record_.time = MakeSystemTime(year, month, day);
   b.record_.isForecast = true;
   return b;
 }
@@ -132,7 +121,7 @@ CWeatherRecord RecordBuilder::Build() const {
 }
 
 LocationBuilder::LocationBuilder(const wchar_t* code) : code_(code ? code : L"") {
-  for (SYSTEMTIME& stamp : stamps_) stamp = DateOnly(2000, 1, 1);
+  for (SYSTEMTIME& stamp : stamps_) stamp = MakeSystemTime(2000, 1, 1);
 }
 
 LocationBuilder& LocationBuilder::Name(const wchar_t* name, const wchar_t* country) {
