@@ -4,6 +4,8 @@
 // value verbs of nbskin on the same device.
 #include <gtest/gtest.h>
 
+// GCC 12 warns falsely inside its own <regex> when it optimises with the sanitizers on.
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <fstream>
 #include <map>
 #include <memory>
