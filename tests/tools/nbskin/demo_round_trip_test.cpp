@@ -87,7 +87,7 @@ class DemoSkinTokensTest : public nbtest::DemoDeviceTest {
  protected:
   void SetUp() override {
     DemoDeviceTest::SetUp();
-    FixClock(nbtest::MakeSystemTime(2026, 7, 14, 9, 35), "2026/07/14 09:35:00");
+    FixClock(nbtest::MakeSystemTime(2026, 1, 14, 9, 35), "2026/01/14 09:35:00");
     std::filesystem::copy_file(NB_LANGUAGE_LIBRARY_ENU, install_ / "NB_ENU.dll",
                                std::filesystem::copy_options::overwrite_existing);
     ASSERT_EQ(RunUpdater(L"/configuredefaultlocations"), 0);
@@ -139,6 +139,8 @@ TEST_F(DemoSkinTokensTest, EveryDefaultSkinTokenShowsForEveryDemoLocation) {
   ASSERT_EQ(g_NumCities, 6);
   SYSTEMTIME now{};
   GetSystemTime(&now);
+  // Lines checked only where their condition holds, by how many locations they were checked at.
+  std::map<int, int> guardedChecks;
   for (int i = 0; i < g_NumCities; ++i) {
     CWeatherForecast* l = g_Cities[i];
     l->LoadWeatherData(false);
@@ -166,7 +168,11 @@ TEST_F(DemoSkinTokensTest, EveryDefaultSkinTokenShowsForEveryDemoLocation) {
       in.location = l;
       in.record = record;
       in.origin = RECT{0, 0, 240, 320};
-      if (!e.when.empty() && !EvaluateSkinCondition(e.when.c_str(), in)) continue;
+      if (!e.when.empty()) {
+        guardedChecks[e.line];
+        if (!EvaluateSkinCondition(e.when.c_str(), in)) continue;
+        ++guardedChecks[e.line];
+      }
       if (e.kind == "token") {
         const std::wstring text = L"#" + e.text + L"#";
         const CSharedString out = ExpandSkinTokens(object.get(), text.c_str(), l, record, day, isForecast);
@@ -190,6 +196,8 @@ TEST_F(DemoSkinTokensTest, EveryDefaultSkinTokenShowsForEveryDemoLocation) {
       }
     }
   }
+  for (const auto& [line, checks] : guardedChecks)
+    EXPECT_GT(checks, 0) << "list line " << line << ": its condition holds for no demo location";
 }
 
 TEST_F(DemoSkinTokensTest, ExpandAndValueVerbs) {
