@@ -3,6 +3,7 @@
 #include <atomic>
 #include <new>
 
+#include "views/nb_console_view_forecast.h"
 #include "views/nb_placeholder_custom_view.h"
 #include "views/nb_placeholder_view.h"
 
@@ -10,8 +11,9 @@ namespace {
 
 CNBConsoleView* MakeBuiltInView(const NBViewRequest& request) {
   switch (request.kind) {
-    case kViewKindMetar:
     case kViewKindForecast:
+      return new (std::nothrow) CNBConsoleViewForecast();
+    case kViewKindMetar:
     case kViewKindMaps:
     case kViewKindForecasts:
     case kViewKindMapsOverview:
@@ -27,5 +29,15 @@ std::atomic<NBViewMaker> g_maker{&MakeBuiltInView};
 }  // namespace
 
 CNBConsoleView* MakeConsoleView(const NBViewRequest& request) { return g_maker.load()(request); }
+
+void HandOverBuiltInView(int kind, CNBConsoleView* view) {
+  switch (kind) {
+    case kViewKindForecast:
+      g_forecastListView = dynamic_cast<CNBConsoleViewForecast*>(view);
+      break;
+    default:
+      break;
+  }
+}
 
 void SetConsoleViewMaker(NBViewMaker maker) { g_maker.store(maker != nullptr ? maker : &MakeBuiltInView); }
