@@ -15,6 +15,7 @@
 #include "core/date_time.h"
 #include "core/nimbrel_options.h"
 #include "core/units_options.h"
+#include "core/update_options.h"
 #include "core/view_settings.h"
 #include "core/window_messages.h"
 #include "platform/gdi/gdi.h"
@@ -69,7 +70,9 @@ struct Drawn {
   COLORREF colour;
 };
 inline std::vector<Drawn> g_drawn;
+// The list header's own titles are left out.
 inline void RecordText(const plat::DrawnText& text, void*) {
+  if ((text.format & DT_END_ELLIPSIS) != 0) return;
   g_drawn.push_back(Drawn{text.text, text.rect, text.format, text.colour});
 }
 
@@ -147,6 +150,7 @@ class ListViewTest : public ::testing::Test {
     g_isHighDpi = false;
     g_viewSettings = CBXViewSettings();
     g_unitsOptions = CNBUnitsOptions();
+    g_updateOptions.Load();  // the defaults: forecasts stay live for their update rate
     g_hostPosted.clear();
     g_drawn.clear();
     host_ = CreateWindowExW(0, L"ViewHost", L"host", WS_VISIBLE, 0, 0, 240, 320, nullptr, nullptr, nullptr,
