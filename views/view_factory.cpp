@@ -4,6 +4,7 @@
 #include <new>
 
 #include "views/nb_console_view_forecast.h"
+#include "views/nb_console_view_forecasts.h"
 #include "views/nb_placeholder_custom_view.h"
 #include "views/nb_placeholder_view.h"
 
@@ -13,9 +14,10 @@ CNBConsoleView* MakeBuiltInView(const NBViewRequest& request) {
   switch (request.kind) {
     case kViewKindForecast:
       return new (std::nothrow) CNBConsoleViewForecast();
+    case kViewKindForecasts:
+      return new (std::nothrow) CNBConsoleViewForecasts();
     case kViewKindMetar:
     case kViewKindMaps:
-    case kViewKindForecasts:
     case kViewKindMapsOverview:
     case kViewKindEarthquakes:
       return new (std::nothrow) CNBPlaceholderView(request.kind);
@@ -34,6 +36,9 @@ void HandOverBuiltInView(int kind, CNBConsoleView* view) {
   switch (kind) {
     case kViewKindForecast:
       g_forecastListView = dynamic_cast<CNBConsoleViewForecast*>(view);
+      break;
+    case kViewKindForecasts:
+      g_forecastsListView = dynamic_cast<CNBConsoleViewForecasts*>(view);
       break;
     default:
       break;

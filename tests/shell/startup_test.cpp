@@ -19,6 +19,7 @@
 #include "platform/testing/test_os.h"
 #include "tests/shell/shell_test_support.h"
 #include "views/nb_console_view_forecast.h"
+#include "views/nb_console_view_forecasts.h"
 #include "views/nb_placeholder_custom_view.h"
 #include "views/nb_placeholder_view.h"
 
@@ -119,6 +120,11 @@ TEST_F(StartupTest, HeadlessStartShowsTheLoadingScreenThenTheViewsInOrderAndTheF
     if (kinds[i] == kViewKindForecast) {
       EXPECT_NE(dynamic_cast<CNBConsoleViewForecast*>(g_views[i]), nullptr);
       EXPECT_EQ(g_forecastListView, g_views[i]);
+      continue;
+    }
+    if (kinds[i] == kViewKindForecasts) {
+      EXPECT_NE(dynamic_cast<CNBConsoleViewForecasts*>(g_views[i]), nullptr);
+      EXPECT_EQ(g_forecastsListView, g_views[i]);
       continue;
     }
     ASSERT_NE(dynamic_cast<CNBPlaceholderView*>(g_views[i]), nullptr) << i;
