@@ -11,6 +11,7 @@
 #include "shell/tab_strip.h"
 #include "shell/timers.h"
 #include "views/custom_skin_view.h"
+#include "views/maps_animation.h"
 #include "views/nb_console_view.h"
 #include "views/view_factory.h"
 #include "weatherdata/location_list.h"
@@ -89,7 +90,10 @@ void AppendBuiltInViews() {
     request.withEarthquakeList = g_updateOptions.ExpireEarthquakes.load() != 0;
     g_viewIndexByKind[builtIn.slot] = g_viewCount;
     Append(MakeConsoleView(request));
-    if (builtIn.kind == kViewKindMaps) g_firstAllLocationsView = g_viewCount;
+    if (builtIn.kind == kViewKindMaps) {
+      ResetMapsAnimation();
+      g_firstAllLocationsView = g_viewCount;
+    }
   }
 }
 

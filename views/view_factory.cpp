@@ -3,6 +3,7 @@
 #include <atomic>
 #include <new>
 
+#include "views/nb_console_view_maps.h"
 #include "views/nb_placeholder_custom_view.h"
 #include "views/nb_placeholder_view.h"
 
@@ -10,9 +11,10 @@ namespace {
 
 CNBConsoleView* MakeBuiltInView(const NBViewRequest& request) {
   switch (request.kind) {
+    case kViewKindMaps:
+      return new (std::nothrow) CNBConsoleViewMaps();
     case kViewKindMetar:
     case kViewKindForecast:
-    case kViewKindMaps:
     case kViewKindForecasts:
     case kViewKindMapsOverview:
     case kViewKindEarthquakes:
