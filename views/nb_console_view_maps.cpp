@@ -279,16 +279,17 @@ void CNBConsoleViewMaps::RenderMap(HDC reference) {
   if (m_location == nullptr) return;
   if (!m_renderedMap.IsValid() && !m_renderedMap.Create(reference, cacheWidth, cacheHeight)) return;
   FillSolid(m_renderedMap.hdc, RECT{0, 0, cacheWidth, cacheHeight}, kWhite);
-  CNBMapImage* map = m_location->GetMap(m_selectedMap);
-  if (!g_animFrameImage.IsValid()) {
-    if (!m_location->IsMapEnabled(m_selectedMap)) {
-      DrawNoMapText(CountEnabledMaps(m_location) > 0 ? IDS_MAPS_UNAVAILABLE : IDS_MAPS_NONE);
-      return;
-    }
-    if (!LoadFrameImage(reference, map)) {
-      DrawNoMapText(IDS_MAPS_UNAVAILABLE);
-      return;
-    }
+  // The frame kept from an earlier paint belongs to this map only while the map is still there
+  // (a reload of the location list may have replaced the maps).
+  CNBMapImage* map = m_location->IsMapEnabled(m_selectedMap) ? m_location->GetMap(m_selectedMap) : nullptr;
+  if (map == nullptr) {
+    g_animFrameImage.Release();
+    DrawNoMapText(CountEnabledMaps(m_location) > 0 ? IDS_MAPS_UNAVAILABLE : IDS_MAPS_NONE);
+    return;
+  }
+  if (!g_animFrameImage.IsValid() && !LoadFrameImage(reference, map)) {
+    DrawNoMapText(IDS_MAPS_UNAVAILABLE);
+    return;
   }
   StretchFrame(map);
   BuildBanners(reference, map);

@@ -33,12 +33,6 @@ bool Inside(const RECT& r, POINT p) {
   return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
 }
 
-void AppendItem(HMENU menu, UINT id, bool checked) {
-  CSharedString caption;
-  LoadStringResToString(id, caption);
-  AppendMenuW(menu, MF_STRING | (checked ? MF_CHECKED : MF_UNCHECKED), id, caption);
-}
-
 }  // namespace
 
 // ---- title and tab -----------------------------------------------------------------------------
@@ -298,20 +292,20 @@ bool CNBConsoleViewMaps::OnStylusUp(HWND window, POINT point, int* item) {
 
 bool CNBConsoleViewMaps::BuildTabMenu(int, HMENU menu) {
   if (menu == nullptr) return false;
-  AppendItem(menu, IDS_MENU_FULL_SCREEN, fullScreen);
-  AppendItem(menu, IDS_MENU_DOWNLOAD_MAP, false);
+  AppendMenuString(IDS_MENU_FULL_SCREEN, menu, fullScreen, false, nullptr);
+  AppendMenuString(IDS_MENU_DOWNLOAD_MAP, menu, false, false, nullptr);
   bool animates = false;
   {
     CAutoLock locations(g_csLocations);
     animates = SelectedMapAnimates();
   }
   if (!animates) return true;
-  AppendItem(menu, IDS_MENU_PLAY, m_animationTimer != 0);
-  AppendItem(menu, IDS_MENU_STOP, m_animationTimer == 0);
-  AppendItem(menu, IDS_SOFTKEY_NEXT, false);
-  AppendItem(menu, IDS_MENU_PREVIOUS, false);
-  AppendItem(menu, IDS_MENU_OLDEST, false);
-  AppendItem(menu, IDS_MENU_NEWEST, false);
+  AppendMenuString(IDS_MENU_PLAY, menu, m_animationTimer != 0, false, nullptr);
+  AppendMenuString(IDS_MENU_STOP, menu, m_animationTimer == 0, false, nullptr);
+  AppendMenuString(IDS_SOFTKEY_NEXT, menu, false, false, nullptr);
+  AppendMenuString(IDS_MENU_PREVIOUS, menu, false, false, nullptr);
+  AppendMenuString(IDS_MENU_OLDEST, menu, false, false, nullptr);
+  AppendMenuString(IDS_MENU_NEWEST, menu, false, false, nullptr);
   HMENU delays = CreatePopupMenu();
   if (delays == nullptr) return true;
   for (int i = 0; i < kMapsDelayMenuItems; ++i) {
@@ -321,9 +315,7 @@ bool CNBConsoleViewMaps::BuildTabMenu(int, HMENU menu) {
     AppendMenuW(delays, MF_STRING | (ms == g_viewSettings.AnimatedDelay ? MF_CHECKED : MF_UNCHECKED),
                 kMapsCommandDelayFirst + i, caption);
   }
-  CSharedString caption;
-  LoadStringResToString(IDS_MENU_ANIMATION_DELAY, caption);
-  AppendMenuW(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(delays), caption);
+  if (!AppendMenuString(IDS_MENU_ANIMATION_DELAY, menu, false, false, delays)) DestroyMenu(delays);
   return true;
 }
 
