@@ -2,11 +2,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <mutex>
 
+#include "core/option_store.h"
 #include "platform/imaging/imaging.h"
+#include "platform/sys/utf.h"
 #include "platform/sys/wformat.h"
+#include "platform/win/backend.h"
 #include "tools/nbupdater/sources/demo_places.h"
 #include "weatherdata/geo_math.h"
 #include "weatherdata/weather_record.h"
@@ -275,6 +279,50 @@ Image ScaleImage(const Image& source, int width, int height) {
   return out;
 }
 
+ThumbnailLook DeviceThumbnailLook() {
+  bool high = false;
+  plat::win::DeviceProfile profile;
+  if (const char* device = std::getenv("NIMBREL_DEVICE"))
+    high = plat::win::DeviceProfileByName(plat::Utf8ToWide(device), &profile) && profile.dpi >= 140;
+  ThumbnailLook look;
+  look.side = std::max(16, static_cast<int>(ReadOptionDword(L"ThumbnailSize").value_or(high ? 40 : 24)));
+  look.gap = high ? 2 : 1;
+  return look;
+}
+
+Image SquareThumbnail(const Image& frame, int side) {
+  // The middle square of the frame, so that the thumbnail is filled whatever the frame's shape.
+  const int square = std::max(1, std::min(frame.width, frame.height));
+  Image middle;
+  middle.width = middle.height = square;
+  middle.argb.resize(static_cast<size_t>(square) * static_cast<size_t>(square));
+  const int left = (frame.width - square) / 2, top = (frame.height - square) / 2;
+  for (int y = 0; y < square; ++y)
+    for (int x = 0; x < square; ++x)
+      middle.argb[static_cast<size_t>(y) * static_cast<size_t>(square) + static_cast<size_t>(x)] =
+          frame.argb[static_cast<size_t>(y + top) * static_cast<size_t>(frame.width) +
+                     static_cast<size_t>(x + left)];
+  return ScaleImage(middle, side, side);
+}
+
+Image ThumbnailRow(const std::vector<Image>& thumbnails, const ThumbnailLook& look) {
+  Image row;
+  if (thumbnails.empty()) return row;
+  const int cell = look.side + look.gap;
+  row.width = cell * static_cast<int>(thumbnails.size());
+  row.height = look.side;
+  row.argb.assign(static_cast<size_t>(row.width) * static_cast<size_t>(row.height), 0xFFFFFFFFu);
+  for (size_t i = 0; i < thumbnails.size(); ++i) {
+    const Image& t = thumbnails[i];
+    for (int y = 0; y < std::min(t.height, row.height); ++y)
+      for (int x = 0; x < std::min(t.width, look.side); ++x)
+        row.argb[static_cast<size_t>(y) * static_cast<size_t>(row.width) + i * static_cast<size_t>(cell) +
+                 static_cast<size_t>(x)] =
+            t.argb[static_cast<size_t>(y) * static_cast<size_t>(t.width) + static_cast<size_t>(x)];
+  }
+  return row;
+}
+
 Image CDemoSource::RenderMap(const MapInfo& map, std::int64_t epoch) const {
   Image image;
   image.width = map.width;
@@ -527,26 +575,26 @@ bool CDemoSource::Weather(const PlaceInfo& place, const SYSTEMTIME& nowUtc, unsi
 
   if (kinds & kFetchMaps) {
     const std::int64_t last = now - now % 600;
+    const ThumbnailLook look = DeviceThumbnailLook();
+    // The preview holds every map's newest thumbnail, so it is made when all maps are fetched.
+    if (mapIndex < 0 || mapIndex == 1000) {
+      std::vector<Image> newest;
+      for (const MapInfo& info : place.maps)
+        newest.push_back(SquareThumbnail(RenderMap(info, last), look.side));
+      out->preview = ThumbnailRow(newest, look);
+    }
     for (size_t m = 0; m < place.maps.size(); ++m) {
       const MapInfo& info = place.maps[m];
-      const bool wanted = mapIndex < 0 || mapIndex == static_cast<int>(m) || (mapIndex == 1000 && m == 0);
-      if (!wanted) continue;
+      if (mapIndex >= 0 && mapIndex != static_cast<int>(m)) continue;
       MapFrames frames;
       frames.mapIndex = static_cast<int>(m);
       for (int f = 0; f < info.frames; ++f) {
         const std::int64_t at = last - static_cast<std::int64_t>(info.frames - 1 - f) * 15 * 60;
         Image frame = RenderMap(info, at);
-        const int thumbHeight = std::max(1, 48 * info.height / info.width);
-        frames.thumbnails.push_back(ScaleImage(frame, 48, thumbHeight));
+        frames.thumbnails.push_back(SquareThumbnail(frame, look.side));
         frames.frames.push_back(std::move(frame));
       }
-      if (m == 0) out->preview = ScaleImage(frames.frames.back(), 96, 96);
-      if (mapIndex == 1000) {
-        frames.frames.clear();
-        frames.thumbnails.clear();
-      } else {
-        out->maps.push_back(std::move(frames));
-      }
+      out->maps.push_back(std::move(frames));
     }
     text(L"ImageDownloadTimeStamp", stamp);
   }
