@@ -67,6 +67,8 @@ inline LRESULT CALLBACK MainProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
 class MapsViewTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
+    // Windows, broadcasts and named events stay away from the user's own programs.
+    nbtest::EnsureRuntimeDir("maps_view_rt");
     plat::win::WindowingOptions options;
     plat::win::DeviceProfileByName(L"qvga", &options.device);
     plat::win::InitializeWindowing(options);

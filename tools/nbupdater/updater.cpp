@@ -1,6 +1,7 @@
 #include "tools/nbupdater/updater.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -536,12 +537,18 @@ bool CUpdaterRun::WriteMapFiles(const PlaceInfo& place, const WeatherUpdate& upd
     for (size_t f = 0; f < map.frames.size(); ++f) {
       if (!Pump()) return false;
       const int frame = static_cast<int>(f);
-      if (!WriteJpegFile(map.frames[f], plat::DevicePathToHost(
-                                            MapFramePath(cache, place.code, map.mapIndex, frame, false))) ||
+      const std::filesystem::path framePath =
+          plat::DevicePathToHost(MapFramePath(cache, place.code, map.mapIndex, frame, false));
+      if (!WriteJpegFile(map.frames[f], framePath) ||
           !WriteBmpFile(map.thumbnails[f],
                         plat::DevicePathToHost(MapFramePath(cache, place.code, map.mapIndex, frame, true)))) {
         Say(L"cannot write a map frame into the cache folder " + cache);
         return false;
+      }
+      // The maps view shows a frame's file time as the time of its weather.
+      if (f < map.times.size()) {
+        const std::chrono::sys_seconds shows{std::chrono::seconds{map.times[f]}};
+        std::filesystem::last_write_time(framePath, std::chrono::file_clock::from_sys(shows), ec);
       }
     }
   }

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <filesystem>
 #include <mutex>
 
@@ -74,6 +73,14 @@ std::uint32_t BaseColour(const CWeatherModel& model, double latitude, double lon
   const double land = Hash01(model.Seed(), static_cast<std::int64_t>(std::floor(latitude / 5.0)),
                              static_cast<std::int64_t>(std::floor(longitudeEast / 5.0)), 99);
   return land > 0.62 ? 0xFF5A8F3Cu : 0xFF1E4F8Au;
+}
+
+// A radar picture's plain ground: the base map's land and sea as two flat colours, so that a
+// small area drawn large keeps a sharp coast.
+std::uint32_t RadarGround(std::uint32_t base) {
+  const int r = (base >> 16) & 0xFF, g = (base >> 8) & 0xFF, b = base & 0xFF;
+  const bool sea = b > r + 12 && b + 8 >= g;
+  return sea ? 0xFFBFD3E6u : 0xFFE4E0D4u;
 }
 
 std::uint32_t RainColour(double rain) {
@@ -280,10 +287,7 @@ Image ScaleImage(const Image& source, int width, int height) {
 }
 
 ThumbnailLook DeviceThumbnailLook() {
-  bool high = false;
-  plat::win::DeviceProfile profile;
-  if (const char* device = std::getenv("NIMBREL_DEVICE"))
-    high = plat::win::DeviceProfileByName(plat::Utf8ToWide(device), &profile) && profile.dpi >= 140;
+  const bool high = DemoDeviceIsHighResolution();
   ThumbnailLook look;
   look.side = std::max(16, static_cast<int>(ReadOptionDword(L"ThumbnailSize").value_or(high ? 40 : 24)));
   look.gap = high ? 2 : 1;
@@ -334,6 +338,7 @@ Image CDemoSource::RenderMap(const MapInfo& map, std::int64_t epoch) const {
       MapPointToLatLon(map, x + 0.5, y + 0.5, &latitude, &longitudeWest);
       const double longitudeEast = -longitudeWest;
       std::uint32_t colour = BaseColour(model_, latitude, longitudeEast);
+      if (map.radar) colour = RadarGround(colour);
       const double cloud = model_.Cloud(latitude, longitudeEast, epoch);
       const double rain = CWeatherModel::RainFromCloud(cloud);
       if (!map.radar && cloud > 0.4) colour = Blend(colour, 0xFFF4F4F4u, std::min(0.75, (cloud - 0.4) * 2.2));
@@ -593,6 +598,7 @@ bool CDemoSource::Weather(const PlaceInfo& place, const SYSTEMTIME& nowUtc, unsi
         Image frame = RenderMap(info, at);
         frames.thumbnails.push_back(SquareThumbnail(frame, look.side));
         frames.frames.push_back(std::move(frame));
+        frames.times.push_back(at);
       }
       out->maps.push_back(std::move(frames));
     }
