@@ -278,16 +278,17 @@ void CNBConsoleViewMaps::RenderMap(HDC reference) {
   if (m_renderedMap.IsValid() && g_animFrameImage.IsValid()) return;
   if (m_location == nullptr) return;
   if (!m_renderedMap.IsValid() && !m_renderedMap.Create(reference, cacheWidth, cacheHeight)) return;
-  FillSolid(m_renderedMap.hdc, RECT{0, 0, cacheWidth, cacheHeight}, kWhite);
   // The frame kept from an earlier paint belongs to this map only while the map is still there
   // (a reload of the location list may have replaced the maps).
   CNBMapImage* map = m_location->IsMapEnabled(m_selectedMap) ? m_location->GetMap(m_selectedMap) : nullptr;
   if (map == nullptr) {
     g_animFrameImage.Release();
+    FillSolid(m_renderedMap.hdc, RECT{0, 0, cacheWidth, cacheHeight}, kWhite);
     DrawNoMapText(CountEnabledMaps(m_location) > 0 ? IDS_MAPS_UNAVAILABLE : IDS_MAPS_NONE);
     return;
   }
   if (!g_animFrameImage.IsValid() && !LoadFrameImage(reference, map)) {
+    FillSolid(m_renderedMap.hdc, RECT{0, 0, cacheWidth, cacheHeight}, kWhite);
     DrawNoMapText(IDS_MAPS_UNAVAILABLE);
     return;
   }
@@ -317,7 +318,8 @@ bool CNBConsoleViewMaps::LoadFrameImage(HDC reference, CNBMapImage* map) {
   if (loaded && map->Enable && !map->RadarImageURL.IsEmpty() && image->IsValid()) {
     const int width = static_cast<int>(image->GetWidth());
     const int height = static_cast<int>(image->GetHeight());
-    if (g_animFrameImage.Create(reference, width, height, true, kWhite))
+    // Only a picture with an alpha channel shows what lies under it.
+    if (g_animFrameImage.Create(reference, width, height, image->HasAlpha(), kWhite))
       image->Blt(g_animFrameImage.hdc, 0, 0);
   }
   image->Destroy();
@@ -331,9 +333,19 @@ void CNBConsoleViewMaps::StretchFrame(CNBMapImage* map) {
   map->DisplayX = place.x;
   map->DisplayY = place.y;
   const int offset = fullScreen ? MapsPxY(m_landscape ? 16 : 20) : 0;
-  SetStretchBltMode(m_renderedMap.hdc, HALFTONE);
-  StretchBlt(m_renderedMap.hdc, place.x, place.y + offset, place.width, place.height, g_animFrameImage.hdc, 0,
-             0, g_animFrameImage.width, g_animFrameImage.height, SRCCOPY);
+  // White where the map leaves the view, then the map: a nearest-pixel stretch, as the device's
+  // own default, quick enough for every frame of an animation.
+  const RECT drawn{place.x, place.y + offset, place.x + place.width, place.y + offset + place.height};
+  const int top = std::clamp<int>(drawn.top, 0, cacheHeight),
+            bottom = std::clamp<int>(drawn.bottom, top, cacheHeight);
+  FillSolid(m_renderedMap.hdc, RECT{0, 0, cacheWidth, top}, kWhite);
+  FillSolid(m_renderedMap.hdc, RECT{0, bottom, cacheWidth, cacheHeight}, kWhite);
+  FillSolid(m_renderedMap.hdc, RECT{0, top, std::clamp<int>(drawn.left, 0, cacheWidth), bottom}, kWhite);
+  FillSolid(m_renderedMap.hdc, RECT{std::clamp<int>(drawn.right, 0, cacheWidth), top, cacheWidth, bottom},
+            kWhite);
+  SetStretchBltMode(m_renderedMap.hdc, COLORONCOLOR);
+  StretchBlt(m_renderedMap.hdc, drawn.left, drawn.top, place.width, place.height, g_animFrameImage.hdc, 0, 0,
+             g_animFrameImage.width, g_animFrameImage.height, SRCCOPY);
 }
 
 void CNBConsoleViewMaps::DrawNoMapText(UINT textId) {
@@ -488,10 +500,11 @@ void CNBConsoleViewMaps::Paint(HINSTANCE, HWND window, HDC dc, const RECT& viewR
   const int width = viewRect.right - viewRect.left;
   const int height = viewRect.bottom - viewRect.top;
   if (!m_compose.IsValid() && !m_compose.Create(dc, width, height, true, kWhite)) return;
-  if (m_cache.IsValid())
-    BitBlt(m_compose.hdc, 0, 0, m_cache.width, m_cache.height, m_cache.hdc, 0, 0, SRCCOPY);
+  // The rendered map covers the whole view; the white cache shows only without it.
   if (m_renderedMap.IsValid())
     BitBlt(m_compose.hdc, 0, 0, m_renderedMap.width, m_renderedMap.height, m_renderedMap.hdc, 0, 0, SRCCOPY);
+  else if (m_cache.IsValid())
+    BitBlt(m_compose.hdc, 0, 0, m_cache.width, m_cache.height, m_cache.hdc, 0, 0, SRCCOPY);
   if (m_showsBanner && m_banner.IsValid() && m_playingBanner.IsValid()) {
     const TMyHdc& banner = m_animationTimer != 0 ? m_playingBanner : m_banner;
     BitBlt(m_compose.hdc, m_bannerRect.left, m_bannerRect.top, banner.width, banner.height, banner.hdc, 0, 0,
