@@ -14,12 +14,12 @@
 #include "graphics/alpha_image.h"
 #include "graphics/my_font.h"
 #include "graphics/resource_ids.h"
-#include "graphics/resource_library.h"
 #include "platform/imaging/nbimg.h"
-#include "platform/res/res.h"
 #include "platform/sys/system_time.h"
 #include "views/maps_animation.h"
 #include "views/maps_view_geometry.h"
+#include "views/view_helpers.h"
+#include "views/wait_cursor.h"
 #include "weatherdata/location_list.h"
 #include "weatherdata/nb_map_image.h"
 
@@ -44,48 +44,6 @@ void FrameInside(HDC dc, const RECT& r, COLORREF colour) {
   FillSolid(dc, RECT{r.left, r.bottom - ty, r.right, r.bottom}, colour);
   FillSolid(dc, RECT{r.left, r.top, r.left + tx, r.bottom}, colour);
   FillSolid(dc, RECT{r.right - tx, r.top, r.right, r.bottom}, colour);
-}
-
-// The outline through the corners, right and bottom included.
-void FrameThrough(HDC dc, const RECT& r, COLORREF colour) {
-  HPEN pen = CreatePen(PS_SOLID, MapsPxX(1), colour);
-  HGDIOBJ previous = SelectObject(dc, pen);
-  const POINT corners[5] = {
-      {r.left, r.top}, {r.right, r.top}, {r.right, r.bottom}, {r.left, r.bottom}, {r.left, r.top}};
-  Polyline(dc, corners, 5);
-  SelectObject(dc, previous);
-  DeleteObject(pen);
-}
-
-// Bitmap `id` of the graphics resource library in its own picture; a 1 x 1 white picture and false
-// when the library lacks it.
-bool LoadControlImage(HDC reference, TMyHdc** slot, int id) {
-  delete *slot;
-  *slot = nullptr;
-  HMODULE library = GetGraphicsResource();
-  if (library == nullptr) return false;
-  HBITMAP bitmap = LoadBitmapW(library, MAKEINTRESOURCEW(id));
-  if (bitmap == nullptr) {
-    auto* blank = new TMyHdc(reference, 1, 1, true, kWhite);
-    *slot = blank;
-    return false;
-  }
-  BITMAP info{};
-  GetObjectW(bitmap, sizeof info, &info);
-  HDC source = CreateCompatibleDC(reference);
-  HGDIOBJ previous = SelectObject(source, bitmap);
-  auto* picture = new TMyHdc(reference, info.bmWidth, info.bmHeight);
-  const bool ok = picture->IsValid();
-  if (ok) BitBlt(picture->hdc, 0, 0, info.bmWidth, info.bmHeight, source, 0, 0, SRCCOPY);
-  SelectObject(source, previous);
-  DeleteDC(source);
-  DeleteObject(bitmap);
-  if (!ok) {
-    delete picture;
-    return false;
-  }
-  *slot = picture;
-  return true;
 }
 
 int CountEnabledMaps(const CWeatherForecast* location) {
@@ -249,6 +207,8 @@ void CNBConsoleViewMaps::GenerateCache(HINSTANCE, HWND window, HDC dc, const REC
 }
 
 void CNBConsoleViewMaps::RebuildAll(HDC dc, const RECT& viewRect, int* item) {
+  CWaitCursor wait;
+  wait.Show();
   Reset(kChangeEverything);
   cacheWidth = viewRect.right - viewRect.left;
   cacheHeight = viewRect.bottom - viewRect.top;
@@ -256,8 +216,8 @@ void CNBConsoleViewMaps::RebuildAll(HDC dc, const RECT& viewRect, int* item) {
   m_enabledMapCount = CountEnabledMaps(m_location);
   // The item is selected before the strip is built, which frames the selected map's cell.
   m_selectedMap = ClampMapIndex(m_location, *item);
-  if (m_controlImages[0] == nullptr) LoadControlImage(dc, &m_controlImages[0], IDB_ANIMATION_STOPPED);
-  if (m_controlImages[1] == nullptr) LoadControlImage(dc, &m_controlImages[1], IDB_ANIMATION_RUNNING);
+  if (m_controlImages[0] == nullptr) LoadBitmapResourceToHdc(dc, &m_controlImages[0], IDB_ANIMATION_STOPPED);
+  if (m_controlImages[1] == nullptr) LoadBitmapResourceToHdc(dc, &m_controlImages[1], IDB_ANIMATION_RUNNING);
   if (!m_renderedMap.IsValid()) RenderMap(dc);
   LayoutControlStrip();
   if (m_enabledMapCount > 1) {
@@ -265,6 +225,7 @@ void CNBConsoleViewMaps::RebuildAll(HDC dc, const RECT& viewRect, int* item) {
     ScrollThumbStrip();
   }
   SetDirty(false, kChangeEverythingOwn);
+  wait.Restore();
 }
 
 // ---- the rendered map --------------------------------------------------------------------------
@@ -476,7 +437,7 @@ void CNBConsoleViewMaps::BuildThumbStrip(HDC reference) {
   const int rank = EnabledMapRank(m_location, m_selectedMap);
   if (rank >= 0) {
     const int left = MapsPxX(1) + cell * rank;
-    FrameThrough(m_strip.hdc, RECT{left, MapsPxY(1), left + size, picture->height + MapsPxY(1)}, kBlack);
+    DrawFrameRect(m_strip.hdc, RECT{left, MapsPxY(1), left + size, picture->height + MapsPxY(1)}, kBlack);
   }
 }
 
