@@ -4,6 +4,7 @@
 #include <new>
 
 #include "views/nb_console_view_maps.h"
+#include "views/nb_console_view_maps_com.h"
 #include "views/nb_placeholder_custom_view.h"
 #include "views/nb_placeholder_view.h"
 
@@ -13,10 +14,11 @@ CNBConsoleView* MakeBuiltInView(const NBViewRequest& request) {
   switch (request.kind) {
     case kViewKindMaps:
       return new (std::nothrow) CNBConsoleViewMaps();
+    case kViewKindMapsOverview:
+      return new (std::nothrow) CNBConsoleViewMapsCom();
     case kViewKindMetar:
     case kViewKindForecast:
     case kViewKindForecasts:
-    case kViewKindMapsOverview:
     case kViewKindEarthquakes:
       return new (std::nothrow) CNBPlaceholderView(request.kind);
     default:

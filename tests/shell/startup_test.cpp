@@ -112,9 +112,14 @@ TEST_F(StartupTest, HeadlessStartShowsTheLoadingScreenThenTheViewsInOrderAndTheF
   EXPECT_EQ(g_lastPaintedView, -1);
 
   ASSERT_EQ(g_viewCount, 8);
-  const int kinds[] = {kViewKindCustom, kViewKindCustom,    kViewKindMetar,        kViewKindForecast,
-                       kViewKindMaps,   kViewKindForecasts, kViewKindMapsOverview, kViewKindEarthquakes};
-  for (int i = 0; i < 8; ++i) EXPECT_EQ(dynamic_cast<CNBPlaceholderView*>(g_views[i])->Kind(), kinds[i]) << i;
+  // Each kind by its tab icon, whichever class shows it.
+  const int icons[] = {122, 122, 123, 124, 126, 125, 127, 121};
+  for (int i = 0; i < 8; ++i) {
+    int icon = 0;
+    ASSERT_NE(g_views[i], nullptr) << i;
+    EXPECT_TRUE(g_views[i]->GetTabIconId(icon));
+    EXPECT_EQ(icon, icons[i]) << i;
+  }
   EXPECT_EQ(std::wstring(dynamic_cast<CNBPlaceholderCustomView*>(g_views[0])->GetSkinPath()), skin_);
   EXPECT_EQ(std::wstring(dynamic_cast<CNBPlaceholderCustomView*>(g_views[1])->GetSkinPath()), second);
 
