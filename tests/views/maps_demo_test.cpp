@@ -30,6 +30,7 @@
 #include "tools/nbupdater/updater.h"
 #include "views/maps_animation.h"
 #include "views/nb_console_view_maps.h"
+#include "views/nb_console_view_maps_com.h"
 #include "weatherdata/location_list.h"
 
 namespace {
@@ -47,7 +48,12 @@ const Profile kProfiles[] = {
     {L"vga-landscape", "vga-landscape", 640, 480, 192, {0, 32, 640, 334}},
 };
 
+CNBConsoleViewMapsCom* g_overview = nullptr;
+
+// The main window's part: the overview's list measures its rows through it.
 LRESULT CALLBACK MainProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_MEASUREITEM && g_overview != nullptr)
+    return g_overview->OnMeasureItem(0, hwnd, reinterpret_cast<MEASUREITEMSTRUCT*>(lParam));
   return DefWindowProcW(hwnd, message, wParam, lParam);
 }
 
@@ -141,7 +147,8 @@ class MapsDemo : public ::testing::Test {
   }
 
   RECT Rect() const {
-    return view_->fullScreen ? RECT{0, 0, profile_->width, profile_->height} : profile_->view;
+    return view_ != nullptr && view_->fullScreen ? RECT{0, 0, profile_->width, profile_->height}
+                                                 : profile_->view;
   }
 
   int Show(int location, int item) {
@@ -169,6 +176,44 @@ class MapsDemo : public ::testing::Test {
     EXPECT_TRUE(plat::SaveBitmapPng(
         part.bitmap,
         std::filesystem::path(folder) / ("maps-" + std::string(profile_->tag) + "-" + what + ".png")));
+  }
+
+  // The overview's rows as its list paints them (the list's own painting goes to the screen of
+  // the windowing layer, which is qvga here), into the screen bitmap at the view rectangle.
+  void ShowOverview(CNBConsoleViewMapsCom& overview) {
+    const RECT rect = profile_->view;
+    {
+      CAutoLock locations(g_csLocations);
+      overview.GenerateCache(nullptr, window_, screen_.hdc, rect, nullptr, profile_->width > profile_->height,
+                             g_Cities, g_NumCities, nullptr);
+    }
+    HWND list = overview.ListWindow();
+    ASSERT_NE(list, nullptr);
+    HBRUSH white = CreateSolidBrush(0xFFFFFF);
+    FillRect(screen_.hdc, &rect, white);
+    DeleteObject(white);
+    const int rows = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+    for (int row = 0; row < rows; ++row) {
+      RECT item{};
+      item.left = LVIR_BOUNDS;
+      SendMessageW(list, LVM_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+      item = RECT{item.left + rect.left, item.top + rect.top, item.right + rect.left, item.bottom + rect.top};
+      if (item.top >= rect.bottom) break;
+      LVITEMW entry{};
+      entry.mask = LVIF_PARAM;
+      entry.iItem = row;
+      SendMessageW(list, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&entry));
+      DRAWITEMSTRUCT draw{ODT_LISTVIEW,
+                          0,
+                          static_cast<UINT>(row),
+                          ODA_DRAWENTIRE,
+                          row == 0 ? ODS_SELECTED | ODS_FOCUS : 0u,
+                          list,
+                          screen_.hdc,
+                          item,
+                          static_cast<ULONG_PTR>(entry.lParam)};
+      overview.OnDrawItem(0, window_, &draw);
+    }
   }
 
   // Pixels of the view that are not white.
@@ -232,6 +277,28 @@ TEST_F(MapsDemo, TheRadarOfALocationAtThreeZoomsPannedAnimatedAndInFullScreen) {
     Shot("radar-full-screen");
     TearDown();
     view_ = std::make_unique<CNBConsoleViewMaps>();
+  }
+}
+
+TEST_F(MapsDemo, TheOverviewHasARowForEveryLocationWithItsThumbnails) {
+  for (const Profile& p : kProfiles) {
+    SCOPED_TRACE(p.tag);
+    Use(p);
+    CNBConsoleViewMapsCom overview;
+    g_overview = &overview;
+    g_mapsComListView = &overview;
+    {
+      CAutoLock locations(g_csLocations);
+      for (int i = 0; i < g_NumCities; ++i) g_Cities[i]->LoadWeatherData(false);
+    }
+    ShowOverview(overview);
+    EXPECT_EQ(SendMessageW(overview.ListWindow(), LVM_GETITEMCOUNT, 0, 0), g_NumCities);
+    EXPECT_EQ(overview.PaintedRowCount() > 0, true);
+    EXPECT_GT(Coloured(p.view), 200);
+    Shot("overview");
+    g_overview = nullptr;
+    g_mapsComListView = nullptr;
+    TearDown();
   }
 }
 
