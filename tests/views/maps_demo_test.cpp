@@ -26,6 +26,7 @@
 #include "platform/testing/test_os.h"
 #include "platform/win/backend.h"
 #include "tests/support/temp_folders.h"
+#include "tests/views/maps_test_support.h"
 #include "tools/nbreg/nbreg_cli.h"
 #include "tools/nbupdater/updater.h"
 #include "views/maps_animation.h"
@@ -61,15 +62,7 @@ LRESULT CALLBACK MainProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 class MapsDemo : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    // Windows, broadcasts and named events stay away from the user's own programs.
-    nbtest::EnsureRuntimeDir("maps_demo_rt");
-    plat::win::WindowingOptions options;
-    plat::win::DeviceProfileByName(L"qvga", &options.device);
-    plat::win::InitializeWindowing(options);
-    WNDCLASSW main{};
-    main.lpfnWndProc = &MainProc;
-    main.lpszClassName = L"MapsDemoMain";
-    RegisterClassW(&main);
+    mapstest::StartSuiteScreen("maps_demo_rt", L"MapsDemoMain", &MainProc);
     for (bool high : {false, true}) Roots()[high] = MakeDemoDevice(high);
   }
   static void TearDownTestSuite() {

@@ -45,12 +45,15 @@ LRESULT CALLBACK RoutingProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
 
 class MapsOverview : public mapstest::MapsViewTest {
  protected:
-  void SetUp() override {
-    MapsViewTest::SetUp();
+  static void SetUpTestSuite() {
+    MapsViewTest::SetUpTestSuite();
     WNDCLASSW routing{};
     routing.lpfnWndProc = &RoutingProc;
     routing.lpszClassName = L"MapsOverviewMain";
     RegisterClassW(&routing);
+  }
+  void SetUp() override {
+    MapsViewTest::SetUp();
     // Below the shell's task bar, so that the list is all on the screen.
     main_ = CreateWindowExW(0, L"MapsOverviewMain", L"Brevix", WS_VISIBLE, 0, 30, 240, 260, nullptr, nullptr,
                             nullptr, nullptr);

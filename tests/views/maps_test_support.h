@@ -64,19 +64,22 @@ inline LRESULT CALLBACK MainProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
   return DefWindowProcW(hwnd, message, wParam, lParam);
 }
 
+// A suite's headless qvga screen, in a runtime folder of its own (windows, broadcasts and named
+// events stay away from the user's programs), and the class of its main window.
+inline void StartSuiteScreen(const char* runtimeTag, const wchar_t* mainClass, WNDPROC mainProc) {
+  nbtest::EnsureRuntimeDir(runtimeTag);
+  plat::win::WindowingOptions options;
+  plat::win::DeviceProfileByName(L"qvga", &options.device);
+  plat::win::InitializeWindowing(options);
+  WNDCLASSW main{};
+  main.lpfnWndProc = mainProc;
+  main.lpszClassName = mainClass;
+  RegisterClassW(&main);
+}
+
 class MapsViewTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    // Windows, broadcasts and named events stay away from the user's own programs.
-    nbtest::EnsureRuntimeDir("maps_view_rt");
-    plat::win::WindowingOptions options;
-    plat::win::DeviceProfileByName(L"qvga", &options.device);
-    plat::win::InitializeWindowing(options);
-    WNDCLASSW main{};
-    main.lpfnWndProc = &MainProc;
-    main.lpszClassName = L"MapsTestMain";
-    RegisterClassW(&main);
-  }
+  static void SetUpTestSuite() { StartSuiteScreen("maps_view_rt", L"MapsTestMain", &MainProc); }
 
   void SetUp() override {
     root_ = nbtest::MakeTestDeviceRoot("nb_maps_view");
