@@ -11,9 +11,7 @@
 #include "shell/tab_strip.h"
 #include "shell/timers.h"
 #include "views/custom_skin_view.h"
-#include "views/maps_animation.h"
 #include "views/nb_console_view.h"
-#include "views/nb_console_view_maps_com.h"
 #include "views/view_factory.h"
 #include "weatherdata/location_list.h"
 
@@ -89,17 +87,12 @@ void AppendBuiltInViews() {
     NBViewRequest request;
     request.kind = builtIn.kind;
     request.withEarthquakeList = g_updateOptions.ExpireEarthquakes.load() != 0;
-    g_viewIndexByKind[builtIn.slot] = g_viewCount;
+    const int index = g_viewCount;
+    g_viewIndexByKind[builtIn.slot] = index;
     CNBConsoleView* view = MakeConsoleView(request);
     Append(view);
-    if (builtIn.kind == kViewKindMaps) {
-      ResetMapsAnimation();
-      g_firstAllLocationsView = g_viewCount;
-    }
-    // The list view's window procedure learns its view object here.
-    if (builtIn.kind == kViewKindMapsOverview && IsValidView(g_viewCount - 1) &&
-        g_views[g_viewCount - 1] == view)
-      g_mapsComListView = view;
+    HandOverBuiltInView(builtIn.kind, index < kMaxViews && g_views[index] == view ? view : nullptr);
+    if (builtIn.kind == kViewKindMaps) g_firstAllLocationsView = g_viewCount;
   }
 }
 

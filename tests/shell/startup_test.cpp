@@ -18,6 +18,10 @@
 #include "platform/sys/utf.h"
 #include "platform/testing/test_os.h"
 #include "tests/shell/shell_test_support.h"
+#include "views/nb_console_view_forecast.h"
+#include "views/nb_console_view_forecasts.h"
+#include "views/nb_console_view_maps.h"
+#include "views/nb_console_view_maps_com.h"
 #include "views/nb_placeholder_custom_view.h"
 #include "views/nb_placeholder_view.h"
 
@@ -112,13 +116,30 @@ TEST_F(StartupTest, HeadlessStartShowsTheLoadingScreenThenTheViewsInOrderAndTheF
   EXPECT_EQ(g_lastPaintedView, -1);
 
   ASSERT_EQ(g_viewCount, 8);
-  // Each kind by its tab icon, whichever class shows it.
-  const int icons[] = {122, 122, 123, 124, 126, 125, 127, 121};
+  const int kinds[] = {kViewKindCustom, kViewKindCustom,    kViewKindMetar,        kViewKindForecast,
+                       kViewKindMaps,   kViewKindForecasts, kViewKindMapsOverview, kViewKindEarthquakes};
   for (int i = 0; i < 8; ++i) {
-    int icon = 0;
-    ASSERT_NE(g_views[i], nullptr) << i;
-    EXPECT_TRUE(g_views[i]->GetTabIconId(icon));
-    EXPECT_EQ(icon, icons[i]) << i;
+    if (kinds[i] == kViewKindForecast) {
+      EXPECT_NE(dynamic_cast<CNBConsoleViewForecast*>(g_views[i]), nullptr);
+      EXPECT_EQ(g_forecastListView, g_views[i]);
+      continue;
+    }
+    if (kinds[i] == kViewKindForecasts) {
+      EXPECT_NE(dynamic_cast<CNBConsoleViewForecasts*>(g_views[i]), nullptr);
+      EXPECT_EQ(g_forecastsListView, g_views[i]);
+      continue;
+    }
+    if (kinds[i] == kViewKindMaps) {
+      EXPECT_NE(dynamic_cast<CNBConsoleViewMaps*>(g_views[i]), nullptr);
+      continue;
+    }
+    if (kinds[i] == kViewKindMapsOverview) {
+      EXPECT_NE(dynamic_cast<CNBConsoleViewMapsCom*>(g_views[i]), nullptr);
+      EXPECT_EQ(g_mapsComListView, g_views[i]);
+      continue;
+    }
+    ASSERT_NE(dynamic_cast<CNBPlaceholderView*>(g_views[i]), nullptr) << i;
+    EXPECT_EQ(dynamic_cast<CNBPlaceholderView*>(g_views[i])->Kind(), kinds[i]) << i;
   }
   EXPECT_EQ(std::wstring(dynamic_cast<CNBPlaceholderCustomView*>(g_views[0])->GetSkinPath()), skin_);
   EXPECT_EQ(std::wstring(dynamic_cast<CNBPlaceholderCustomView*>(g_views[1])->GetSkinPath()), second);
