@@ -267,6 +267,12 @@ void CListColumnSetup::Set(int column, const wchar_t* title, int width) const {
 bool CListColumnSetup::RowsOverflow(int viewHeight) const {
   if (list_ == nullptr) return false;
   const auto items = static_cast<long long>(SendMessageW(list_, LVM_GETITEMCOUNT, 0, 0));
+  // The header takes its height from the rows' room.
+  HWND header = reinterpret_cast<HWND>(SendMessageW(list_, LVM_GETHEADER, 0, 0));
+  RECT bounds{};
+  if (header != nullptr && IsWindowVisible(header) && GetWindowRect(header, &bounds)) {
+    viewHeight -= bounds.bottom - bounds.top;
+  }
   return static_cast<long long>(view_.rowHeight) * items > viewHeight;
 }
 
