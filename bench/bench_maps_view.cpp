@@ -4,7 +4,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <cstdio>
 #include <filesystem>
 #include <vector>
 
@@ -30,9 +29,6 @@ namespace {
 constexpr int kFrames = 8;
 constexpr int kSide = 480;
 const RECT kViewRect{0, 40, 480, 494};
-
-// The built high-resolution graphics library, beside the bench folder in the build tree.
-std::filesystem::path g_builtGraphicsVga;
 
 LRESULT CALLBACK MainProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   return DefWindowProcW(hwnd, message, wParam, lParam);
@@ -77,8 +73,8 @@ struct Scene {
     CreateImagingFactory();
     const std::filesystem::path install = plat::DevicePathToHost(g_paths.InstallPath);
     std::filesystem::create_directories(plat::DevicePathToHost(g_paths.CachePath));
-    std::filesystem::copy_file(g_builtGraphicsVga, install / "NBResVGA.dll",
-                               std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::copy_file(std::filesystem::path(NB_BINARY_DIR) / "resources" / "NBResVGA.dll",
+                               install / "NBResVGA.dll", std::filesystem::copy_options::overwrite_existing);
     nbtest::ApplyRegBody(
         "[HKEY_CURRENT_USER\\SOFTWARE\\QORV\\Nimbrel]\n\"CityCode1\"=\"BENCH\"\n"
         "[HKEY_CURRENT_USER\\SOFTWARE\\QORV\\Nimbrel\\BENCH]\n\"CityName\"=\"Bench\"\n\"AutoUpdate\"=\"1\"\n"
@@ -149,16 +145,4 @@ BENCHMARK(ZoomStepVga)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  g_builtGraphicsVga =
-      std::filesystem::absolute(argv[0]).parent_path().parent_path() / "resources" / "NBResVGA.dll";
-  if (!std::filesystem::exists(g_builtGraphicsVga)) {
-    std::fprintf(stderr, "bench_maps_view: no graphics library at %s\n", g_builtGraphicsVga.c_str());
-    return 1;
-  }
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+BENCHMARK_MAIN();
