@@ -60,13 +60,8 @@ CWeatherRecord Timed(int hours, int seed) {
 }
 
 LRESULT CALLBACK HostProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  CNBConsoleView* view = g_forecastsListView;
-  if (view != nullptr && message == WM_DRAWITEM)
-    return view->OnDrawItem(0, hwnd, reinterpret_cast<DRAWITEMSTRUCT*>(lParam));
-  if (view != nullptr && message == WM_MEASUREITEM)
-    return view->OnMeasureItem(0, hwnd, reinterpret_cast<MEASUREITEMSTRUCT*>(lParam));
-  if (view != nullptr && message == WM_NOTIFY)
-    return view->OnNotify(0, hwnd, reinterpret_cast<NMHDR*>(lParam));
+  LRESULT result = 0;
+  if (DispatchListParentMessage(g_forecastsListView, hwnd, message, lParam, &result)) return result;
   return DefWindowProcW(hwnd, message, wParam, lParam);
 }
 

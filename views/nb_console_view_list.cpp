@@ -332,3 +332,21 @@ LRESULT ListSubclassProc(CNBConsoleView* view, WNDPROC previous, HWND list, UINT
       return previous != nullptr ? CallWindowProcW(previous, list, message, wParam, lParam) : 0;
   }
 }
+
+bool DispatchListParentMessage(CNBConsoleView* view, HWND parent, UINT message, LPARAM lParam,
+                               LRESULT* result) {
+  if (view == nullptr) return false;
+  switch (message) {
+    case WM_DRAWITEM:
+      *result = view->OnDrawItem(0, parent, reinterpret_cast<DRAWITEMSTRUCT*>(lParam));
+      return true;
+    case WM_MEASUREITEM:
+      *result = view->OnMeasureItem(0, parent, reinterpret_cast<MEASUREITEMSTRUCT*>(lParam));
+      return true;
+    case WM_NOTIFY:
+      *result = view->OnNotify(0, parent, reinterpret_cast<NMHDR*>(lParam));
+      return true;
+    default:
+      return false;
+  }
+}

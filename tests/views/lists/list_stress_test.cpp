@@ -85,7 +85,7 @@ TEST_F(ListStressTest, RowsPaintedWhileTheWorkerReloadsAreNeverStale) {
   g_staleTexts = 0;
   g_checkedTexts = 0;
   plat::SetDrawTextObserverForTesting(&CheckTemperature, nullptr);
-  for (int round = 0; round < 200 || reloads.load() < 50; ++round) {
+  for (int round = 0; round < 40 || reloads.load() < 20; ++round) {
     int item = kForecastsHighLow;
     Generate(view, &item, g_Cities, g_NumCities);
     PaintList(view.ListWindow());

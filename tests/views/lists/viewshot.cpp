@@ -34,13 +34,8 @@ constexpr int kTabStripHeight = 26;
 CNBConsoleView* g_shown = nullptr;
 
 LRESULT CALLBACK HostProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  CNBConsoleView* view = g_shown;
-  if (view != nullptr && message == WM_DRAWITEM)
-    return view->OnDrawItem(0, hwnd, reinterpret_cast<DRAWITEMSTRUCT*>(lParam));
-  if (view != nullptr && message == WM_MEASUREITEM)
-    return view->OnMeasureItem(0, hwnd, reinterpret_cast<MEASUREITEMSTRUCT*>(lParam));
-  if (view != nullptr && message == WM_NOTIFY)
-    return view->OnNotify(0, hwnd, reinterpret_cast<NMHDR*>(lParam));
+  LRESULT result = 0;
+  if (DispatchListParentMessage(g_shown, hwnd, message, lParam, &result)) return result;
   if (message == WM_PAINT) {
     PAINTSTRUCT paint{};
     HDC dc = BeginPaint(hwnd, &paint);
