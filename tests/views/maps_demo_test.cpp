@@ -30,6 +30,7 @@
 #include "tools/nbreg/nbreg_cli.h"
 #include "tools/nbupdater/updater.h"
 #include "views/maps_animation.h"
+#include "views/nb_console_view_list.h"
 #include "views/nb_console_view_maps.h"
 #include "views/nb_console_view_maps_com.h"
 #include "weatherdata/location_list.h"
@@ -53,8 +54,9 @@ CNBConsoleViewMapsCom* g_overview = nullptr;
 
 // The main window's part: the overview's list measures its rows through it.
 LRESULT CALLBACK MainProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_MEASUREITEM && g_overview != nullptr)
-    return g_overview->OnMeasureItem(0, hwnd, reinterpret_cast<MEASUREITEMSTRUCT*>(lParam));
+  LRESULT result = 0;
+  if (message == WM_MEASUREITEM && DispatchListParentMessage(g_overview, hwnd, message, lParam, &result))
+    return result;
   return DefWindowProcW(hwnd, message, wParam, lParam);
 }
 

@@ -9,6 +9,7 @@
 #include "core/auto_lock.h"
 #include "core/window_messages.h"
 #include "tests/views/maps_test_support.h"
+#include "views/nb_console_view_list.h"
 #include "views/nb_console_view_maps_com.h"
 #include "weatherdata/location_list.h"
 
@@ -24,18 +25,8 @@ std::vector<MSG> g_tabChanges;
 // The main window's part for the list view: its owner-draw messages go to the view, and the
 // tab-change messages it posts are kept.
 LRESULT CALLBACK RoutingProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (g_view != nullptr) {
-    switch (message) {
-      case WM_DRAWITEM:
-        return g_view->OnDrawItem(0, hwnd, reinterpret_cast<DRAWITEMSTRUCT*>(lParam));
-      case WM_MEASUREITEM:
-        return g_view->OnMeasureItem(0, hwnd, reinterpret_cast<MEASUREITEMSTRUCT*>(lParam));
-      case WM_NOTIFY:
-        return g_view->OnNotify(0, hwnd, reinterpret_cast<NMHDR*>(lParam));
-      default:
-        break;
-    }
-  }
+  LRESULT result = 0;
+  if (DispatchListParentMessage(g_view, hwnd, message, lParam, &result)) return result;
   if (message != 0 && message == m_BX_Msg_LocationAndSelectedTabChanged) {
     g_tabChanges.push_back(MSG{hwnd, message, wParam, lParam, 0, {}});
     return 0;
