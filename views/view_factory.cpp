@@ -3,8 +3,11 @@
 #include <atomic>
 #include <new>
 
+#include "views/maps_animation.h"
 #include "views/nb_console_view_forecast.h"
 #include "views/nb_console_view_forecasts.h"
+#include "views/nb_console_view_maps.h"
+#include "views/nb_console_view_maps_com.h"
 #include "views/nb_placeholder_custom_view.h"
 #include "views/nb_placeholder_view.h"
 
@@ -16,9 +19,11 @@ CNBConsoleView* MakeBuiltInView(const NBViewRequest& request) {
       return new (std::nothrow) CNBConsoleViewForecast();
     case kViewKindForecasts:
       return new (std::nothrow) CNBConsoleViewForecasts();
-    case kViewKindMetar:
     case kViewKindMaps:
+      return new (std::nothrow) CNBConsoleViewMaps();
     case kViewKindMapsOverview:
+      return new (std::nothrow) CNBConsoleViewMapsCom();
+    case kViewKindMetar:
     case kViewKindEarthquakes:
       return new (std::nothrow) CNBPlaceholderView(request.kind);
     default:
@@ -39,6 +44,12 @@ void HandOverBuiltInView(int kind, CNBConsoleView* view) {
       break;
     case kViewKindForecasts:
       g_forecastsListView = dynamic_cast<CNBConsoleViewForecasts*>(view);
+      break;
+    case kViewKindMapsOverview:
+      g_mapsComListView = dynamic_cast<CNBConsoleViewMapsCom*>(view);
+      break;
+    case kViewKindMaps:
+      ResetMapsAnimation();
       break;
     default:
       break;

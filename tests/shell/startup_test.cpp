@@ -20,6 +20,8 @@
 #include "tests/shell/shell_test_support.h"
 #include "views/nb_console_view_forecast.h"
 #include "views/nb_console_view_forecasts.h"
+#include "views/nb_console_view_maps.h"
+#include "views/nb_console_view_maps_com.h"
 #include "views/nb_placeholder_custom_view.h"
 #include "views/nb_placeholder_view.h"
 
@@ -125,6 +127,15 @@ TEST_F(StartupTest, HeadlessStartShowsTheLoadingScreenThenTheViewsInOrderAndTheF
     if (kinds[i] == kViewKindForecasts) {
       EXPECT_NE(dynamic_cast<CNBConsoleViewForecasts*>(g_views[i]), nullptr);
       EXPECT_EQ(g_forecastsListView, g_views[i]);
+      continue;
+    }
+    if (kinds[i] == kViewKindMaps) {
+      EXPECT_NE(dynamic_cast<CNBConsoleViewMaps*>(g_views[i]), nullptr);
+      continue;
+    }
+    if (kinds[i] == kViewKindMapsOverview) {
+      EXPECT_NE(dynamic_cast<CNBConsoleViewMapsCom*>(g_views[i]), nullptr);
+      EXPECT_EQ(g_mapsComListView, g_views[i]);
       continue;
     }
     ASSERT_NE(dynamic_cast<CNBPlaceholderView*>(g_views[i]), nullptr) << i;
