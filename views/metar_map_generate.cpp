@@ -199,6 +199,7 @@ void CNBConsoleViewMetarMap::LayOutLabels() {
   if (!placed) {
     for (int i = 0; i < kMaxLayoutSteps && RelaxLabels(); ++i) {
     }
+    SeparateLabels();
   }
   if (layoutSteps < 1) layoutSteps = 1;
 }

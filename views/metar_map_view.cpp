@@ -336,6 +336,7 @@ bool CNBConsoleViewMetarMap::OnViewCommand(int item, HWND window, WPARAM wParam,
       CAutoLock guard(lock);
       for (int i = 0; i < kMaxLayoutSteps && RelaxLabels(); ++i) {
       }
+      SeparateLabels();
     }
       Invalidate(item, window, nullptr, false);
       return true;

@@ -96,6 +96,9 @@ class CNBConsoleViewMetarMap : public CNBConsoleView {
   void MakeStationLabel(HDC dc, TMyHdc** slot, int station);
   // One placement step over all labels; false when the layout has finished.
   bool RelaxLabels();
+  // After a finished layout: pushes overlapping labels apart inside the map; false when some
+  // still overlap after every round.
+  bool SeparateLabels();
   // The total force on the label of station (outputs unchanged for an index outside the arrays).
   void LabelForce(int station, float* forceX, float* forceY) const;
   // The force that point 2 (with rectangle 2) exerts on point 1 (with rectangle 1).

@@ -7,6 +7,11 @@
 // label held at a border half a pixel along it, away from the middle. The layout ends after three
 // steps in a row in which no label moved more than 0.6 px on either axis, or once the step counter
 // passes 200; the counter only restarts when the label centres are made again.
+//
+// The forces can settle with labels still overlapping where many crowd together or against a
+// border, so a finished layout is followed by SeparateLabels: overlapping pairs are pushed apart
+// along the axis on which they overlap least, until none overlaps or the rounds run out.
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -34,6 +39,7 @@ constexpr int kLabelMarginPx = 10;
 constexpr int kBorderMarginPx = 2;
 constexpr int kLineChars = 1024;
 constexpr int kConditionTextBase = 32000;
+constexpr int kSeparationRounds = 400;
 
 void AppendLine(std::wstring* label, const wchar_t* line) {
   if (line == nullptr || *line == L'\0') return;
@@ -265,5 +271,65 @@ bool CNBConsoleViewMetarMap::RelaxLabels() {
   ++stillRounds;
   if (stillRounds < kStillRoundsToFinish) return true;
   layoutSteps = kMaxLayoutSteps;
+  return false;
+}
+
+bool CNBConsoleViewMetarMap::SeparateLabels() {
+  if (!labelBitmaps || !labelCentreX || !labelCentreY || stationCount < 2) return true;
+  const bool haveMap = mapBitmap.IsValid();
+  const double width = haveMap ? mapBitmap.width : cacheWidth;
+  const double height = haveMap ? mapBitmap.height : cacheHeight;
+  const double marginX = ScaleX(kBorderMarginPx);
+  const double marginY = ScaleY(kBorderMarginPx);
+  auto shown = [this](int i) {
+    return labelBitmaps[i] != nullptr && labelCentreX[i] > 0.0 && labelCentreY[i] > 0.0 &&
+           !(stationPoints && (stationPoints[i].x < 0 || stationPoints[i].y < 0));
+  };
+  // Moves label i by (dx, dy) inside the map; the part of the move the border refused.
+  auto move = [&](int i, double dx, double dy, double* leftX, double* leftY) {
+    const double halfWidth = labelBitmaps[i]->width * 0.5;
+    const double halfHeight = labelBitmaps[i]->height * 0.5;
+    const double x = std::clamp(labelCentreX[i] + dx, halfWidth + marginX,
+                                std::max(halfWidth + marginX, width - halfWidth - marginX));
+    const double y = std::clamp(labelCentreY[i] + dy, halfHeight + marginY,
+                                std::max(halfHeight + marginY, height - halfHeight - marginY));
+    *leftX = labelCentreX[i] + dx - x;
+    *leftY = labelCentreY[i] + dy - y;
+    labelCentreX[i] = x;
+    labelCentreY[i] = y;
+  };
+  for (int round = 0; round < kSeparationRounds; ++round) {
+    bool overlapped = false;
+    for (int i = 0; i < stationCount; ++i) {
+      if (!shown(i)) continue;
+      for (int j = i + 1; j < stationCount; ++j) {
+        if (!shown(j)) continue;
+        const double dx = labelCentreX[j] - labelCentreX[i];
+        const double dy = labelCentreY[j] - labelCentreY[i];
+        const double overlapX = (labelBitmaps[i]->width + labelBitmaps[j]->width) * 0.5 + 1.0 - std::fabs(dx);
+        const double overlapY =
+            (labelBitmaps[i]->height + labelBitmaps[j]->height) * 0.5 + 1.0 - std::fabs(dy);
+        if (overlapX <= 0.0 || overlapY <= 0.0) continue;
+        overlapped = true;
+        // Apart along the axis that needs the smaller move, half each; what a border refuses
+        // to one label the other takes.
+        double pushX = 0.0;
+        double pushY = 0.0;
+        if (overlapX < overlapY) {
+          pushX = (dx < 0.0 || (dx == 0.0 && i % 2 == 1) ? -overlapX : overlapX) * 0.5;
+        } else {
+          pushY = (dy < 0.0 || (dy == 0.0 && i % 2 == 1) ? -overlapY : overlapY) * 0.5;
+        }
+        double leftX = 0.0;
+        double leftY = 0.0;
+        move(i, -pushX, -pushY, &leftX, &leftY);
+        double ignoredX = 0.0;
+        double ignoredY = 0.0;
+        move(j, pushX - leftX, pushY - leftY, &ignoredX, &ignoredY);
+        if (ignoredX != 0.0 || ignoredY != 0.0) move(i, -ignoredX, -ignoredY, &leftX, &leftY);
+      }
+    }
+    if (!overlapped) return true;
+  }
   return false;
 }
