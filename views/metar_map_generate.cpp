@@ -22,7 +22,7 @@
 #include "platform/sys/wformat.h"
 #include "views/metar_map_view.h"
 #include "views/metar_view_options.h"
-#include "views/view_drawing_interim.h"
+#include "views/wait_cursor.h"
 #include "weatherdata/location_list.h"
 #include "weatherdata/weather_forecast.h"
 
@@ -126,6 +126,9 @@ void CNBConsoleViewMetarMap::GenerateCache(HINSTANCE, HWND, HDC dc, const RECT& 
     cacheHeight = rect.bottom - rect.top;
   }
   CWeatherForecast* location = locations != nullptr && count > 0 ? locations[0] : nullptr;
+  // Reloaded while another tab was shown: its stations and maps may have gone.
+  if (location != nullptr && location == locationData && location->GetLoadCount() != generatedLoadCount)
+    Reset(kChangeEverything);
   if (location != locationData) {
     if (locationData != nullptr) SaveState();
     Reset(kChangeEverything);
@@ -149,7 +152,9 @@ void CNBConsoleViewMetarMap::GenerateCache(HINSTANCE, HWND, HDC dc, const RECT& 
 
   Log(L"CNBConsoleViewMetarMap::GenerateCache");
   CWaitCursor wait;
+  wait.Show();
   CAutoLock data(locationData->dataLock);
+  generatedLoadCount = locationData->GetLoadCount();
   MakeStationArrays(dc);
   backgroundIndex = MetarBackgroundFromSettings(locationData->BXViewSettings);
   SYSTEMTIME now{};

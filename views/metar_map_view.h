@@ -18,6 +18,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -134,6 +135,8 @@ class CNBConsoleViewMetarMap : public CNBConsoleView {
   CWeatherForecast* locationData = nullptr;
   // locationData's list index, which the data worker compares without touching the location.
   std::atomic<int> locationIndex{-1};
+  // locationData's load count when the map was made; a reload makes the map again.
+  std::uint64_t generatedLoadCount = 0;
 
  private:
   // Whether locationData is still one of the location list's objects (caller holds

@@ -25,7 +25,7 @@
 #include "platform/sys/wcrt.h"
 #include "views/metar_map_view.h"
 #include "views/metar_view_options.h"
-#include "views/view_drawing_interim.h"
+#include "views/view_helpers.h"
 #include "weatherdata/units.h"
 #include "weatherdata/weather_forecast.h"
 
