@@ -4,10 +4,11 @@
 //
 //   nbviewshot [--device qvga|vga|qvga-landscape|vga-landscape] --view metar-map|metar-details|
 //              metar-table [--location N] [--item N] [--clock "YYYY/MM/DD hh:mm:ss"] [--options HEX]
-//              [--background sky|N] [--select N] OUT.png
+//              [--background sky|N] [--select N] [--right N] OUT.png
 //
 // --clock fixes the clock (UTC), --options the view option bits, --background the METAR map's
-// background of the location, --select the list row to select before the picture is taken.
+// background of the location, --select how many rows down the selection moves and --right how
+// many steps right (the keys' effect on the view) before the picture is taken.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -30,6 +31,8 @@
 #include "platform/win/backend.h"
 #include "platform/win/controls.h"
 #include "platform/win/winuser.h"
+#include "views/metar_details_view.h"
+#include "views/metar_list_view.h"
 #include "views/metar_map_view.h"
 #include "views/nb_console_view.h"
 #include "weatherdata/location_list.h"
@@ -43,6 +46,7 @@ struct Options {
   int location = 0;
   int item = 0;
   int select = -1;
+  int right = 0;
   std::string clock;
   std::string background;
   long long options = -1;
@@ -82,6 +86,10 @@ bool Parse(int argc, char** argv, Options* o) {
       o->item = std::atoi(v.c_str());
       continue;
     }
+    if (a == "--right" && value(&v)) {
+      o->right = std::atoi(v.c_str());
+      continue;
+    }
     if (a == "--select" && value(&v)) {
       o->select = std::atoi(v.c_str());
       continue;
@@ -98,6 +106,16 @@ bool Parse(int argc, char** argv, Options* o) {
 
 CNBConsoleView* MakeView(const std::string& name) {
   if (name == "metar-map") return new CNBConsoleViewMetarMap();
+  if (name == "metar-details") {
+    auto* details = new CNBConsoleViewMetarDetails();
+    g_metarDetailsView = details;
+    return details;
+  }
+  if (name == "metar-table") {
+    auto* table = new CNBConsoleViewMetarList();
+    g_metarListView = table;
+    return table;
+  }
   return nullptr;
 }
 
@@ -215,8 +233,9 @@ int main(int argc, char** argv) {
   }
   InvalidateRect(window, nullptr, TRUE);
   plat::win::PumpMessages();
-  if (o.select >= 0 && view->child != nullptr) {
+  if (o.select >= 0 || o.right > 0) {
     for (int i = 0; i < o.select; ++i) view->NavigateDown(&g_item, 0);
+    for (int i = 0; i < o.right; ++i) view->NavigateRight(&g_item, 0);
     InvalidateRect(window, nullptr, FALSE);
     plat::win::PumpMessages();
   }
