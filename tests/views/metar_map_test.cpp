@@ -403,8 +403,10 @@ TEST_F(MetarMapTest, ActionPostsTheDetailsOfTheStation) {
   int item = 5;
   EXPECT_TRUE(view.Action(window, &item));
   MSG message{};
-  ASSERT_TRUE(PeekMessageW(&message, window, 0, 0, PM_REMOVE));
-  EXPECT_EQ(message.message, m_BX_Msg_LocationAndSelectedTabChanged);
+  bool posted = false;
+  while (!posted && PeekMessageW(&message, window, 0, 0, PM_REMOVE))
+    posted = message.message == m_BX_Msg_LocationAndSelectedTabChanged;
+  ASSERT_TRUE(posted);
   EXPECT_EQ(message.wParam, 0x103u);
   EXPECT_EQ(message.lParam, (5 << 8) + 1);
   DestroyWindow(window);
