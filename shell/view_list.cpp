@@ -12,6 +12,7 @@
 #include "shell/timers.h"
 #include "views/custom_skin_view.h"
 #include "views/nb_console_view.h"
+#include "views/nb_console_view_earthquakes.h"
 #include "views/view_factory.h"
 #include "weatherdata/location_list.h"
 
@@ -88,7 +89,11 @@ void AppendBuiltInViews() {
     request.kind = builtIn.kind;
     request.withEarthquakeList = g_updateOptions.ExpireEarthquakes.load() != 0;
     g_viewIndexByKind[builtIn.slot] = g_viewCount;
-    Append(MakeConsoleView(request));
+    CNBConsoleView* view = MakeConsoleView(request);
+    // The list views' window procedures learn their view objects (a view that Append deletes
+    // unbinds itself).
+    if (builtIn.kind == kViewKindEarthquakes) BindEarthquakeListView(view);
+    Append(view);
     if (builtIn.kind == kViewKindMaps) g_firstAllLocationsView = g_viewCount;
   }
 }

@@ -3,6 +3,8 @@
 #include <atomic>
 #include <new>
 
+#include "views/nb_console_view_earthquakes.h"
+#include "views/nb_console_view_metar.h"
 #include "views/nb_placeholder_custom_view.h"
 #include "views/nb_placeholder_view.h"
 
@@ -11,11 +13,13 @@ namespace {
 CNBConsoleView* MakeBuiltInView(const NBViewRequest& request) {
   switch (request.kind) {
     case kViewKindMetar:
+      return new (std::nothrow) CNBConsoleViewMetar();
+    case kViewKindEarthquakes:
+      return new (std::nothrow) CNBConsoleViewEarthquakes(request.withEarthquakeList);
     case kViewKindForecast:
     case kViewKindMaps:
     case kViewKindForecasts:
     case kViewKindMapsOverview:
-    case kViewKindEarthquakes:
       return new (std::nothrow) CNBPlaceholderView(request.kind);
     default:
       return new (std::nothrow) CNBPlaceholderCustomView();

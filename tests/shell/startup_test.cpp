@@ -18,11 +18,21 @@
 #include "platform/sys/utf.h"
 #include "platform/testing/test_os.h"
 #include "tests/shell/shell_test_support.h"
+#include "views/nb_console_view_earthquakes.h"
+#include "views/nb_console_view_metar.h"
 #include "views/nb_placeholder_custom_view.h"
 #include "views/nb_placeholder_view.h"
 
 namespace shelltest {
 namespace {
+
+// The kind a view stands for: its own class or the placeholder's kind.
+int ViewKindOf(CNBConsoleView* view) {
+  if (dynamic_cast<CNBConsoleViewMetar*>(view) != nullptr) return kViewKindMetar;
+  if (dynamic_cast<CNBConsoleViewEarthquakes*>(view) != nullptr) return kViewKindEarthquakes;
+  if (auto* placeholder = dynamic_cast<CNBPlaceholderView*>(view)) return placeholder->Kind();
+  return -1;
+}
 
 std::filesystem::path Shot(const char* name) {
   const std::filesystem::path dir = std::filesystem::path(NB_BINARY_DIR) / "shell_test";
@@ -114,7 +124,7 @@ TEST_F(StartupTest, HeadlessStartShowsTheLoadingScreenThenTheViewsInOrderAndTheF
   ASSERT_EQ(g_viewCount, 8);
   const int kinds[] = {kViewKindCustom, kViewKindCustom,    kViewKindMetar,        kViewKindForecast,
                        kViewKindMaps,   kViewKindForecasts, kViewKindMapsOverview, kViewKindEarthquakes};
-  for (int i = 0; i < 8; ++i) EXPECT_EQ(dynamic_cast<CNBPlaceholderView*>(g_views[i])->Kind(), kinds[i]) << i;
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(ViewKindOf(g_views[i]), kinds[i]) << i;
   EXPECT_EQ(std::wstring(dynamic_cast<CNBPlaceholderCustomView*>(g_views[0])->GetSkinPath()), skin_);
   EXPECT_EQ(std::wstring(dynamic_cast<CNBPlaceholderCustomView*>(g_views[1])->GetSkinPath()), second);
 
