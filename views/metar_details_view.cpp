@@ -21,6 +21,7 @@
 #include "platform/win/controls.h"
 #include "platform/win/menu.h"
 #include "views/metar_view_options.h"
+#include "views/nb_console_view_composite.h"
 #include "views/nb_console_view_list.h"
 #include "views/view_drawing.h"
 #include "views/view_helpers.h"
@@ -223,7 +224,7 @@ bool CNBConsoleViewMetarDetails::OnViewCommand(int, HWND window, WPARAM wParam, 
   RegisterNimbrelMessages();
   if (m_BX_Msg_LocationAndSelectedTabChanged != 0) {
     PostMessageW(window, m_BX_Msg_LocationAndSelectedTabChanged, 0x1FF,
-                 static_cast<LPARAM>((((command - kFirstStationCommand) & 0xFF) << 8) + 1));
+                 static_cast<LPARAM>(PackCompositeItem(1, command - kFirstStationCommand)));
   }
   return true;
 }
@@ -472,7 +473,7 @@ bool CNBConsoleViewMetarDetails::NavigateLeft(int* item, int) { return StepStati
 bool CNBConsoleViewMetarDetails::NavigateRight(int* item, int) { return StepStation(item, 1); }
 
 bool CNBConsoleViewMetarDetails::Next(int* item) {
-  if ((g_viewSettings.BXViewSettings & kViewAlwaysNext) == 0) return false;
+  if ((g_viewSettings.BXViewSettings & kViewOptionNextThroughSubViews) == 0) return false;
   return NavigateRight(item, 0);
 }
 

@@ -17,6 +17,7 @@
 #include "platform/sys/system_time.h"
 #include "platform/sys/wcrt.h"
 #include "platform/win/controls.h"
+#include "views/nb_console_view_composite.h"
 #include "views/view_helpers.h"
 #include "weatherdata/location_list.h"
 #include "weatherdata/weather_forecast.h"
@@ -266,7 +267,7 @@ void CNBConsoleViewMetarList::PostDetails(HWND window, int station) {
   RegisterNimbrelMessages();
   if (index < 0 || m_BX_Msg_LocationAndSelectedTabChanged == 0) return;
   PostMessageW(window, m_BX_Msg_LocationAndSelectedTabChanged, static_cast<WPARAM>(0x100 + (index & 0xFF)),
-               static_cast<LPARAM>(((station & 0xFF) << 8) + 1));
+               static_cast<LPARAM>(PackCompositeItem(1, station)));
 }
 
 LRESULT CNBConsoleViewMetarList::OnNotify(int, HWND window, NMHDR* header) {

@@ -20,6 +20,7 @@
 #include "platform/sys/wformat.h"
 #include "platform/win/menu.h"
 #include "views/metar_view_options.h"
+#include "views/nb_console_view_composite.h"
 #include "weatherdata/location_list.h"
 #include "weatherdata/weather_forecast.h"
 
@@ -394,7 +395,7 @@ bool CNBConsoleViewMetarMap::Action(HWND window, int* item) {
   RegisterNimbrelMessages();
   if (index < 0 || m_BX_Msg_LocationAndSelectedTabChanged == 0 || item == nullptr) return true;
   PostMessageW(window, m_BX_Msg_LocationAndSelectedTabChanged, static_cast<WPARAM>(0x100 + (index & 0xFF)),
-               static_cast<LPARAM>(((*item & 0xFF) << 8) + 1));
+               static_cast<LPARAM>(PackCompositeItem(1, *item)));
   return true;
 }
 

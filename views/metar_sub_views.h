@@ -1,5 +1,6 @@
 // The three sub-views of the METAR tab: 0 the station map, 1 the station details, 2 the station
-// table. Until their classes exist each is a placeholder that names itself.
+// table. Making the details and the table also makes them the views their list controls' window
+// procedures serve.
 #pragma once
 
 class CNBConsoleView;

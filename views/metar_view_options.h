@@ -20,6 +20,3 @@ constexpr DWORD kMetarLabelCondition2 = 0x1u;
 constexpr DWORD kMetarLabels = 0x10000u;
 constexpr DWORD kMetarOnlySelectedLabel = 0x20000u;
 constexpr DWORD kMetarCrosses = 0x800000u;
-
-// The left soft key is always Next: Next steps through the stations too.
-constexpr DWORD kViewAlwaysNext = 0x20000000u;

@@ -2,11 +2,13 @@
 // rectangle of the screen profile, and saves that rectangle as a PNG. For looking at views
 // before and besides the main window.
 //
-//   nbviewshot [--device qvga|vga|qvga-landscape|vga-landscape] --view metar-map|metar-details|
-//              metar-table [--location N] [--item N] [--clock "YYYY/MM/DD hh:mm:ss"] [--options HEX]
+//   nbviewshot [--device qvga|vga|qvga-landscape|vga-landscape] --view metar|metar-map|
+//              metar-details|metar-table [--location N] [--item N] [--clock "YYYY/MM/DD hh:mm:ss"] [--options
+//              HEX]
 //              [--background sky|N] [--select N] [--right N] OUT.png
 //
-// --clock fixes the clock (UTC), --options the view option bits, --background the METAR map's
+// --view metar is the METAR tab (its --item packs the sub-view and the station); --clock fixes
+// the clock (UTC), --options the view option bits, --background the METAR map's
 // background of the location, --select how many rows down the selection moves and --right how
 // many steps right (the keys' effect on the view) before the picture is taken.
 #include <cstdio>
@@ -35,6 +37,7 @@
 #include "views/metar_list_view.h"
 #include "views/metar_map_view.h"
 #include "views/nb_console_view.h"
+#include "views/view_factory.h"
 #include "weatherdata/location_list.h"
 #include "weatherdata/update_data_source.h"
 #include "weatherdata/weather_forecast.h"
@@ -60,7 +63,7 @@ int g_item = 0;
 int Usage() {
   std::fprintf(
       stderr,
-      "usage: nbviewshot [--device D] --view metar-map|metar-details|metar-table [--location N] "
+      "usage: nbviewshot [--device D] --view metar|metar-map|metar-details|metar-table [--location N] "
       "[--item N] [--clock \"YYYY/MM/DD hh:mm:ss\"] [--options HEX] [--background sky|N] [--select N] "
       "OUT.png\n");
   return 2;
@@ -105,6 +108,11 @@ bool Parse(int argc, char** argv, Options* o) {
 }
 
 CNBConsoleView* MakeView(const std::string& name) {
+  if (name == "metar") {
+    NBViewRequest request;
+    request.kind = kViewKindMetar;
+    return MakeConsoleView(request);
+  }
   if (name == "metar-map") return new CNBConsoleViewMetarMap();
   if (name == "metar-details") {
     auto* details = new CNBConsoleViewMetarDetails();
