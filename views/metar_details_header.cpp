@@ -87,19 +87,32 @@ void CentredText(HDC dc, const wchar_t* text, RECT rect, UINT format) {
 
 }  // namespace
 
+std::vector<MetarGroup> MetarCloudLayers(const wchar_t* report, int columns) {
+  std::vector<MetarGroup> layers;
+  int position = 0;
+  MetarGroup group;
+  for (int scan = 0; report != nullptr && scan < kMaxLayerScans && static_cast<int>(layers.size()) < columns;
+       ++scan) {
+    if (!NextSkyGroup(report, &position, false, &group)) break;
+    layers.push_back(group);
+  }
+  return layers;
+}
+
+bool MetarConditionGroup(const CWeatherRecord& record, MetarGroup* group) {
+  const wchar_t* report = record.GetMetarText();
+  if (report == nullptr) return false;
+  int position = 0;
+  if (NextWeatherGroup(report, &position, record.IsStrongWind(), group)) return true;
+  position = 0;
+  return NextSkyGroup(report, &position, record.IsStrongWind(), group) && group->height >= 11;
+}
+
 void CNBConsoleViewMetarDetails::DrawConditionCell(HDC dc, const RECT& cell, const CWeatherRecord& record,
                                                    bool day) {
   DrawFrameRect(dc, cell, GetSysColor(COLOR_GRAYTEXT));
-  const wchar_t* report = record.GetMetarText();
-  if (report == nullptr) return;
   MetarGroup group;
-  int position = 0;
-  bool found = NextWeatherGroup(report, &position, record.IsStrongWind(), &group);
-  if (!found) {
-    position = 0;
-    found = NextSkyGroup(report, &position, record.IsStrongWind(), &group) && group.height >= 11;
-  }
-  if (!found) return;
+  if (!MetarConditionGroup(record, &group)) return;
   ::GetIconSet(g_viewSettings.BXSelectedIcons)
       ->DisplayIcon(dc, (cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2, group.icon, day, true,
                     nullptr, false, -1, nullptr);
@@ -139,14 +152,12 @@ void CNBConsoleViewMetarDetails::DrawCloudPanel(HDC dc, const RECT& panel, const
     DrawFrameRect(dc, column[c], GetSysColor(COLOR_GRAYTEXT));
     DrawFrameRect(dc, RECT{column[c].left, -1, column[c].right, band}, GetSysColor(COLOR_GRAYTEXT));
   }
-  int used = 0;
-  const wchar_t* report = record.GetMetarText();
-  int position = 0;
-  MetarGroup group;
   CSelectedIconAttributes* icons = ::GetIconSet(g_viewSettings.BXSelectedIcons);
-  for (int scan = 0; report != nullptr && scan < kMaxLayerScans && used < columns; ++scan) {
-    if (!NextSkyGroup(report, &position, false, &group)) break;
-    const RECT& c = column[used++];
+  const std::vector<MetarGroup> layers = MetarCloudLayers(record.GetMetarText(), columns);
+  const int used = static_cast<int>(layers.size());
+  for (int layer = 0; layer < used; ++layer) {
+    const MetarGroup& group = layers[static_cast<size_t>(layer)];
+    const RECT& c = column[layer];
     const std::wstring height = LayerHeightText(group.height);
     // The bar rises with the height; 40000 ft reach the top of the scale.
     const int x = c.left + ScaleX(6);

@@ -14,10 +14,12 @@
 
 #include <atomic>
 #include <string>
+#include <vector>
 
 #include "graphics/my_hdc.h"
 #include "views/list_row_source.h"
 #include "views/nb_console_view.h"
+#include "weatherdata/metar_codes.h"
 
 class CICAOStation;
 class CWeatherRecord;
@@ -40,6 +42,12 @@ enum MetarDetailsRow {
 int CompassPointOfBearing(double bearing);
 // Columns of the cloud-layer panel for its width: 4 above 240 px, 3 above 160, 2 above 80, else 1.
 int CloudPanelColumns(int width);
+// The cloud layers the panel shows: the report's sky groups in order (plain form, no further than
+// a change group), at most `columns` of them.
+std::vector<MetarGroup> MetarCloudLayers(const wchar_t* report, int columns);
+// The condition the header shows: the report's first weather group (the alternative form with a
+// strong wind), else its first sky group when that has a height of 11 or more; false for none.
+bool MetarConditionGroup(const CWeatherRecord& record, MetarGroup* group);
 // The value text of a row for the station and its current record (row 7: the link text).
 std::wstring MetarDetailsRowValue(int row, const CICAOStation& station, const CWeatherRecord* record);
 // The address of a station's web page: a fixed https host and "/site/" with the code. Empty for a

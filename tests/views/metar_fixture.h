@@ -20,10 +20,14 @@
 #include "graphics/imaging_factory.h"
 #include "platform/sys/device_paths.h"
 #include "platform/sys/system_time.h"
+#include "platform/win/backend.h"
+#include "platform/win/controls.h"
+#include "platform/win/winuser.h"
 #include "tests/platform/gdi/gdi_fixture.h"
 #include "tests/support/reg_text.h"
 #include "tests/support/system_time.h"
 #include "tests/support/temp_folders.h"
+#include "views/nb_console_view.h"
 #include "weatherdata/location_list.h"
 #include "weatherdata/weather_forecast.h"
 
@@ -99,7 +103,7 @@ class MetarViewTest : public ::testing::Test {
  protected:
   void SetUp() override {
     root_ = nbtest::MakeTestDeviceRoot("nb_metar_views");
-    runtime_ = nbtest::UseFreshRuntimeDir("metar_views");
+    nbtest::EnsureRuntimeDir("metar_views");
     SetDpi(96);
     g_paths.Load();
     ResetNimbrelMessagesForTest();
@@ -148,7 +152,6 @@ class MetarViewTest : public ::testing::Test {
     FreeLanguageModule();
     plat::ResetClockForTesting();
     nbtest::RemoveTestDeviceRoot(root_);
-    nbtest::RemoveFolder(runtime_);
   }
 
   // The English language library in the install folder.
@@ -164,7 +167,6 @@ class MetarViewTest : public ::testing::Test {
   CWeatherForecast** Locations() { return cities_; }
 
   std::filesystem::path root_;
-  std::filesystem::path runtime_;
   std::unique_ptr<CWeatherForecast> location_;
   CWeatherForecast* cities_[1] = {};
   CWeatherForecast** savedCities_ = nullptr;
@@ -172,6 +174,74 @@ class MetarViewTest : public ::testing::Test {
   int savedSelected_ = -1;
   DWORD savedViewSettings_ = 0;
   DWORD savedViewSettings2_ = 0;
+};
+
+// A top-level window that hosts a view's child control: it hands the control's owner-draw and
+// notification messages to the view and keeps the registered messages posted to it.
+inline CNBConsoleView*& HostedView() {
+  static CNBConsoleView* view = nullptr;
+  return view;
+}
+inline std::vector<MSG>& HostPosts() {
+  static std::vector<MSG> posts;
+  return posts;
+}
+inline LRESULT CALLBACK HostProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  CNBConsoleView* view = HostedView();
+  switch (message) {
+    case WM_DRAWITEM:
+      return view ? view->OnDrawItem(0, window, reinterpret_cast<DRAWITEMSTRUCT*>(lParam)) : 0;
+    case WM_MEASUREITEM:
+      return view ? view->OnMeasureItem(0, window, reinterpret_cast<MEASUREITEMSTRUCT*>(lParam)) : 0;
+    case WM_NOTIFY:
+      return view ? view->OnNotify(0, window, reinterpret_cast<NMHDR*>(lParam)) : 0;
+    default:
+      if (message >= 0xC000) {
+        HostPosts().push_back(MSG{window, message, wParam, lParam, 0, {}});
+        return 0;
+      }
+      return DefWindowProcW(window, message, wParam, lParam);
+  }
+}
+
+class MetarWindowTest : public MetarViewTest {
+ protected:
+  static void SetUpTestSuite() {
+    plat::win::WindowingOptions options;
+    plat::win::DeviceProfileByName(L"qvga", &options.device);
+    plat::win::InitializeWindowing(options);
+    WNDCLASSW host{};
+    host.lpfnWndProc = &HostProc;
+    host.lpszClassName = L"MetarHost";
+    RegisterClassW(&host);
+  }
+  void SetUp() override {
+    MetarViewTest::SetUp();
+    RegisterNimbrelMessages();
+    HostPosts().clear();
+    host_ = CreateWindowExW(0, L"MetarHost", L"host", WS_VISIBLE, 0, 26, 240, 268, nullptr, nullptr, nullptr,
+                            nullptr);
+    ASSERT_NE(host_, nullptr);
+  }
+  void TearDown() override {
+    HostedView() = nullptr;
+    DestroyWindow(host_);
+    plat::win::PumpMessages();
+    MetarViewTest::TearDown();
+  }
+  // The tab changes posted to the host since the last call.
+  std::vector<MSG> TabChanges() {
+    plat::win::PumpMessages();
+    std::vector<MSG> changes;
+    for (const MSG& m : HostPosts()) {
+      if (m.message == m_BX_Msg_LocationAndSelectedTabChanged) changes.push_back(m);
+    }
+    HostPosts().clear();
+    return changes;
+  }
+
+  HWND host_ = nullptr;
+  gditest::Canvas canvas_{480, 640};
 };
 
 }  // namespace metartest
