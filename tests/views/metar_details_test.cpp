@@ -312,7 +312,7 @@ TEST_F(MetarDetailsViewTest, RowsOfAReloadedLocationPaintBlankAndMarkTheView) {
 }
 
 TEST_F(MetarDetailsViewTest, DirtyReasons) {
-  Location()->listIndex = 2;
+  MoveToListIndex(2);
   Generate(0);
   for (int reason : {-3, -4, -6, -7, 0, 1}) {
     view_->SetDirty(false, 0);

@@ -101,6 +101,7 @@ inline void SetStations(CWeatherForecast* location, const std::vector<StationSpe
 
 class MetarViewTest : public ::testing::Test {
  protected:
+  static constexpr int kMaxListIndex = 7;
   void SetUp() override {
     root_ = nbtest::MakeTestDeviceRoot("nb_metar_views");
     nbtest::EnsureRuntimeDir("metar_views");
@@ -163,12 +164,22 @@ class MetarViewTest : public ::testing::Test {
     FreeLanguageModule();
   }
 
+  // The location moves to that index of the list; the entries before it are empty.
+  void MoveToListIndex(int index) {
+    CAutoLock lock(g_csLocations);
+    for (CWeatherForecast*& city : cities_) city = nullptr;
+    cities_[index] = location_.get();
+    location_->listIndex = index;
+    g_Cities = cities_;
+    g_NumCities = index + 1;
+    g_CurrentSelectedCity = index;
+  }
+  CWeatherForecast** Locations() { return &cities_[location_->listIndex]; }
   CWeatherForecast* Location() { return location_.get(); }
-  CWeatherForecast** Locations() { return cities_; }
 
   std::filesystem::path root_;
   std::unique_ptr<CWeatherForecast> location_;
-  CWeatherForecast* cities_[1] = {};
+  CWeatherForecast* cities_[kMaxListIndex + 1] = {};
   CWeatherForecast** savedCities_ = nullptr;
   int savedCount_ = 0;
   int savedSelected_ = -1;

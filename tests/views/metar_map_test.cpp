@@ -396,7 +396,7 @@ TEST_F(MetarMapTest, ALabelCanBeDraggedAndIsClampedToTheView) {
 
 TEST_F(MetarMapTest, ActionPostsTheDetailsOfTheStation) {
   ThreeStations();
-  Location()->listIndex = 3;
+  MoveToListIndex(3);
   CNBConsoleViewMetarMap view;
   Generate(view);
   const HWND window = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
@@ -462,7 +462,7 @@ TEST_F(MetarMapTest, OptionTogglesAndTheCrossesCommand) {
 // The update counts as running only once the updater was started.
 TEST_F(MetarMapTest, DownloadingTheMapStartsTheUpdaterWithTheMapIndex) {
   ThreeStations();
-  Location()->listIndex = 4;
+  MoveToListIndex(4);
   CNBConsoleViewMetarMap view;
   Generate(view);
   g_updateRunning = false;
@@ -492,7 +492,7 @@ TEST_F(MetarMapTest, DownloadingTheMapStartsTheUpdaterWithTheMapIndex) {
 
 TEST_F(MetarMapTest, DirtyReasons) {
   ThreeStations();
-  Location()->listIndex = 2;
+  MoveToListIndex(2);
   CNBConsoleViewMetarMap view;
   view.SetDirty(false, 0);
   view.SetDirty(true, 5);
