@@ -145,6 +145,9 @@ class CNBConsoleViewMetarMap : public CNBConsoleView {
   bool IsLiveMap(const CNBMapImage* map) const;
   // The shown location's station count, -1 without a live location.
   int LiveStationCount();
+  // LabelForce with every label's point and rectangle given.
+  void LabelForceAmong(int station, const POINT* points, const RECT* rects, float* forceX,
+                       float* forceY) const;
   // Caller holds the view's lock (and g_csLocations when making them).
   void MakeStationArrays(HDC dc);
   void FreeStationArrays();

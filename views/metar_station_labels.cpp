@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "core/date_time.h"
 #include "core/language.h"
@@ -146,9 +147,9 @@ void CNBConsoleViewMetarMap::PairForce(POINT point1, POINT point2, const RECT& r
   const int dy = point2.y - point1.y;
   const float d = std::sqrt(static_cast<float>(dx) * static_cast<float>(dx) +
                             static_cast<float>(dy) * static_cast<float>(dy));
-  const float theta = std::atan2(static_cast<float>(dx), static_cast<float>(dy));
-  const float sinTheta = std::sin(theta);
-  const float cosTheta = std::cos(theta);
+  // The direction's sine and cosine, dx / d and dy / d (atan2(0, 0) is 0 for coinciding points).
+  const float sinTheta = d > 0.0f ? static_cast<float>(dx) / d : 0.0f;
+  const float cosTheta = d > 0.0f ? static_cast<float>(dy) / d : 1.0f;
   float rx = 0.0f;
   float ry = -1.0f;
   if (d > 1.0f) {
@@ -177,8 +178,19 @@ void CNBConsoleViewMetarMap::LabelForce(int station, float* forceX, float* force
   if (station < 0 || station >= stationCount || !labelBitmaps || !labelCentreX || !labelCentreY ||
       !stationPoints || !stationRects)
     return;
-  const POINT p = LabelPoint(station);
-  const RECT r = LabelRect(station);
+  std::vector<POINT> points(static_cast<size_t>(stationCount));
+  std::vector<RECT> rects(static_cast<size_t>(stationCount));
+  for (int j = 0; j < stationCount; ++j) {
+    points[static_cast<size_t>(j)] = LabelPoint(j);
+    rects[static_cast<size_t>(j)] = LabelRect(j);
+  }
+  LabelForceAmong(station, points.data(), rects.data(), forceX, forceY);
+}
+
+void CNBConsoleViewMetarMap::LabelForceAmong(int station, const POINT* points, const RECT* rects,
+                                             float* forceX, float* forceY) const {
+  const POINT p = points[station];
+  const RECT& r = rects[station];
   float springX = 0.0f;
   float springY = 0.0f;
   PairForce(p, stationPoints[station], r, stationRects[station], true, &springX, &springY);
@@ -190,7 +202,7 @@ void CNBConsoleViewMetarMap::LabelForce(int station, float* forceX, float* force
     if (j == station) continue;
     float fx = 0.0f;
     float fy = 0.0f;
-    PairForce(p, LabelPoint(j), r, LabelRect(j), false, &fx, &fy);
+    PairForce(p, points[j], r, rects[j], false, &fx, &fy);
     labelsX += fx;
     labelsY += fy;
   }
@@ -218,11 +230,19 @@ bool CNBConsoleViewMetarMap::RelaxLabels() {
   const int width = haveMap ? mapBitmap.width : cacheWidth;
   const int height = haveMap ? mapBitmap.height : cacheHeight;
   bool moved = false;
+  // Each label's point and rectangle, kept up to date as the labels move one after the other.
+  std::vector<POINT> points(static_cast<size_t>(stationCount));
+  std::vector<RECT> rects(static_cast<size_t>(stationCount));
+  for (int j = 0; j < stationCount; ++j) {
+    points[static_cast<size_t>(j)] = LabelPoint(j);
+    rects[static_cast<size_t>(j)] = LabelRect(j);
+  }
+  const bool haveForces = stationPoints && stationRects;
   for (int i = 0; i < stationCount; ++i) {
     if (stationPoints && (stationPoints[i].x < 0 || stationPoints[i].y < 0)) continue;
     float fx = 0.0f;
     float fy = 0.0f;
-    LabelForce(i, &fx, &fy);
+    if (haveForces) LabelForceAmong(i, points.data(), rects.data(), &fx, &fy);
     double& x = labelCentreX[i];
     double& y = labelCentreY[i];
     x += fx;
@@ -263,6 +283,8 @@ bool CNBConsoleViewMetarMap::RelaxLabels() {
       fx += nudge;
     }
     if (std::fabs(fx) > kMoveThreshold || std::fabs(fy) > kMoveThreshold) moved = true;
+    points[static_cast<size_t>(i)] = LabelPoint(i);
+    rects[static_cast<size_t>(i)] = LabelRect(i);
   }
   if (moved) {
     stillRounds = 0;
