@@ -32,6 +32,7 @@
 #include "platform/sys/utf.h"
 #include "platform/sys/wformat.h"
 #include "platform/win/backend.h"
+#include "tests/support/reg_text.h"
 #include "tests/support/system_time.h"
 #include "tests/support/temp_folders.h"
 #include "tools/nbupdater/updater.h"
@@ -104,6 +105,23 @@ inline std::uint32_t Pixel(HDC dc, int x, int y) {
          GetBValue(c);
 }
 
+// Runs the stand-in updater's demo source on the device root and keeps a copy of what it wrote
+// (removed at exit).
+inline std::filesystem::path MakeDemoDevice(const std::filesystem::path& root) {
+  struct Kept {
+    std::filesystem::path path = nbtest::MakeTempFolder("nb_views_demo");
+    ~Kept() { nbtest::RemoveFolder(path); }
+  };
+  static Kept kept;
+  nbtest::ApplyRegFile(NB_DEMO_DEVICE_REG);
+  nbupdater::RunSettings settings;
+  EXPECT_EQ(nbupdater::RunUpdater({L"/configuredefaultlocations"}, settings), 0);
+  EXPECT_EQ(nbupdater::RunUpdater({L"/manualdownload", L"99"}, settings), 0);
+  plat::CloseRegistryStore();
+  std::filesystem::copy(root, kept.path, std::filesystem::copy_options::recursive);
+  return kept.path;
+}
+
 class EarthquakeViewTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -149,11 +167,14 @@ class EarthquakeViewTest : public ::testing::Test {
     g_updateOptions.Load();
   }
 
-  // The stand-in updater's demo device: its default locations and one download of everything.
+  // The stand-in updater's demo device: its default locations and one download of everything
+  // (made once per run, then copied into each test's device root), loaded as the worker loads it.
   void FillDemoDevice() {
-    nbupdater::RunSettings settings;
-    ASSERT_EQ(nbupdater::RunUpdater({L"/configuredefaultlocations"}, settings), 0);
-    ASSERT_EQ(nbupdater::RunUpdater({L"/manualdownload", L"99"}, settings), 0);
+    static const std::filesystem::path demo = MakeDemoDevice(root_);
+    plat::CloseRegistryStore();
+    std::filesystem::copy(
+        demo, root_,
+        std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
     LoadOptions();
     CAutoLock locations(g_csLocations);
     LoadCityIDs();
