@@ -60,6 +60,47 @@ bool DrawArgbToDc(HDC hdc, const RECT& dst, const std::uint32_t* argb, int width
   return true;
 }
 
+namespace {
+
+// One row of planes over 0xXXRRGGBB pixels. Without branches, so the compiler turns it into vector
+// code: BlendChannel gives the source itself at alpha 255 and the old value at 0, and the X byte
+// is kept where nothing is drawn, so the result is the same as skipping those pixels.
+inline __attribute__((always_inline)) void BlendRowOver32(const std::uint8_t* __restrict r,
+                                                          const std::uint8_t* __restrict g,
+                                                          const std::uint8_t* __restrict b,
+                                                          const std::uint8_t* __restrict a,
+                                                          std::uint32_t* __restrict p, long long n) {
+  for (long long i = 0; i < n; ++i) {
+    // BlendChannel in 16-bit lanes: its sums stay below 65536, so nothing is lost.
+    const std::uint16_t weight = a[i];
+    const std::uint16_t rest = static_cast<std::uint16_t>(255 - weight);
+    const std::uint32_t old = p[i];
+    const auto blend = [weight, rest](std::uint16_t source, std::uint16_t under) {
+      const auto t = static_cast<std::uint16_t>(source * weight + under * rest + 128);
+      return static_cast<std::uint32_t>(static_cast<std::uint16_t>(t + (t >> 8)) >> 8);
+    };
+    const std::uint32_t drawn = (std::uint32_t{weight} + 255) >> 8;  // 0 for a clear pixel, else 1
+    const std::uint32_t x = (old >> 24) | (drawn * 0xFF);
+    p[i] = x << 24 | blend(r[i], static_cast<std::uint16_t>((old >> 16) & 0xFF)) << 16 |
+           blend(g[i], static_cast<std::uint16_t>((old >> 8) & 0xFF)) << 8 |
+           blend(b[i], static_cast<std::uint16_t>(old & 0xFF));
+  }
+}
+
+// Rows of planes (sourceStride bytes apart) over rows of 32-bit pixels (stride bytes apart), with
+// a vector build for the machines that have it.
+__attribute__((target_clones("avx2", "default"))) void BlendRectOver32(
+    const std::uint8_t* r, const std::uint8_t* g, const std::uint8_t* b, const std::uint8_t* a,
+    std::size_t sourceStride, std::uint8_t* pixels, std::size_t stride, long long n, long long rows) {
+  for (long long row = 0; row < rows; ++row) {
+    const std::size_t s = static_cast<std::size_t>(row) * sourceStride;
+    BlendRowOver32(r + s, g + s, b + s, a + s,
+                   reinterpret_cast<std::uint32_t*>(pixels + static_cast<std::size_t>(row) * stride), n);
+  }
+}
+
+}  // namespace
+
 bool DrawAlphaPlanesToDc(HDC hdc, int x, int y, int width, int height, const std::uint8_t* red,
                          const std::uint8_t* green, const std::uint8_t* blue, const std::uint8_t* alpha) {
   gdi::Surface surface;
@@ -75,27 +116,19 @@ bool DrawAlphaPlanesToDc(HDC hdc, int x, int y, int width, int height, const std
                   y1 = std::min<long long>(top + height, clip.bottom);
   if (x0 >= x1 || y0 >= y1) return true;
   const int bytesPerPixel = surface.format == gdi::PixelFormat::Bgr24 ? 3 : 4;
+  if (bytesPerPixel == 4) {
+    const std::size_t base = static_cast<std::size_t>((y0 - top) * width + (x0 - left));
+    BlendRectOver32(red + base, green + base, blue + base, alpha + base, static_cast<std::size_t>(width),
+                    surface.pixels + y0 * surface.stride + x0 * 4, static_cast<std::size_t>(surface.stride),
+                    x1 - x0, y1 - y0);
+    gdi::MarkDirty(hdc);
+    return true;
+  }
   for (long long row = y0; row < y1; ++row) {
     const std::size_t base = static_cast<std::size_t>((row - top) * width + (x0 - left));
     const std::uint8_t *r = red + base, *g = green + base, *b = blue + base, *a = alpha + base;
     std::uint8_t* d = surface.pixels + row * surface.stride + x0 * bytesPerPixel;
     const long long n = x1 - x0;
-    if (bytesPerPixel == 4) {
-      // Whole pixels at a time: B, G, R, X in memory is 0xXXRRGGBB.
-      auto* p = reinterpret_cast<std::uint32_t*>(d);
-      for (long long i = 0; i < n; ++i) {
-        const std::uint32_t weight = a[i];
-        if (weight == 0) continue;
-        if (weight == 255) {
-          p[i] = 0xFF000000u | std::uint32_t{r[i]} << 16 | std::uint32_t{g[i]} << 8 | b[i];
-          continue;
-        }
-        const std::uint32_t old = p[i];
-        p[i] = 0xFF000000u | BlendChannel(r[i], (old >> 16) & 0xFF, weight) << 16 |
-               BlendChannel(g[i], (old >> 8) & 0xFF, weight) << 8 | BlendChannel(b[i], old & 0xFF, weight);
-      }
-      continue;
-    }
     for (long long i = 0; i < n; ++i, d += bytesPerPixel) {
       const std::uint32_t weight = a[i];
       if (weight == 0) continue;
