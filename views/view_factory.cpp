@@ -5,6 +5,7 @@
 
 #include "views/nb_console_view_earthquakes.h"
 #include "views/nb_console_view_forecast.h"
+#include "views/nb_console_view_forecasts.h"
 #include "views/nb_console_view_metar.h"
 #include "views/nb_placeholder_custom_view.h"
 #include "views/nb_placeholder_view.h"
@@ -19,8 +20,9 @@ CNBConsoleView* MakeBuiltInView(const NBViewRequest& request) {
       return new (std::nothrow) CNBConsoleViewEarthquakes(request.withEarthquakeList);
     case kViewKindForecast:
       return new (std::nothrow) CNBConsoleViewForecast();
-    case kViewKindMaps:
     case kViewKindForecasts:
+      return new (std::nothrow) CNBConsoleViewForecasts();
+    case kViewKindMaps:
     case kViewKindMapsOverview:
       return new (std::nothrow) CNBPlaceholderView(request.kind);
     default:
@@ -38,6 +40,9 @@ void HandOverBuiltInView(int kind, CNBConsoleView* view) {
   switch (kind) {
     case kViewKindForecast:
       g_forecastListView = dynamic_cast<CNBConsoleViewForecast*>(view);
+      break;
+    case kViewKindForecasts:
+      g_forecastsListView = dynamic_cast<CNBConsoleViewForecasts*>(view);
       break;
     case kViewKindEarthquakes:
       BindEarthquakeListView(view);

@@ -73,8 +73,8 @@ TEST_F(ForecastGraphs, TemperatureLineMeetsItsScale) {
   Fill(&location, {ForecastRecord(10, -1), Timed(10, 2, 30.0), Timed(10, 20, 30.0)});
   Canvas canvas(240, 120, kPaper);
   const RECT rect{0, 0, 240, 120};
-  DrawGraphTemperatureLine(&location, canvas.dc(), rect, MakeSystemTime(2024, 6, 10), MakeSystemTime(2024, 6, 11),
-                           30, 10, kLine);
+  DrawGraphTemperatureLine(&location, canvas.dc(), rect, MakeSystemTime(2024, 6, 10),
+                           MakeSystemTime(2024, 6, 11), 30, 10, kLine);
   const int y = 120 - 20 * 120 / 24;
   const std::vector<int> rows = RowsOf(canvas, 120, kLine);
   ASSERT_FALSE(rows.empty());
