@@ -102,6 +102,7 @@ bool CSelectedIconAttributes::LoadDll(const wchar_t* path) {
 void CSelectedIconAttributes::UnloadDll(bool forgetPath) {
   CAutoLock guard(lock);
   if (library != nullptr) FreeLibrary(library);
+  pictures.Clear();
   if (forgetPath) libraryPath = L"";
   library = nullptr;
   librarySearched = false;

@@ -11,6 +11,7 @@
 #pragma once
 
 #include "core/shared_string.h"
+#include "graphics/icon_picture_cache.h"
 #include "platform/gdi/gdi.h"
 #include "platform/sys/critical_section.h"
 #include "platform/types.h"
@@ -94,6 +95,8 @@ class CSelectedIconAttributes {
   DWORD revertTick = 0;
   mutable CRITICAL_SECTION lock;
   bool librarySearched = false;
+  // Decoded icons and arrows of the library or files in use; cleared with them.
+  CIconPictureCache pictures;
 };
 
 extern CSelectedIconAttributes g_iconSetSmall;    // class 0; also the graph icons

@@ -2,6 +2,7 @@
 // with alpha, else bitmap with red transparent), else from its files, with the wind arrow over
 // it. Both forms share the steps; they differ in where the icon goes and in how a failing
 // library is retried.
+#include <cwchar>
 #include <string>
 
 #include "core/auto_lock.h"
@@ -48,13 +49,28 @@ SYSTEMTIME MoonDateOrToday(const SYSTEMTIME* moonDate) {
   return now;
 }
 
+// Paths shorter than this name no image file.
+constexpr size_t kShortestPath = 5;
+
 // One try at the library's image of `id`; throws what the drawing throws.
-bool DrawLibraryImage(HMODULE library, HDC hdc, int id, const Placement& place, POINT* centre) {
-  CAlphaImage image;
-  if (image.LoadFromResource(library, id) != S_OK) return false;
-  *centre = place.Centre(image.width, image.height);
-  image.DrawAlpha(hdc, centre->x - image.width / 2, centre->y - image.height / 2);
+bool DrawLibraryImage(CSelectedIconAttributes& set, HDC hdc, int id, const Placement& place, POINT* centre) {
+  HMODULE library = set.library;
+  const CIconPicture* picture = set.pictures.Get(
+      L"#" + std::to_wstring(id),
+      [library, id](CAlphaImage* image) { return image->LoadFromResource(library, id) == S_OK; });
+  if (picture == nullptr) return false;
+  *centre = place.Centre(picture->Width(), picture->Height());
+  picture->DrawCentred(hdc, *centre);
   return true;
+}
+
+// An icon file centred on the point, decoded once.
+bool DrawIconFile(CSelectedIconAttributes& set, const wchar_t* path, HDC hdc, POINT centre) {
+  if (path == nullptr || std::wcslen(path) < kShortestPath) return false;
+  const std::wstring file = path;
+  const CIconPicture* picture = set.pictures.Get(
+      file, [&file](CAlphaImage* image) { return image->LoadFromFile(file.c_str()) == S_OK; });
+  return picture != nullptr && picture->DrawCentred(hdc, centre);
 }
 
 bool DrawLibraryBitmap(HMODULE library, HDC hdc, int id, const Placement& place, POINT* centre) {
@@ -84,7 +100,7 @@ bool DrawIcon(CSelectedIconAttributes& set, HDC hdc, const Placement& place, int
         isWeather ? kIconResourceBase + GetIconNumber(code, day) : kMoonResourceBase + GetMoonIconIndex(moon);
     for (int attempt = 0; attempt < 2 && !drawn && set.library != nullptr; ++attempt) {
       try {
-        drawn = DrawLibraryImage(set.library, hdc, id, place, &centre);
+        drawn = DrawLibraryImage(set, hdc, id, place, &centre);
         break;
       } catch (...) {
         Log(L"Exception in CSelectedIconAttributes::DisplayIcon while processing image");
@@ -105,12 +121,12 @@ bool DrawIcon(CSelectedIconAttributes& set, HDC hdc, const Placement& place, int
       } else {
         GetMoonIconPath(set.GetFolder(), set.type, moon, path, kIconPathChars);
       }
-      drawn = DrawImageFileCentred(path, hdc, centre);
+      drawn = DrawIconFile(set, path, hdc, centre);
       if (!drawn && isWeather && code == kFallbackCode) {
         BuildIconFileName(set.GetFolder(), set.type, kFallbackBase, day, path, kIconPathChars);
-        if (DrawImageFileCentred(path, hdc, centre)) {
+        if (DrawIconFile(set, path, hdc, centre)) {
           BuildIconFileName(set.GetFolder(), set.type, kFallbackOverlay, day, path, kIconPathChars);
-          DrawImageFileCentred(path, hdc, centre);
+          DrawIconFile(set, path, hdc, centre);
           drawn = true;
         }
       }

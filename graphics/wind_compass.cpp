@@ -33,16 +33,37 @@ void DrawCompassRose(HDC hdc, POINT centre) {
   DrawResourceImage(hdc, centre.x, centre.y, IDR_COMPASS_ROSE, false);
 }
 
-// The arrow picture: the set's file (set folder, then the default folder), else the library's.
-bool LoadArrow(CSelectedIconAttributes* set, int arrow, CAlphaImage* image) {
-  if (set != nullptr) {
-    wchar_t path[kIconPathChars] = L"";
-    if (set->FindIconFile(kArrowNames[arrow - 1], g_isHighDpi, path) > 0 && std::wcslen(path) >= 5 &&
-        image->LoadFromFile(path) == S_OK)
-      return true;
-  }
+bool LoadLibraryArrow(int arrow, CAlphaImage* image) {
   HMODULE library = GetGraphicsResource();
   return library != nullptr && image->LoadFromResource(library, kArrowResources[arrow - 1]) == S_OK;
+}
+
+// The arrow turned by the steps: the set's file (set folder, then the default folder), else the
+// library's; kept turned in the set's pictures. Without a set, the library's turned afresh into
+// `scratch`.
+const CIconPicture* TurnedArrow(CSelectedIconAttributes* set, int arrow, int steps, CIconPicture* scratch) {
+  if (set == nullptr) {
+    CAlphaImage image;
+    if (!LoadLibraryArrow(arrow, &image)) return nullptr;
+    image.Rotate(steps);
+    return scratch->Take(&image) ? scratch : nullptr;
+  }
+  const wchar_t* name = kArrowNames[arrow - 1];
+  const std::wstring* file = set->pictures.FindPath(
+      std::wstring(L"?") + name + (g_isHighDpi ? L"_vga" : L""), [set, name](std::wstring* out) {
+        wchar_t path[kIconPathChars] = L"";
+        if (set->FindIconFile(name, g_isHighDpi, path) == 0 || std::wcslen(path) < 5) return false;
+        *out = path;
+        return true;
+      });
+  if (file != nullptr) {
+    const std::wstring path = *file;
+    if (const CIconPicture* turned = set->pictures.GetTurned(
+            path, steps, [&path](CAlphaImage* image) { return image->LoadFromFile(path.c_str()) == S_OK; }))
+      return turned;
+  }
+  return set->pictures.GetTurned(L"#arrow" + std::to_wstring(arrow), steps,
+                                 [arrow](CAlphaImage* image) { return LoadLibraryArrow(arrow, image); });
 }
 
 }  // namespace
@@ -72,19 +93,21 @@ int DrawWindCompass(HDC hdc, CSelectedIconAttributes* set, POINT centre, bool dr
   if (!(mph > 0.0) || windDirection > 15 || windDirection < 0) return radius;
   const bool windVector = g_unitsOptions.WindVector;
   const int steps = WindArrowSteps(windDirection, windVector);
+  // The set's lock before the library's, as everywhere.
+  CAutoLock setLock(set != nullptr ? &set->lock : &g_ResourceImageLock);
   CAutoLock lock(g_ResourceImageLock);
-  CAlphaImage arrow;
-  if (!LoadArrow(set, WindArrowForSpeed(mph), &arrow)) return radius;
-  arrow.Rotate(steps);
+  CIconPicture scratch;
+  const CIconPicture* arrow = TurnedArrow(set, WindArrowForSpeed(mph), steps, &scratch);
+  if (arrow == nullptr) return radius;
   const double angle = steps * kPi / 30.0;
-  int x = centre.x - arrow.width / 2;
-  int y = centre.y - arrow.height / 2;
+  int x = centre.x - arrow->Width() / 2;
+  int y = centre.y - arrow->Height() / 2;
   if (windVector) {
     x -= static_cast<int>(radius * std::sin(angle));
     y += static_cast<int>(radius * std::cos(angle));
   }
   x += static_cast<int>(1.5 * std::cos(angle)) - 1;
   y += static_cast<int>(1.5 * std::sin(angle));
-  arrow.DrawAlpha(hdc, x, y);
+  plat::DrawAlphaRunsToDc(hdc, x, y, arrow->runs);
   return radius;
 }

@@ -12,7 +12,6 @@
 #include "shell/timers.h"
 #include "views/custom_skin_view.h"
 #include "views/nb_console_view.h"
-#include "views/nb_console_view_earthquakes.h"
 #include "views/view_factory.h"
 #include "weatherdata/location_list.h"
 
@@ -88,12 +87,11 @@ void AppendBuiltInViews() {
     NBViewRequest request;
     request.kind = builtIn.kind;
     request.withEarthquakeList = g_updateOptions.ExpireEarthquakes.load() != 0;
-    g_viewIndexByKind[builtIn.slot] = g_viewCount;
+    const int index = g_viewCount;
+    g_viewIndexByKind[builtIn.slot] = index;
     CNBConsoleView* view = MakeConsoleView(request);
-    // The list views' window procedures learn their view objects (a view that Append deletes
-    // unbinds itself).
-    if (builtIn.kind == kViewKindEarthquakes) BindEarthquakeListView(view);
     Append(view);
+    HandOverBuiltInView(builtIn.kind, index < kMaxViews && g_views[index] == view ? view : nullptr);
     if (builtIn.kind == kViewKindMaps) g_firstAllLocationsView = g_viewCount;
   }
 }

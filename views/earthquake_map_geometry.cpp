@@ -39,6 +39,10 @@ POINT ProjectLatLon(const CEarthquakeMapCalibration& c, double longitudeWest, do
       y = (c.YOffset + std::log(std::tan(latitude * kPi / 360.0 + kPi / 4.0))) * height * c.YScaler;
     }
   }
+  // A world map spans 360 degrees across width x XScaler pixels: a longitude left of the
+  // picture's left edge lies at its right end (the Pacific of a map cut at 169 W).
+  const double period = std::fabs(width * c.XScaler);
+  if (period > 0 && std::isfinite(x)) x -= std::floor(x / period) * period;
   // The offsets are truncated on their own, as the picture's pixels count from the edge.
   const double px = std::trunc(x);
   const double py = std::trunc(y);
@@ -50,6 +54,7 @@ int QuakeRadius(double magnitude, bool zoom, int maxRadius) {
   const double r = std::exp(magnitude - 4.0);
   const int cap = std::max(1, maxRadius);
   int radius = r >= 1.0 ? ClampToInt(r, 1, cap) : 1;
+  radius = std::min(cap, ScaleX(radius));
   if (zoom) radius = std::min(cap, radius * 2);
   return radius;
 }

@@ -10,12 +10,14 @@
 constexpr int kProjectionLinear = 1;
 
 // The pixel of longitude (positive west) and latitude on a picture filling rect, clamped to
-// left..right and top..bottom. Computed in double and clamped before it becomes an int, so no
-// input (not a number, the poles, far outside) can make it undefined.
+// left..right and top..bottom. Longitudes wrap round the 360 degrees a world map spans. Computed
+// in double and clamped before it becomes an int, so no input (not a number, the poles, far
+// outside) can make it undefined.
 POINT ProjectLatLon(const CEarthquakeMapCalibration& calibration, double longitudeWest, double latitude,
                     const RECT& rect);
 
-// e^(magnitude - 4) truncated, at least 1, doubled in zoom mode, never above maxRadius.
+// e^(magnitude - 4) truncated, at least 1 (pixels at 96 dpi, scaled by the horizontal
+// resolution), doubled in zoom mode, never above maxRadius.
 int QuakeRadius(double magnitude, bool zoom, int maxRadius);
 
 // Each arm of the cross from the centre: 30 px below a radius of 20 px, else radius + 10 px

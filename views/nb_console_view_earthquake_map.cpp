@@ -38,6 +38,7 @@ constexpr int kPanelTextLeftHighDpiPx = 16;
 constexpr int kPanelTextInsetPx = 2;
 constexpr int kPanelFontCode = -9;
 constexpr double kPanelLineStep = 1.3;
+constexpr int kPanelLines = 4;
 constexpr COLORREF kSelectionColour = RGB(255, 0, 0);
 
 bool CopyLayer(const TMyHdc* from, std::unique_ptr<TMyHdc>* to, HDC reference) {
@@ -54,6 +55,13 @@ void DrawPanelSeparator(HDC hdc, int y, int left, int right) {
   const RECT line{left, y - ScaleY(1), right, y};
   plat::ScopedGdiObject<HBRUSH> brush(CreateSolidBrush(GetSysColor(COLOR_GRAYTEXT)));
   FillRect(hdc, &line, brush.Get());
+}
+
+// The height of a line of the DC's font, as DrawText lays it out.
+int TextHeight(HDC hdc) {
+  TEXTMETRICW metrics{};
+  GetTextMetricsW(hdc, &metrics);
+  return metrics.tmHeight;
 }
 
 CSharedString Text(UINT id, const wchar_t* fallback) {
@@ -399,8 +407,11 @@ void CNBConsoleViewEarthquakeMap::DrawInfoPanel(HDC dc, CWeatherForecast** locat
   const int left =
       (g_isHighDpi ? ScaleX(kPanelTextLeftHighDpiPx) : kPanelTextLeftPx) + ScaleX(kPanelTextInsetPx);
   const int right = width - ScaleX(kPanelTextInsetPx);
-  const int step = static_cast<int>(kPanelLineStep * font.lineHeight);
-  RECT line{left, ScaleY(kPanelTextInsetPx), right, height};
+  // Four lines 1.3 line heights apart, closer where the panel is too low for that.
+  const int top = ScaleY(kPanelTextInsetPx);
+  const int room = (height - ScaleY(1) - top - TextHeight(hdc)) / (kPanelLines - 1);
+  const int step = std::max(1, std::min(static_cast<int>(kPanelLineStep * font.lineHeight), room));
+  RECT line{left, top, right, height};
   auto nextLine = [&line, step] { line.top += step; };
 
   DrawTextW(hdc, quake.region, -1, &line, DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);

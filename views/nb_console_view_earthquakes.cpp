@@ -1,6 +1,7 @@
 #include "views/nb_console_view_earthquakes.h"
 
 #include <new>
+#include <utility>
 
 #include "core/language.h"
 #include "core/string_ids.h"
@@ -29,6 +30,9 @@ std::vector<CNBConsoleView*> MakeSubViews(bool withList) {
 
 CNBConsoleViewEarthquakes::CNBConsoleViewEarthquakes(bool withList)
     : CNBConsoleViewComposite(MakeSubViews(withList)) {}
+
+CNBConsoleViewEarthquakes::CNBConsoleViewEarthquakes(std::vector<CNBConsoleView*> views)
+    : CNBConsoleViewComposite(std::move(views)) {}
 
 bool CNBConsoleViewEarthquakes::GetTabLabel(CSharedString& label) {
   if (!LoadStringResToString(IDS_TAB_EARTHQUAKES, label)) label = L"Quakes";

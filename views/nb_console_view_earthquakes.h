@@ -8,6 +8,8 @@
 class CNBConsoleViewEarthquakes : public CNBConsoleViewComposite {
  public:
   explicit CNBConsoleViewEarthquakes(bool withList);
+  // A composite of the given sub-views, map first (tests give their own).
+  explicit CNBConsoleViewEarthquakes(std::vector<CNBConsoleView*> subViews);
 
   bool GetTabLabel(CSharedString& label) override;
   bool GetTabIconId(int& id) override;

@@ -1,5 +1,7 @@
 #include "views/nb_console_view_metar.h"
 
+#include <utility>
+
 #include "core/auto_lock.h"
 #include "core/language.h"
 #include "core/string_ids.h"
@@ -22,6 +24,9 @@ std::vector<CNBConsoleView*> MakeSubViews() {
 }  // namespace
 
 CNBConsoleViewMetar::CNBConsoleViewMetar() : CNBConsoleViewComposite(MakeSubViews()) {}
+
+CNBConsoleViewMetar::CNBConsoleViewMetar(std::vector<CNBConsoleView*> views)
+    : CNBConsoleViewComposite(std::move(views)) {}
 
 // An item naming one sub-view frees only that one; any other item (-1, a packed item) all of them.
 void CNBConsoleViewMetar::FreeCache(int location, int item) {

@@ -8,6 +8,8 @@
 class CNBConsoleViewMetar : public CNBConsoleViewComposite {
  public:
   CNBConsoleViewMetar();
+  // A composite of the given sub-views: map, details, table (tests give their own).
+  explicit CNBConsoleViewMetar(std::vector<CNBConsoleView*> subViews);
 
   void FreeCache(int location, int item) override;
   void SaveState() override;

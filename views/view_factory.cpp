@@ -4,6 +4,8 @@
 #include <new>
 
 #include "views/nb_console_view_earthquakes.h"
+#include "views/nb_console_view_forecast.h"
+#include "views/nb_console_view_forecasts.h"
 #include "views/nb_console_view_metar.h"
 #include "views/nb_placeholder_custom_view.h"
 #include "views/nb_placeholder_view.h"
@@ -17,8 +19,10 @@ CNBConsoleView* MakeBuiltInView(const NBViewRequest& request) {
     case kViewKindEarthquakes:
       return new (std::nothrow) CNBConsoleViewEarthquakes(request.withEarthquakeList);
     case kViewKindForecast:
-    case kViewKindMaps:
+      return new (std::nothrow) CNBConsoleViewForecast();
     case kViewKindForecasts:
+      return new (std::nothrow) CNBConsoleViewForecasts();
+    case kViewKindMaps:
     case kViewKindMapsOverview:
       return new (std::nothrow) CNBPlaceholderView(request.kind);
     default:
@@ -31,5 +35,21 @@ std::atomic<NBViewMaker> g_maker{&MakeBuiltInView};
 }  // namespace
 
 CNBConsoleView* MakeConsoleView(const NBViewRequest& request) { return g_maker.load()(request); }
+
+void HandOverBuiltInView(int kind, CNBConsoleView* view) {
+  switch (kind) {
+    case kViewKindForecast:
+      g_forecastListView = dynamic_cast<CNBConsoleViewForecast*>(view);
+      break;
+    case kViewKindForecasts:
+      g_forecastsListView = dynamic_cast<CNBConsoleViewForecasts*>(view);
+      break;
+    case kViewKindEarthquakes:
+      BindEarthquakeListView(view);
+      break;
+    default:
+      break;
+  }
+}
 
 void SetConsoleViewMaker(NBViewMaker maker) { g_maker.store(maker != nullptr ? maker : &MakeBuiltInView); }

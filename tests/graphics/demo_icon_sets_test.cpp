@@ -9,6 +9,7 @@
 
 #include "core/date_time.h"
 #include "graphics/icon_numbers.h"
+#include "graphics/image_file_drawing.h"
 #include "graphics/selected_icon_attributes.h"
 #include "graphics/wind_compass.h"
 #include "tests/graphics/icon_fixture.h"
@@ -121,6 +122,56 @@ TEST_F(DemoIconSets, EveryReachableIconDrawsFromEverySetByDayAndNight) {
     fs::create_directories(out.parent_path());
     EXPECT_TRUE(plat::SaveBitmapPng(sheet.bitmap(), out));
   }
+}
+
+// The default folder's own pictures as their drawers put them: tabs keyed on green over the tab
+// strip's grey and the selected tab's white, status icons, skies and world maps, at both
+// resolutions (<build>/pictures/default-folder.png).
+TEST_F(DemoIconSets, DefaultFolderSheet) {
+  Canvas sheet(1100, 700, kSheet);
+  const std::wstring folder = std::wstring(g_paths.IconPath) + L"\\default\\";
+  const wchar_t* tabs[] = {L"Forecast_tab",    L"Forecasts_tab", L"mapscom_tab", L"maps_tab",
+                           L"earthquakes_tab", L"METAR_tab",     L"Summary_tab"};
+  int y = 10;
+  for (const wchar_t* suffix : {L".BMP", L"_vga.BMP"}) {
+    int x = 10;
+    for (const COLORREF strip : {RGB(192, 192, 192), RGB(255, 255, 255)}) {
+      RECT band{x - 4, y - 4, x + 7 * 40, y + 40};
+      HBRUSH brush = CreateSolidBrush(strip);
+      FillRect(sheet.dc(), &band, brush);
+      DeleteObject(brush);
+      for (const wchar_t* tab : tabs) {
+        HBITMAP bitmap = nullptr;
+        ASSERT_TRUE(LoadDIBitmapFile((folder + tab + suffix).c_str(), &bitmap)) << tab;
+        BITMAP info{};
+        GetObjectW(bitmap, sizeof info, &info);
+        TransparentImage(sheet.dc(), x, y, info.bmWidth, info.bmHeight, bitmap, 0, 0, info.bmWidth,
+                         info.bmHeight, RGB(0, 255, 0));
+        DeleteObject(bitmap);
+        x += 40;
+      }
+      x += 20;
+    }
+    y += 50;
+  }
+  int x = 20;
+  for (const wchar_t* status : {L"settings_updated", L"settings_updating", L"settings_outdated"}) {
+    EXPECT_TRUE(DrawImageFileAt(sheet.dc(), x, y + 10, (folder + status + L".PNG").c_str()));
+    EXPECT_TRUE(DrawImageFileAt(sheet.dc(), x + 30, y + 10, (folder + status + L"_vga.PNG").c_str()));
+    x += 80;
+  }
+  y += 40;
+  RECT box{10, y, 10, y};
+  EXPECT_TRUE(DrawImageFileAligned((folder + L"skyday.jpg").c_str(), sheet.dc(), &box, 0, 0));
+  box = RECT{260, y, 260, y};
+  EXPECT_TRUE(DrawImageFileAligned((folder + L"skynight.jpg").c_str(), sheet.dc(), &box, 0, 0));
+  box = RECT{510, y, 510, y};
+  EXPECT_TRUE(DrawImageFileAligned((folder + L"worldmap.jpg").c_str(), sheet.dc(), &box, 0, 0));
+  box = RECT{510, y + 290, 510, y + 290};
+  EXPECT_TRUE(DrawImageFileAligned((folder + L"worldmap2.jpg").c_str(), sheet.dc(), &box, 0, 0));
+  const fs::path out = fs::path(NB_BINARY_DIR) / "pictures" / "default-folder.png";
+  fs::create_directories(out.parent_path());
+  EXPECT_TRUE(plat::SaveBitmapPng(sheet.bitmap(), out));
 }
 
 }  // namespace

@@ -243,8 +243,10 @@ TEST_F(IconSets, Code39WithoutItsFileIsIcon32WithIcon11OverIt) {
   EXPECT_TRUE(set.DisplayIcon(canvas.dc(), 32, 32, 39, true, true, nullptr, false, -1, nullptr));
   EXPECT_EQ(canvas.At(32, 32), IconColour(11));
   EXPECT_EQ(canvas.At(26, 26), IconColour(32));
-  // Without icon 32 nothing is drawn and the set leaves loose-files mode.
+  // Without icon 32 nothing is drawn and the set leaves loose-files mode (files are read again
+  // once the set is selected again).
   std::filesystem::remove(plat::DevicePathToHost(SetFolder(L"Mix") + L"\\32.PNG"));
+  ASSERT_TRUE(set.Select(L"Mix"));
   canvas.Fill(kPaper);
   EXPECT_FALSE(set.DisplayIcon(canvas.dc(), 32, 32, 39, true, true, nullptr, false, -1, nullptr));
   EXPECT_EQ(canvas.Count(kPaper), 64 * 64);
@@ -356,6 +358,27 @@ TEST_F(IconSets, MissingFolderIsUninstalledFromAllThreeKeys) {
   EXPECT_EQ(GetIconSetFilePath(L"Here", L"1.PNG"), CSharedString(L"\\icons\\Here\\1.PNG"));
   EXPECT_EQ(GetIconSetFilePath(L"Here", nullptr), CSharedString(L"\\icons\\Here"));
   EXPECT_TRUE(GetIconSetFilePath(L"Gone", L"1.PNG").IsEmpty());
+}
+
+TEST_F(IconSets, FilesAreReadOncePerSelectionAndAgainAfterAnUnload) {
+  WriteLooseSet(SetFolder(L"Kept"), 16, L".PNG", {1, 5});
+  Register("Kept", SetFolder(L"Kept"), 16, 3);
+  CSelectedIconAttributes set;
+  ASSERT_TRUE(set.Select(L"Kept"));
+  EXPECT_EQ(Drawn(set, 5, true), IconColour(5));
+  WritePicture(SetFolder(L"Kept") + L"\\5.PNG", 16, IconColour(40));
+  EXPECT_EQ(Drawn(set, 5, true), IconColour(5));  // the decoded picture is kept
+  set.UnloadDll(false);                           // as on "Nimbrel Unload DLL Resources"
+  EXPECT_EQ(Drawn(set, 5, true), IconColour(40));
+  // A picture that did not load is tried again at the next draw.
+  bool drawn = true;
+  Drawn(set, 6, true, &drawn);
+  EXPECT_FALSE(drawn);
+  WritePicture(SetFolder(L"Kept") + L"\\6.PNG", 16, IconColour(6));
+  EXPECT_EQ(Drawn(set, 6, true), IconColour(6));
+  EXPECT_EQ(set.pictures.Count(), 2u);
+  set.Reset();
+  EXPECT_EQ(set.pictures.Count(), 0u);
 }
 
 }  // namespace

@@ -19,6 +19,8 @@
 #include "platform/testing/test_os.h"
 #include "tests/shell/shell_test_support.h"
 #include "views/nb_console_view_earthquakes.h"
+#include "views/nb_console_view_forecast.h"
+#include "views/nb_console_view_forecasts.h"
 #include "views/nb_console_view_metar.h"
 #include "views/nb_placeholder_custom_view.h"
 #include "views/nb_placeholder_view.h"
@@ -30,6 +32,8 @@ namespace {
 int ViewKindOf(CNBConsoleView* view) {
   if (dynamic_cast<CNBConsoleViewMetar*>(view) != nullptr) return kViewKindMetar;
   if (dynamic_cast<CNBConsoleViewEarthquakes*>(view) != nullptr) return kViewKindEarthquakes;
+  if (dynamic_cast<CNBConsoleViewForecast*>(view) != nullptr) return kViewKindForecast;
+  if (dynamic_cast<CNBConsoleViewForecasts*>(view) != nullptr) return kViewKindForecasts;
   if (auto* placeholder = dynamic_cast<CNBPlaceholderView*>(view)) return placeholder->Kind();
   return -1;
 }
@@ -125,6 +129,8 @@ TEST_F(StartupTest, HeadlessStartShowsTheLoadingScreenThenTheViewsInOrderAndTheF
   const int kinds[] = {kViewKindCustom, kViewKindCustom,    kViewKindMetar,        kViewKindForecast,
                        kViewKindMaps,   kViewKindForecasts, kViewKindMapsOverview, kViewKindEarthquakes};
   for (int i = 0; i < 8; ++i) EXPECT_EQ(ViewKindOf(g_views[i]), kinds[i]) << i;
+  EXPECT_EQ(g_forecastListView, g_views[3]);
+  EXPECT_EQ(g_forecastsListView, g_views[5]);
   EXPECT_EQ(std::wstring(dynamic_cast<CNBPlaceholderCustomView*>(g_views[0])->GetSkinPath()), skin_);
   EXPECT_EQ(std::wstring(dynamic_cast<CNBPlaceholderCustomView*>(g_views[1])->GetSkinPath()), second);
 

@@ -20,8 +20,8 @@ constexpr int kWeatherIcons = 48;
 constexpr int kMoonPhases = 12;
 constexpr int kIconResourceBase = 1000;
 constexpr int kMoonResourceBase = 1100;
-constexpr int kDefaultIconSize = 32;
-constexpr int kDefaultIconSizeVga = 64;
+// The set whose folder is also the default icon folder.
+constexpr const char* kDefaultFolderSet = "Default";
 constexpr int kJpegQuality = 90;
 // The sizes the oxygen theme ships its status pictures in.
 constexpr int kOxygenSizes[] = {16, 22, 32, 48, 64, 128};
@@ -180,24 +180,8 @@ bool WriteSet(const fs::path& root, const IconSetSpec& set, const fs::path& fold
   return true;
 }
 
-bool WriteDefaultFolder(const fs::path& root, const WorldSources& world, const fs::path& folder,
-                        Writer* writer, std::string* error) {
-  const fs::path here = folder / "default";
-  for (const WeatherIconSource& source : WeatherIconSources()) {
-    Raster icon;
-    if (!WeatherIcon(root, source, kDefaultIconSize, &icon, error) ||
-        !writer->Put(icon, here / (std::to_string(source.icon) + ".PNG"), ".PNG"))
-      return false;
-  }
-  for (int phase = 0; phase < kMoonPhases; ++phase) {
-    const Raster moon = Square(kDefaultIconSize, 32, [phase](cairo_t* cr) { PaintMoonPhase(cr, phase); });
-    if (!writer->Put(moon, here / ("m" + std::to_string(phase) + ".PNG"), ".PNG")) return false;
-  }
-  for (const auto& [name, picture] : NamedPictures(kDefaultIconSize))
-    if (!writer->Put(picture, here / (name + ".PNG"), ".PNG")) return false;
-  for (const auto& [name, picture] : NamedPictures(kDefaultIconSizeVga))
-    if (!writer->Put(picture, here / (name + "_vga.PNG"), ".PNG")) return false;
-
+// The default folder's own pictures, beside the Default set's icons.
+bool WriteDefaultFolder(const WorldSources& world, const fs::path& here, Writer* writer, std::string* error) {
   const Named status[] = {{"settings_updated", PaintStatusUpToDate},
                           {"settings_updating", PaintStatusUpdating},
                           {"settings_outdated", PaintStatusOutdated}};
@@ -328,17 +312,15 @@ bool GenerateIconSets(const fs::path& oxygenRoot, const WorldSources& world, con
     *error = "the weather icon table must cover icons 0..47";
     return false;
   }
+  // A fresh folder: the device matches names without case, so no older file may linger beside.
   std::error_code ec;
+  fs::remove_all(folder, ec);
   fs::create_directories(folder, ec);
-  for (const IconSetSpec& set : DemoIconSets()) {
-    fs::remove_all(folder / set.name, ec);
-    fs::remove_all(LibrarySources(folder, set.name), ec);
-  }
-  fs::remove_all(folder / "default", ec);
+  for (const IconSetSpec& set : DemoIconSets()) fs::remove_all(LibrarySources(folder, set.name), ec);
   Writer writer(error);
   for (const IconSetSpec& set : DemoIconSets())
     if (!WriteSet(oxygenRoot, set, folder, &writer, error)) return false;
-  return WriteDefaultFolder(oxygenRoot, world, folder, &writer, error);
+  return WriteDefaultFolder(world, folder / kDefaultFolderSet, &writer, error);
 }
 
 }  // namespace nbgfx
