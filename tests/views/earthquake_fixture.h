@@ -57,7 +57,12 @@ inline const Screen kVgaLandscape{L"vga-landscape", RECT{0, 32, 640, 334}, true}
 // and the graphics library that goes with it.
 inline void UseScreen(const Screen& screen) {
   static std::wstring current;
-  if (current == screen.profile) return;
+  if (current == screen.profile) {
+    // Another suite may have cleared the resolution since.
+    ResetScreenDpiForTest();
+    InitScreenDpi();
+    return;
+  }
   if (!current.empty()) plat::win::ShutdownWindowing();
   plat::win::WindowingOptions options;
   plat::win::DeviceProfileByName(screen.profile, &options.device);
