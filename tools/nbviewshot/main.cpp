@@ -5,12 +5,13 @@
 //   nbviewshot [--device qvga|vga|qvga-landscape|vga-landscape] --view metar|metar-map|
 //              metar-details|metar-table [--location N] [--item N] [--clock "YYYY/MM/DD hh:mm:ss"] [--options
 //              HEX]
-//              [--background sky|N] [--select N] [--right N] OUT.png
+//              [--background sky|N] [--metar TEXT] [--taf TEXT] [--select N] [--right N] OUT.png
 //
 // --view metar is the METAR tab (its --item packs the sub-view and the station); --clock fixes
 // the clock (UTC), --options the view option bits, --background the METAR map's
-// background of the location, --select how many rows down the selection moves and --right how
-// many steps right (the keys' effect on the view) before the picture is taken.
+// background of the location, --metar and --taf the reports of the item's station, --select how many rows
+// down the selection moves and --right how many steps right (the keys' effect on the view) before the picture
+// is taken.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -52,6 +53,8 @@ struct Options {
   int right = 0;
   std::string clock;
   std::string background;
+  std::string metar;
+  std::string taf;
   long long options = -1;
   std::string out;
 };
@@ -64,8 +67,8 @@ int Usage() {
   std::fprintf(
       stderr,
       "usage: nbviewshot [--device D] --view metar|metar-map|metar-details|metar-table [--location N] "
-      "[--item N] [--clock \"YYYY/MM/DD hh:mm:ss\"] [--options HEX] [--background sky|N] [--select N] "
-      "OUT.png\n");
+      "[--item N] [--clock \"YYYY/MM/DD hh:mm:ss\"] [--options HEX] [--background sky|N] [--metar TEXT] "
+      "[--taf TEXT] [--select N] OUT.png\n");
   return 2;
 }
 
@@ -81,6 +84,8 @@ bool Parse(int argc, char** argv, Options* o) {
     if (a == "--view" && value(&o->view)) continue;
     if (a == "--clock" && value(&o->clock)) continue;
     if (a == "--background" && value(&o->background)) continue;
+    if (a == "--metar" && value(&o->metar)) continue;
+    if (a == "--taf" && value(&o->taf)) continue;
     if (a == "--location" && value(&v)) {
       o->location = std::atoi(v.c_str());
       continue;
@@ -210,6 +215,13 @@ int main(int argc, char** argv) {
     GetSystemTime(&now);
     location->CalcSunTimes(now);
     location->CheckDayNightChange();
+    // Reports of the item's station in place of the stored ones (item 0 when out of range).
+    if ((!o.metar.empty() || !o.taf.empty()) && location->stationCount > 0) {
+      const int station = o.item >= 0 && o.item < location->stationCount ? o.item : 0;
+      CWeatherRecord& record = location->stationRecords[station];
+      if (!o.metar.empty()) record.SetMetarText(plat::Utf8ToWide(o.metar).c_str());
+      if (!o.taf.empty()) record.SetTafText(plat::Utf8ToWide(o.taf).c_str());
+    }
     if (!o.background.empty()) {
       location->BXViewSettings = MetarSettingsWithBackground(
           location->BXViewSettings, o.background == "sky" ? -1 : std::atoi(o.background.c_str()));
