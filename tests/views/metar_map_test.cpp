@@ -175,6 +175,40 @@ TEST_F(MetarMapTest, CalibratedMapWithAStationOutsideShowsTheWholeMap) {
   EXPECT_NEAR(view.stationPoints[0].y, 248 * 36 / 80, 2);
 }
 
+TEST_F(MetarMapTest, AStationBoxSmallerThanAPixelShowsTheWholeMap) {
+  // Two stations a few metres apart at the location: their box covers no whole pixel of the map.
+  SetStations(Location(),
+              {{L"EGAA", L"", 50.0, 1.0, 10, 10, 4}, {L"EGBB", L"", 50.00001, 1.00001, 10, 10, 4}});
+  Location()->NumberOfMaps = 1;
+  Location()->maps.reset(new std::unique_ptr<CNBMapImage>[1]);
+  Location()->maps[0] = std::make_unique<CNBMapImage>();
+  CNBMapImage* map = Location()->maps[0].get();
+  map->SetKey(Location(), 0);
+  map->RadarImageURL = L"http://maps.example.invalid/small.jpg";
+  map->Cal[0] = CNBMapCalibrationPoint{0, 0, 55.0, 5.0};
+  map->Cal[1] = CNBMapCalibrationPoint{100, 80, 45.0, -5.0};
+  CxImage picture;
+  picture.Create(100, 80, 24);
+  picture.FloodFill(0, 0, RGB(0, 200, 0));
+  const std::filesystem::path file =
+      plat::DevicePathToHost(std::wstring(map->GetFileName(nullptr, nullptr, L"jpg", 0).GetBuffer()));
+  std::filesystem::create_directories(file.parent_path());
+  ASSERT_TRUE(plat::SaveBitmapPng(picture.MakeBitmap(), file));
+  Location()->BXViewSettings = MetarSettingsWithBackground(0, 0);
+
+  CNBConsoleViewMetarMap view;
+  Generate(view);
+  ASSERT_EQ(view.mapInUse, map);
+  EXPECT_EQ(view.cropRect.right - view.cropRect.left, 100) << "the whole map, not an empty crop";
+  EXPECT_EQ(view.cropRect.bottom - view.cropRect.top, 80);
+  ASSERT_TRUE(view.backgroundBitmap.IsValid());
+  EXPECT_EQ(GetPixel(view.mapBitmap.hdc, 2, 2), RGB(0, 200, 0));
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_NEAR(view.stationPoints[i].x, 240 * 40 / 100, 2) << i;
+    EXPECT_NEAR(view.stationPoints[i].y, 248 * 40 / 80, 2) << i;
+  }
+}
+
 TEST_F(MetarMapTest, UncalibratedMapGetsASyntheticCalibrationOtherViewsSee) {
   ThreeStations();
   Location()->NumberOfMaps = 1;
