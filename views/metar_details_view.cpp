@@ -20,6 +20,7 @@
 #include "platform/sys/wformat.h"
 #include "platform/win/controls.h"
 #include "platform/win/menu.h"
+#include "views/metar_sub_views.h"
 #include "views/metar_view_options.h"
 #include "views/nb_console_view_composite.h"
 #include "views/nb_console_view_list.h"
@@ -160,10 +161,7 @@ void CNBConsoleViewMetarDetails::SetDirty(bool value, int reason) {
     dirty.store(false);
     return;
   }
-  const int shown = locationIndex.load();
-  if (reason == kChangeOneLocationWeather || reason == kChangeEverythingOwn || reason == kChangeEverything ||
-      (reason >= 0 && (shown < 0 || reason == shown)))
-    dirty.store(true);
+  if (MetarSubViewTakesChange(reason, locationIndex.load(), false)) dirty.store(true);
 }
 
 void CNBConsoleViewMetarDetails::Reset(int reason) {

@@ -17,6 +17,7 @@
 #include "platform/sys/system_time.h"
 #include "platform/sys/wcrt.h"
 #include "platform/win/controls.h"
+#include "views/metar_sub_views.h"
 #include "views/nb_console_view_composite.h"
 #include "views/view_helpers.h"
 #include "weatherdata/location_list.h"
@@ -98,10 +99,7 @@ void CNBConsoleViewMetarList::SetDirty(bool value, int reason) {
     dirty.store(false);
     return;
   }
-  const int shown = locationIndex.load();
-  if (reason == kChangeOneLocationWeather || reason == kChangeEverythingOwn || reason == kChangeEverything ||
-      (reason >= 0 && (shown < 0 || reason == shown)))
-    dirty.store(true);
+  if (MetarSubViewTakesChange(reason, locationIndex.load(), false)) dirty.store(true);
 }
 
 void CNBConsoleViewMetarList::Reset(int reason) {

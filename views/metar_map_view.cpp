@@ -19,6 +19,7 @@
 #include "platform/sys/system_time.h"
 #include "platform/sys/wformat.h"
 #include "platform/win/menu.h"
+#include "views/metar_sub_views.h"
 #include "views/metar_view_options.h"
 #include "views/nb_console_view_composite.h"
 #include "weatherdata/location_list.h"
@@ -107,11 +108,7 @@ void CNBConsoleViewMetarMap::SetDirty(bool value, int reason) {
     dirty.store(false);
     return;
   }
-  const int shown = locationIndex.load();
-  const bool accepted = reason == kChangeImagesAndMaps || reason == kChangeOneLocationWeather ||
-                        reason == kChangeEverythingOwn || reason == kChangeEverything ||
-                        (reason >= 0 && (shown < 0 || reason == shown));
-  if (accepted) dirty.store(true);
+  if (MetarSubViewTakesChange(reason, locationIndex.load(), true)) dirty.store(true);
 }
 
 void CNBConsoleViewMetarMap::Reset(int reason) {

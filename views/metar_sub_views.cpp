@@ -5,6 +5,13 @@
 #include "views/metar_details_view.h"
 #include "views/metar_list_view.h"
 #include "views/metar_map_view.h"
+#include "views/nb_console_view.h"
+
+bool MetarSubViewTakesChange(int reason, int shown, bool images) {
+  if (images && reason == kChangeImagesAndMaps) return true;
+  return reason == kChangeOneLocationWeather || reason == kChangeEverythingOwn ||
+         reason == kChangeEverything || (reason >= 0 && (shown < 0 || reason == shown));
+}
 
 CNBConsoleView* MakeMetarSubView(int index) {
   switch (index) {
