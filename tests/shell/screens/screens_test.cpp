@@ -140,7 +140,8 @@ TEST_F(ScreensTest, TheMainWindowInEachStateAtThisScreen) {
   const int y = g_tabStripRect.bottom - 3;
   int x = g_tabStripRect.right - 2;
   while (x > g_tabStripRect.left && ClientPixel(x, y) == kGrey) --x;
-  while (x > g_tabStripRect.left && ClientPixel(x, y) != kWhite && g_tabStripRect.right - x < ScaleX(80)) --x;
+  const int tabEdge = x;
+  while (x > g_tabStripRect.left && ClientPixel(x, y) != kWhite && tabEdge - x < ScaleX(4)) --x;
   EXPECT_EQ(ClientPixel(x, y), kWhite) << "the selected tab is the right-most one";
 }
 
