@@ -57,12 +57,14 @@ inline const Screen kVgaLandscape{L"vga-landscape", RECT{0, 32, 640, 334}, true}
 // and the graphics library that goes with it.
 inline void UseScreen(const Screen& screen) {
   static std::wstring current;
-  if (current == screen.profile) return;
-  if (!current.empty()) plat::win::ShutdownWindowing();
-  plat::win::WindowingOptions options;
-  plat::win::DeviceProfileByName(screen.profile, &options.device);
-  plat::win::InitializeWindowing(options);
-  current = screen.profile;
+  if (current != screen.profile) {
+    if (!current.empty()) plat::win::ShutdownWindowing();
+    plat::win::WindowingOptions options;
+    plat::win::DeviceProfileByName(screen.profile, &options.device);
+    plat::win::InitializeWindowing(options);
+    current = screen.profile;
+  }
+  // Other suites reset the resolution when they end: read it again even on the same screen.
   ResetScreenDpiForTest();
   InitScreenDpi();
   UnloadGraphicsResource();
