@@ -87,7 +87,7 @@ inline std::wstring QuakeText(const Quake& q, int minutesAgo = 0, const wchar_t*
   const int minutes = ((total % 1440) + 1440) % 1440;
   return plat::FormatString(L"%04d%02d%02d%02d%02d%02d:%.2f:%.2f:%.1f:%.1f:%s|%s", t.wYear, t.wMonth, t.wDay,
                             minutes / 60, minutes % 60, 0, q.latitude, -q.longitudeEast, q.depth, q.magnitude,
-                            q.region, place[0] != L'\0' ? place : L"0| | | ");
+                            q.region, place[0] != L'\0' ? place : L"0|||");
 }
 
 // Replaces the quakes of the registry (values "0000", "0001", ...).

@@ -1,0 +1,395 @@
+// The earthquake list and map on their own and together: the list's rows and cells, its action
+// and dirty reasons, selections travelling between list and map with 300 quakes, the map's touch
+// regions beyond quake 255, and the panel's nearest-location line.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/auto_lock.h"
+#include "core/string_ids.h"
+#include "core/update_options.h"
+#include "core/view_settings.h"
+#include "core/window_messages.h"
+#include "platform/gdi/gdi.h"
+#include "platform/win/backend.h"
+#include "platform/win/controls.h"
+#include "tests/views/earthquake_fixture.h"
+#include "views/earthquake_texts.h"
+#include "views/nb_console_view_composite.h"
+#include "views/nb_console_view_earthquake_list.h"
+#include "views/nb_console_view_earthquake_map.h"
+#include "views/nb_console_view_earthquakes.h"
+#include "weatherdata/earthquake.h"
+#include "weatherdata/earthquake_list.h"
+#include "weatherdata/weather_forecast.h"
+
+namespace {
+
+struct Posted {
+  UINT message;
+  WPARAM wParam;
+  LPARAM lParam;
+};
+std::vector<Posted> g_posted;
+CNBConsoleView* g_served = nullptr;
+
+// The main window's part: the list's rows to the view, registered messages recorded.
+LRESULT CALLBACK HostProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_DRAWITEM:
+      return g_served != nullptr ? g_served->OnDrawItem(0, hwnd, reinterpret_cast<DRAWITEMSTRUCT*>(lParam))
+                                 : 0;
+    case WM_MEASUREITEM:
+      return g_served != nullptr
+                 ? g_served->OnMeasureItem(0, hwnd, reinterpret_cast<MEASUREITEMSTRUCT*>(lParam))
+                 : 0;
+    case WM_NOTIFY:
+      return g_served != nullptr ? g_served->OnNotify(0, hwnd, reinterpret_cast<NMHDR*>(lParam)) : 0;
+    default:
+      if (message >= 0xC000) {
+        g_posted.push_back({message, wParam, lParam});
+        return 0;
+      }
+      return DefWindowProcW(hwnd, message, wParam, lParam);
+  }
+}
+
+std::vector<std::wstring> g_texts;
+void RecordText(const plat::DrawnText& drawn, void*) { g_texts.push_back(drawn.text); }
+
+bool WasDrawn(const std::wstring& text) {
+  for (const std::wstring& t : g_texts) {
+    if (t == text) return true;
+  }
+  return false;
+}
+
+// Quake i: its own region, spread over the world, magnitudes 3.0 to 8.9.
+std::vector<std::wstring> ManyQuakes(int count) {
+  std::vector<std::wstring> texts;
+  for (int i = 0; i < count; ++i) {
+    viewtest::Quake q{-60.0 + (i * 37) % 121, -170.0 + (i * 53) % 340, 3.0 + (i % 60) / 10.0};
+    const std::wstring region = L"QUAKE " + std::to_wstring(i);
+    q.region = region.c_str();
+    texts.push_back(viewtest::QuakeText(q, i));
+  }
+  return texts;
+}
+
+class EarthquakeViewsTest : public viewtest::EarthquakeViewTest {
+ protected:
+  void SetUp() override {
+    EarthquakeViewTest::SetUp();
+    g_updateOptions.ExpireEarthquakes.store(7);
+    RegisterNimbrelMessages();
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = HostProc;
+    wc.lpszClassName = L"EarthquakeViewsHost";
+    RegisterClassW(&wc);
+    host_ = CreateWindowExW(0, wc.lpszClassName, L"", WS_VISIBLE, 0, 0, 240, 320, nullptr, nullptr, nullptr,
+                            nullptr);
+    g_posted.clear();
+    g_texts.clear();
+  }
+  void TearDown() override {
+    plat::SetDrawTextObserverForTesting(nullptr, nullptr);
+    g_served = nullptr;
+    g_earthquakeListView = nullptr;
+    DestroyWindow(host_);
+    plat::win::PumpMessages();
+    UnregisterClassW(L"EarthquakeViewsHost", nullptr);
+    EarthquakeViewTest::TearDown();
+  }
+
+  void Generate(CNBConsoleView* view, int* item) {
+    CAutoLock locations(g_csLocations);
+    view->GenerateCache(nullptr, host_, nullptr, kView, item, false, g_Cities, g_NumCities, nullptr);
+  }
+  // Paints the list's rows through the host.
+  static void PaintList(HWND list) {
+    InvalidateRect(list, nullptr, FALSE);
+    UpdateWindow(list);
+    plat::win::PumpMessages();
+  }
+  std::vector<Posted> TakePosted() {
+    plat::win::PumpMessages();
+    std::vector<Posted> posted;
+    posted.swap(g_posted);
+    return posted;
+  }
+
+  static constexpr RECT kView{0, 20, 240, 242};
+  HWND host_ = nullptr;
+};
+
+TEST_F(EarthquakeViewsTest, TheListHasARowPerQuakeEachPaintingItsQuakesCells) {
+  viewtest::WriteQuakes(ManyQuakes(300));
+  CNBConsoleViewEarthquakeList list;
+  g_served = &list;
+  g_earthquakeListView = &list;
+  int item = 0;
+  Generate(&list, &item);
+  HWND window = list.ListWindow();
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(SendMessageW(window, LVM_GETITEMCOUNT, 0, 0), 300);
+  for (int column = 0; column < kQuakeColumnCount; ++column) EXPECT_GT(list.ColumnWidth(column), 0) << column;
+
+  list.Activate(nullptr, host_, nullptr, kView, 299);
+  EXPECT_EQ(list.SelectedRow(), 299);
+  plat::SetDrawTextObserverForTesting(&RecordText, nullptr);
+  PaintList(window);
+  CEarthquake last;
+  ASSERT_TRUE(g_earthquakes.CopyAt(299, &last));
+  for (int column = 0; column < kQuakeColumnCount; ++column) {
+    EXPECT_TRUE(WasDrawn(EarthquakeCellText(last, column).GetBuffer())) << column;
+  }
+  EXPECT_TRUE(WasDrawn(L"QUAKE 299"));
+  EXPECT_GT(list.PaintedRowCount(), 5);
+}
+
+TEST_F(EarthquakeViewsTest, CellsShowHemispheresMagnitudeAndDepth) {
+  struct Case {
+    viewtest::Quake quake;
+    const wchar_t* latitude;
+    const wchar_t* longitude;
+    const wchar_t* magnitude;
+  };
+  const Case cases[] = {
+      {{0, 0, 4.0}, L"0.0\u00BAN", L"0.0\u00BAW", L"4.0"},
+      {{-33.45, -70.67, 6.5}, L"33.5\u00BAS", L"70.7\u00BAW", L"6.5"},
+      {{35.69, 139.69, 7.25}, L"35.7\u00BAN", L"139.7\u00BAE", L"7.2"},
+  };
+  for (const Case& c : cases) {
+    CEarthquake quake;
+    ASSERT_GE(quake.Parse(viewtest::QuakeText(c.quake).c_str()), 6);
+    EXPECT_EQ(std::wstring(EarthquakeCellText(quake, kQuakeColumnLatitude)), c.latitude);
+    EXPECT_EQ(std::wstring(EarthquakeCellText(quake, kQuakeColumnLongitude)), c.longitude);
+    EXPECT_EQ(std::wstring(EarthquakeCellText(quake, kQuakeColumnMagnitude)), c.magnitude);
+    EXPECT_EQ(std::wstring(EarthquakeCellText(quake, kQuakeColumnRegion)), L"TEST REGION");
+    EXPECT_EQ(std::wstring(EarthquakeCellText(quake, kQuakeColumnDepth)),
+              std::wstring(FormatQuakeDistance(10)));
+  }
+}
+
+TEST_F(EarthquakeViewsTest, TheListsActionOpensTheMapOnTheSelectedRowAndNothingWithoutOne) {
+  viewtest::WriteQuakes(ManyQuakes(301));
+  CNBConsoleViewEarthquakeList list;
+  g_served = &list;
+  int item = 0;
+  EXPECT_TRUE(list.Action(host_, &item));  // no list yet
+  Generate(&list, &item);
+  EXPECT_EQ(list.SelectedRow(), -1);
+  EXPECT_TRUE(list.Action(host_, &item));
+  EXPECT_TRUE(TakePosted().empty());
+
+  list.Activate(nullptr, host_, nullptr, kView, 300);
+  EXPECT_TRUE(list.Action(host_, &item));
+  const std::vector<Posted> posted = TakePosted();
+  ASSERT_EQ(posted.size(), 1u);
+  EXPECT_EQ(posted[0].message, m_BX_Msg_LocationAndSelectedTabChanged);
+  EXPECT_EQ(posted[0].wParam, 0x600u);
+  EXPECT_EQ(posted[0].lParam, 300 << 8);
+}
+
+TEST_F(EarthquakeViewsTest, TheListIsRebuiltOnlyForItsReasonsOrANewQuakeCount) {
+  const int accepted[] = {kChangeEverything, kChangeEverythingOwn, kChangeEarthquakes,
+                          kChangeAllLocationsData};
+  const int ignored[] = {kChangeOneLocationWeather, kChangeImagesAndMaps, 0, 3};
+  CNBConsoleViewEarthquakeList list;
+  for (int reason : accepted) {
+    list.SetDirty(false, 0);
+    list.SetDirty(true, reason);
+    EXPECT_TRUE(list.IsDirty()) << reason;
+  }
+  for (int reason : ignored) {
+    list.SetDirty(false, 0);
+    list.SetDirty(true, reason);
+    EXPECT_FALSE(list.IsDirty()) << reason;
+  }
+
+  std::vector<std::wstring> quakes = ManyQuakes(20);
+  viewtest::WriteQuakes(quakes);
+  g_served = &list;
+  int item = 0;
+  Generate(&list, &item);
+  list.Activate(nullptr, host_, nullptr, kView, 4);
+  Generate(&list, &item);  // activation made it dirty: rows again, the selection kept
+  EXPECT_EQ(list.SelectedRow(), 4);
+  HWND window = list.ListWindow();
+  PaintList(window);
+  const int painted = list.RowPaintCount();
+  ASSERT_GT(painted, 0);
+
+  // New content, same count: the painted rows stay.
+  viewtest::Quake renamed{1, 2, 5.0};
+  renamed.region = L"RENAMED";
+  quakes[0] = viewtest::QuakeText(renamed);
+  viewtest::WriteQuakes(quakes);
+  Generate(&list, &item);
+  g_texts.clear();
+  plat::SetDrawTextObserverForTesting(&RecordText, nullptr);
+  PaintList(window);
+  EXPECT_EQ(list.RowPaintCount(), painted);
+  EXPECT_FALSE(WasDrawn(L"RENAMED"));
+
+  // A reason the list takes empties it; the next generation shows the new content.
+  list.Reset(kChangeEarthquakes);
+  Generate(&list, &item);
+  PaintList(window);
+  EXPECT_TRUE(WasDrawn(L"RENAMED"));
+
+  // One more quake: the rows are built again without a reset.
+  quakes.push_back(viewtest::QuakeText({3, 4, 5.0}));
+  viewtest::WriteQuakes(quakes);
+  Generate(&list, &item);
+  EXPECT_EQ(SendMessageW(window, LVM_GETITEMCOUNT, 0, 0), 21);
+}
+
+TEST_F(EarthquakeViewsTest, ARowBeyondAShrunkListPaintsBlankAndMarksTheViewDirty) {
+  viewtest::WriteQuakes(ManyQuakes(10));
+  CNBConsoleViewEarthquakeList list;
+  g_served = &list;
+  int item = 0;
+  Generate(&list, &item);
+  HWND window = list.ListWindow();
+  viewtest::WriteQuakes(ManyQuakes(3));  // reloaded by the worker between cache and paint
+  list.SetDirty(false, 0);
+  g_texts.clear();
+  plat::SetDrawTextObserverForTesting(&RecordText, nullptr);
+  PaintList(window);
+  EXPECT_TRUE(list.IsDirty());
+  EXPECT_FALSE(WasDrawn(L"QUAKE 5"));
+  Generate(&list, &item);
+  EXPECT_EQ(SendMessageW(window, LVM_GETITEMCOUNT, 0, 0), 3);
+}
+
+// The tab's own sub-views: the list's action opens the map on its row's quake, the map's the
+// list on its selected quake.
+TEST_F(EarthquakeViewsTest, SelectionsTravelWholeBetweenListAndMapWithThreeHundredQuakes) {
+  viewtest::WriteQuakes(ManyQuakes(300));
+  CNBConsoleViewEarthquakes tab(true);
+  BindEarthquakeListView(&tab);
+  ASSERT_NE(g_earthquakeListView, nullptr);
+  g_served = &tab;
+  auto* map = dynamic_cast<CNBConsoleViewEarthquakeMap*>(tab.SubView(0));
+  ASSERT_NE(map, nullptr);
+  HDC dc = GetDC(host_);
+  // Shows the tab at the item as the main window does: cache, paint (the sub-view switch), and
+  // the cache again for the switched-to sub-view.
+  auto show = [&](int item) {
+    Generate(&tab, &item);
+    tab.Paint(nullptr, host_, dc, kView, item);
+    Generate(&tab, &item);
+  };
+  for (int quake : {0, 255, 256, 299}) {
+    SCOPED_TRACE(quake);
+    show(PackCompositeItem(1, quake));
+    EXPECT_EQ(g_earthquakeListView->SelectedRow(), quake);
+    int item = PackCompositeItem(1, quake);
+    EXPECT_TRUE(tab.Action(host_, &item));
+    std::vector<Posted> posted = TakePosted();
+    ASSERT_EQ(posted.size(), 1u);
+    EXPECT_EQ(posted[0].wParam, 0x600u);
+    EXPECT_EQ(posted[0].lParam, PackCompositeItem(0, quake));
+
+    g_texts.clear();
+    plat::SetDrawTextObserverForTesting(&RecordText, nullptr);
+    show(static_cast<int>(posted[0].lParam));
+    plat::SetDrawTextObserverForTesting(nullptr, nullptr);
+    EXPECT_EQ(map->Selected(), quake);
+    EXPECT_TRUE(WasDrawn(L"QUAKE " + std::to_wstring(quake)));  // the panel's first line
+    item = static_cast<int>(posted[0].lParam);
+    EXPECT_TRUE(tab.Action(host_, &item));
+    posted = TakePosted();
+    ASSERT_EQ(posted.size(), 1u);
+    EXPECT_EQ(posted[0].lParam, PackCompositeItem(1, quake));
+  }
+  ReleaseDC(host_, dc);
+}
+
+TEST_F(EarthquakeViewsTest, MapKeysAndTouchRegionsNameQuakesBeyondTwoHundredFiftyFive) {
+  viewtest::WriteQuakes(ManyQuakes(300));
+  CNBConsoleViewEarthquakeMap map;
+  int item = 255;
+  EXPECT_TRUE(map.NavigateDown(&item, 0));
+  EXPECT_EQ(item, 256);
+  item = 299;
+  EXPECT_FALSE(map.NavigateDown(&item, 0));
+  EXPECT_EQ(item, 299);
+
+  CTouchRegionList regions;
+  item = 0;
+  PaintView(&map, viewtest::kQvga, &item, &regions);
+  ASSERT_GT(regions.GetCount(), 256);
+  std::vector<int> seen;
+  for (int i = 0; i < regions.GetCount(); ++i) {
+    const CTouchRegion* region = regions.GetAt(i);
+    ASSERT_NE(region, nullptr);
+    const int quake = CompositeSubItem(region->location);
+    EXPECT_EQ(region->location, PackCompositeItem(0, quake));
+    EXPECT_EQ(region->sub, PackCompositeItem(1, quake));
+    seen.push_back(quake);
+  }
+  // Every region its own quake, quakes past 255 among them.
+  std::sort(seen.begin(), seen.end());
+  EXPECT_EQ(std::adjacent_find(seen.begin(), seen.end()), seen.end());
+  EXPECT_GT(seen.back(), 255);
+}
+
+TEST_F(EarthquakeViewsTest, ThePanelNamesTheQuakesOwnPlaceOrTheNearestLocationWithinAThousandKm) {
+  CWeatherForecast sendai;
+  sendai.CityName = L"Sendai";
+  sendai.Latitude = 38.27;
+  sendai.Longitude = -140.87;
+  sendai.TimeZoneID = 1;
+  sendai.AutoUpdate = true;
+  CWeatherForecast lima;
+  lima.CityName = L"Lima";
+  lima.Latitude = -12.05;
+  lima.Longitude = 77.04;
+  lima.TimeZoneID = 1;
+  lima.AutoUpdate = false;
+  CWeatherForecast* locations[] = {&sendai, &lima};
+  const std::wstring from = L" from ";
+  struct Case {
+    const char* what;
+    viewtest::Quake quake;
+    const wchar_t* place;  // "distance|place|region|code"
+    int home;
+    std::wstring line;
+    bool placeLine;
+  };
+  const Case cases[] = {
+      {"its own place nearer",
+       {38.0, 142.0, 6},
+       L"25|Ishinomaki|Japan|JPISH",
+       -1,
+       std::wstring(FormatQuakeDistance(25)) + from + L"Ishinomaki, Japan",
+       true},
+      {"a location nearer than its place", {38.2, 140.9, 6}, L"300|Far|Japan|JPFAR", -1, L"Sendai", false},
+      {"no place code: the location", {38.2, 140.9, 6}, L"25|Ishinomaki|Japan|", -1, L"Sendai", false},
+      {"nothing within 1000 km", {0, 0, 6}, L"0|||", -1, L"", false},
+      {"a location that is not updated counts as home", {-12.1, -77.0, 6}, L"0|||", 1, L"Lima", false},
+      {"and not otherwise", {-12.1, -77.0, 6}, L"0|||", -1, L"", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CEarthquake quake;
+    ASSERT_GE(quake.Parse(viewtest::QuakeText(c.quake, 0, c.place).c_str()), 6);
+    const NearestLocation nearest = FindNearestLocation(quake, locations, 2, c.home);
+    bool placeLine = !c.placeLine;
+    const std::wstring line(FormatQuakeNearestLine(quake, nearest, locations, 2, &placeLine));
+    EXPECT_EQ(placeLine, c.placeLine);
+    if (c.placeLine || c.line.empty()) {
+      EXPECT_EQ(line, c.line);
+    } else {
+      EXPECT_EQ(line, std::wstring(FormatQuakeDistance(nearest.km)) + from + c.line);
+      EXPECT_LT(nearest.km, 1000);
+    }
+  }
+}
+
+}  // namespace
