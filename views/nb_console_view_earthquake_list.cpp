@@ -253,12 +253,14 @@ void CNBConsoleViewEarthquakeList::GenerateCache(HINSTANCE instance, HWND window
 
 LRESULT CNBConsoleViewEarthquakeList::OnMeasureItem(int, HWND window, MEASUREITEMSTRUCT* measure) {
   if (measure == nullptr || measure->CtlType != ODT_LISTVIEW) return 0;
-  // A line of the rows' font above the separator, never less than the list's 10 px.
+  // A line of the rows' font with a little air above the separator, never less than 10 px.
   int height = ScaleY(kRowHeightPx);
   HDC dc = GetDC(window);
   if (dc != nullptr) {
     TMyFont rowFont(dc, kRowFontCode);
-    height = std::max(height, rowFont.lineHeight + ScaleY(kSeparatorPx));
+    RECT text{0, 0, 1000, 1000};
+    DrawTextW(dc, L"Ag", -1, &text, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+    height = std::max(height, text.bottom - text.top + ScaleY(kSeparatorPx + kCellPaddingPx));
     rowFont.Release();
     ReleaseDC(window, dc);
   }

@@ -468,6 +468,13 @@ void CNBConsoleViewEarthquakeMap::Paint(HINSTANCE, HWND, HDC dc, const RECT& rec
   if (finalMap) {
     const POINT at = MapOffset();
     BitBlt(hdc, at.x, at.y, finalMap->width, finalMap->height, finalMap->hdc, 0, 0, SRCCOPY);
+    // Zoomed in on a quake near an edge, the world goes on round past it instead of ending in white.
+    if (Zoomed() && at.x > 0)
+      BitBlt(hdc, at.x - finalMap->width, at.y, finalMap->width, finalMap->height, finalMap->hdc, 0, 0,
+             SRCCOPY);
+    if (Zoomed() && at.x + finalMap->width < width)
+      BitBlt(hdc, at.x + finalMap->width, at.y, finalMap->width, finalMap->height, finalMap->hdc, 0, 0,
+             SRCCOPY);
   }
   if (PanelWanted() && infoPanel) {
     const int y = panelBelowMap && finalMap ? finalMap->height : height - infoPanel->height + ScaleY(1);

@@ -32,6 +32,7 @@
 #include "platform/sys/utf.h"
 #include "platform/sys/wformat.h"
 #include "platform/win/backend.h"
+#include "platform/win/controls.h"
 #include "tests/support/reg_text.h"
 #include "tests/support/system_time.h"
 #include "tests/support/temp_folders.h"
@@ -124,6 +125,36 @@ inline std::filesystem::path MakeDemoDevice(const std::filesystem::path& root) {
   return kept.path;
 }
 
+// A registered message posted to the host window.
+struct PostedMessage {
+  UINT message;
+  WPARAM wParam;
+  LPARAM lParam;
+};
+inline std::vector<PostedMessage> g_hostPosted;
+// The view whose list the host window serves.
+inline CNBConsoleView* g_hostView = nullptr;
+
+// The main window's part for a view's list: its rows' drawing, measuring and notifications go
+// to g_hostView; registered messages are kept in g_hostPosted.
+inline LRESULT CALLBACK ViewHostProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  CNBConsoleView* view = g_hostView;
+  switch (message) {
+    case WM_DRAWITEM:
+      return view != nullptr ? view->OnDrawItem(0, hwnd, reinterpret_cast<DRAWITEMSTRUCT*>(lParam)) : 0;
+    case WM_MEASUREITEM:
+      return view != nullptr ? view->OnMeasureItem(0, hwnd, reinterpret_cast<MEASUREITEMSTRUCT*>(lParam)) : 0;
+    case WM_NOTIFY:
+      return view != nullptr ? view->OnNotify(0, hwnd, reinterpret_cast<NMHDR*>(lParam)) : 0;
+    default:
+      if (message >= 0xC000) {
+        g_hostPosted.push_back({message, wParam, lParam});
+        return 0;
+      }
+      return DefWindowProcW(hwnd, message, wParam, lParam);
+  }
+}
+
 class EarthquakeViewTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -149,6 +180,12 @@ class EarthquakeViewTest : public ::testing::Test {
   }
 
   void TearDown() override {
+    g_hostView = nullptr;
+    if (host_ != nullptr) {
+      DestroyWindow(host_);
+      plat::win::PumpMessages();
+      host_ = nullptr;
+    }
     ShutdownLocations();
     g_earthquakes.Clear();
     g_viewSettings = CBXViewSettings();
@@ -214,8 +251,62 @@ class EarthquakeViewTest : public ::testing::Test {
     ASSERT_TRUE(plat::SaveBitmapPng(view.hdc, Shot(name)));
   }
 
+  // A visible window over the screen's work area, as the main window, that serves view's list
+  // (ViewHostProc).
+  HWND MakeHost(CNBConsoleView* view) {
+    static const bool registered = [] {
+      WNDCLASSW wc{};
+      wc.lpfnWndProc = &ViewHostProc;
+      wc.lpszClassName = L"EarthquakeViewHost";
+      RegisterClassW(&wc);
+      return true;
+    }();
+    (void)registered;
+    g_hostView = view;
+    g_hostPosted.clear();
+    RECT work{};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    host_ =
+        CreateWindowExW(0, L"EarthquakeViewHost", L"", WS_VISIBLE, work.left, work.top,
+                        work.right - work.left, work.bottom - work.top, nullptr, nullptr, nullptr, nullptr);
+    workTop_ = work.top;
+    return host_;
+  }
+  // The registered messages posted to the host since the last call.
+  static std::vector<PostedMessage> TakePosted() {
+    plat::win::PumpMessages();
+    std::vector<PostedMessage> posted;
+    posted.swap(g_hostPosted);
+    return posted;
+  }
+  // Paints a list (its rows through the host) and dispatches what was posted.
+  static void PaintList(HWND list) {
+    if (list == nullptr) return;
+    InvalidateRect(list, nullptr, FALSE);
+    UpdateWindow(list);
+    if (HWND header = reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0))) {
+      InvalidateRect(header, nullptr, FALSE);
+      UpdateWindow(header);
+    }
+    plat::win::PumpMessages();
+  }
+  // The view rectangle of the host window's client area, as the screen shows it.
+  void SaveScreenView(const std::string& name, const Screen& screen) {
+    HDC screenDc = GetDC(nullptr);
+    ASSERT_NE(screenDc, nullptr);
+    TMyHdc view;
+    const int w = screen.view.right - screen.view.left;
+    const int h = screen.view.bottom - screen.view.top;
+    ASSERT_TRUE(view.Create(screenDc, w, h));
+    BitBlt(view.hdc, 0, 0, w, h, screenDc, screen.view.left, workTop_ + screen.view.top, SRCCOPY);
+    ReleaseDC(nullptr, screenDc);
+    ASSERT_TRUE(plat::SaveBitmapPng(view.hdc, Shot(name)));
+  }
+
   std::filesystem::path root_;
   TMyHdc canvas_;
+  HWND host_ = nullptr;
+  int workTop_ = 0;
 };
 
 }  // namespace viewtest

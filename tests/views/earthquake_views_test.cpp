@@ -28,35 +28,6 @@
 
 namespace {
 
-struct Posted {
-  UINT message;
-  WPARAM wParam;
-  LPARAM lParam;
-};
-std::vector<Posted> g_posted;
-CNBConsoleView* g_served = nullptr;
-
-// The main window's part: the list's rows to the view, registered messages recorded.
-LRESULT CALLBACK HostProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  switch (message) {
-    case WM_DRAWITEM:
-      return g_served != nullptr ? g_served->OnDrawItem(0, hwnd, reinterpret_cast<DRAWITEMSTRUCT*>(lParam))
-                                 : 0;
-    case WM_MEASUREITEM:
-      return g_served != nullptr
-                 ? g_served->OnMeasureItem(0, hwnd, reinterpret_cast<MEASUREITEMSTRUCT*>(lParam))
-                 : 0;
-    case WM_NOTIFY:
-      return g_served != nullptr ? g_served->OnNotify(0, hwnd, reinterpret_cast<NMHDR*>(lParam)) : 0;
-    default:
-      if (message >= 0xC000) {
-        g_posted.push_back({message, wParam, lParam});
-        return 0;
-      }
-      return DefWindowProcW(hwnd, message, wParam, lParam);
-  }
-}
-
 std::vector<std::wstring> g_texts;
 void RecordText(const plat::DrawnText& drawn, void*) { g_texts.push_back(drawn.text); }
 
@@ -85,22 +56,12 @@ class EarthquakeViewsTest : public viewtest::EarthquakeViewTest {
     EarthquakeViewTest::SetUp();
     g_updateOptions.ExpireEarthquakes.store(7);
     RegisterNimbrelMessages();
-    WNDCLASSW wc{};
-    wc.lpfnWndProc = HostProc;
-    wc.lpszClassName = L"EarthquakeViewsHost";
-    RegisterClassW(&wc);
-    host_ = CreateWindowExW(0, wc.lpszClassName, L"", WS_VISIBLE, 0, 0, 240, 320, nullptr, nullptr, nullptr,
-                            nullptr);
-    g_posted.clear();
+    MakeHost(nullptr);
     g_texts.clear();
   }
   void TearDown() override {
     plat::SetDrawTextObserverForTesting(nullptr, nullptr);
-    g_served = nullptr;
     g_earthquakeListView = nullptr;
-    DestroyWindow(host_);
-    plat::win::PumpMessages();
-    UnregisterClassW(L"EarthquakeViewsHost", nullptr);
     EarthquakeViewTest::TearDown();
   }
 
@@ -108,27 +69,14 @@ class EarthquakeViewsTest : public viewtest::EarthquakeViewTest {
     CAutoLock locations(g_csLocations);
     view->GenerateCache(nullptr, host_, nullptr, kView, item, false, g_Cities, g_NumCities, nullptr);
   }
-  // Paints the list's rows through the host.
-  static void PaintList(HWND list) {
-    InvalidateRect(list, nullptr, FALSE);
-    UpdateWindow(list);
-    plat::win::PumpMessages();
-  }
-  std::vector<Posted> TakePosted() {
-    plat::win::PumpMessages();
-    std::vector<Posted> posted;
-    posted.swap(g_posted);
-    return posted;
-  }
 
   static constexpr RECT kView{0, 20, 240, 242};
-  HWND host_ = nullptr;
 };
 
 TEST_F(EarthquakeViewsTest, TheListHasARowPerQuakeEachPaintingItsQuakesCells) {
   viewtest::WriteQuakes(ManyQuakes(300));
   CNBConsoleViewEarthquakeList list;
-  g_served = &list;
+  viewtest::g_hostView = &list;
   g_earthquakeListView = &list;
   int item = 0;
   Generate(&list, &item);
@@ -177,7 +125,7 @@ TEST_F(EarthquakeViewsTest, CellsShowHemispheresMagnitudeAndDepth) {
 TEST_F(EarthquakeViewsTest, TheListsActionOpensTheMapOnTheSelectedRowAndNothingWithoutOne) {
   viewtest::WriteQuakes(ManyQuakes(301));
   CNBConsoleViewEarthquakeList list;
-  g_served = &list;
+  viewtest::g_hostView = &list;
   int item = 0;
   EXPECT_TRUE(list.Action(host_, &item));  // no list yet
   Generate(&list, &item);
@@ -187,7 +135,7 @@ TEST_F(EarthquakeViewsTest, TheListsActionOpensTheMapOnTheSelectedRowAndNothingW
 
   list.Activate(nullptr, host_, nullptr, kView, 300);
   EXPECT_TRUE(list.Action(host_, &item));
-  const std::vector<Posted> posted = TakePosted();
+  const std::vector<viewtest::PostedMessage> posted = TakePosted();
   ASSERT_EQ(posted.size(), 1u);
   EXPECT_EQ(posted[0].message, m_BX_Msg_LocationAndSelectedTabChanged);
   EXPECT_EQ(posted[0].wParam, 0x600u);
@@ -212,7 +160,7 @@ TEST_F(EarthquakeViewsTest, TheListIsRebuiltOnlyForItsReasonsOrANewQuakeCount) {
 
   std::vector<std::wstring> quakes = ManyQuakes(20);
   viewtest::WriteQuakes(quakes);
-  g_served = &list;
+  viewtest::g_hostView = &list;
   int item = 0;
   Generate(&list, &item);
   list.Activate(nullptr, host_, nullptr, kView, 4);
@@ -251,7 +199,7 @@ TEST_F(EarthquakeViewsTest, TheListIsRebuiltOnlyForItsReasonsOrANewQuakeCount) {
 TEST_F(EarthquakeViewsTest, ARowBeyondAShrunkListPaintsBlankAndMarksTheViewDirty) {
   viewtest::WriteQuakes(ManyQuakes(10));
   CNBConsoleViewEarthquakeList list;
-  g_served = &list;
+  viewtest::g_hostView = &list;
   int item = 0;
   Generate(&list, &item);
   HWND window = list.ListWindow();
@@ -273,7 +221,7 @@ TEST_F(EarthquakeViewsTest, SelectionsTravelWholeBetweenListAndMapWithThreeHundr
   CNBConsoleViewEarthquakes tab(true);
   BindEarthquakeListView(&tab);
   ASSERT_NE(g_earthquakeListView, nullptr);
-  g_served = &tab;
+  viewtest::g_hostView = &tab;
   auto* map = dynamic_cast<CNBConsoleViewEarthquakeMap*>(tab.SubView(0));
   ASSERT_NE(map, nullptr);
   HDC dc = GetDC(host_);
@@ -290,7 +238,7 @@ TEST_F(EarthquakeViewsTest, SelectionsTravelWholeBetweenListAndMapWithThreeHundr
     EXPECT_EQ(g_earthquakeListView->SelectedRow(), quake);
     int item = PackCompositeItem(1, quake);
     EXPECT_TRUE(tab.Action(host_, &item));
-    std::vector<Posted> posted = TakePosted();
+    std::vector<viewtest::PostedMessage> posted = TakePosted();
     ASSERT_EQ(posted.size(), 1u);
     EXPECT_EQ(posted[0].wParam, 0x600u);
     EXPECT_EQ(posted[0].lParam, PackCompositeItem(0, quake));
