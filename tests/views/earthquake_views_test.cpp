@@ -4,16 +4,21 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "core/auto_lock.h"
+#include "core/nb_paths.h"
 #include "core/string_ids.h"
 #include "core/update_options.h"
 #include "core/view_settings.h"
 #include "core/window_messages.h"
 #include "platform/gdi/gdi.h"
+#include "platform/imaging/nbimg.h"
+#include "platform/sys/device_paths.h"
 #include "platform/win/backend.h"
 #include "platform/win/controls.h"
 #include "tests/views/earthquake_fixture.h"
@@ -338,6 +343,62 @@ TEST_F(EarthquakeViewsTest, ThePanelNamesTheQuakesOwnPlaceOrTheNearestLocationWi
       EXPECT_LT(nearest.km, 1000);
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A one-colour world map picture where map 0 is looked for (qvga: the plain name).
+void WriteStockPicture(COLORREF colour) {
+  CxImage picture;
+  ASSERT_TRUE(picture.Create(512, 408, 24));
+  for (int y = 0; y < 408; ++y)
+    for (int x = 0; x < 512; ++x) picture.SetPixelColor(x, y, colour);
+  const std::filesystem::path host =
+      plat::DevicePathToHost(std::wstring(g_paths.IconPath) + L"\\default\\worldmap.jpg");
+  std::filesystem::create_directories(host.parent_path());
+  const bool existed = std::filesystem::exists(host);
+  const auto before = existed ? std::filesystem::last_write_time(host) : std::filesystem::file_time_type{};
+  HBITMAP bitmap = picture.MakeBitmap();
+  ASSERT_TRUE(plat::SaveBitmapPng(bitmap, host));
+  DeleteObject(bitmap);
+  // A later time than the picture it replaces, whatever the clock's grain.
+  if (existed) std::filesystem::last_write_time(host, before + std::chrono::seconds(2));
+}
+
+TEST_F(EarthquakeViewsTest, AResetKeepsTheScaledPictureOnlyWhileItsFileIsUnchanged) {
+  viewtest::WriteQuakes(ManyQuakes(3));
+  g_viewSettings.BXViewSettings |= kViewOptionEarthquakeHidePanel;
+  WriteStockPicture(RGB(200, 0, 0));
+  CNBConsoleViewEarthquakeMap view;
+  int item = 0;
+  auto centre = [&] {
+    PaintView(&view, viewtest::kQvga, &item);
+    const POINT at = view.MapOffset();
+    return viewtest::Pixel(canvas_.hdc, viewtest::kQvga.view.left + at.x + view.MapWidth() / 2 + 7,
+                           viewtest::kQvga.view.top + at.y + 3);
+  };
+  EXPECT_EQ(centre(), 0xC80000u);
+
+  // The same file: the kept picture, even if the file's pixels were changed behind its time.
+  const std::filesystem::path host =
+      plat::DevicePathToHost(std::wstring(g_paths.IconPath) + L"\\default\\worldmap.jpg");
+  const auto written = std::filesystem::last_write_time(host);
+  WriteStockPicture(RGB(0, 0, 200));
+  std::filesystem::last_write_time(host, written);
+  view.Reset(kChangeEarthquakes);
+  EXPECT_EQ(centre(), 0xC80000u);
+
+  // A newer file is loaded again.
+  WriteStockPicture(RGB(0, 0, 200));
+  view.Reset(kChangeEarthquakes);
+  EXPECT_EQ(centre(), 0x0000C8u);
+
+  // Another choice does not take it back.
+  view.OnViewCommand(item, nullptr, IDS_EQ_WORLD_MAP_2, 0);
+  EXPECT_NE(centre(), 0x0000C8u);
+  EXPECT_EQ(view.PictureMap(), 1);
 }
 
 }  // namespace
