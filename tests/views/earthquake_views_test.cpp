@@ -21,6 +21,7 @@
 #include "platform/sys/device_paths.h"
 #include "platform/win/backend.h"
 #include "platform/win/controls.h"
+#include "platform/win/menu.h"
 #include "tests/views/earthquake_fixture.h"
 #include "views/earthquake_texts.h"
 #include "views/nb_console_view_composite.h"
@@ -29,6 +30,7 @@
 #include "views/nb_console_view_earthquakes.h"
 #include "weatherdata/earthquake.h"
 #include "weatherdata/earthquake_list.h"
+#include "weatherdata/nb_map_image.h"
 #include "weatherdata/weather_forecast.h"
 
 namespace {
@@ -399,6 +401,98 @@ TEST_F(EarthquakeViewsTest, AResetKeepsTheScaledPictureOnlyWhileItsFileIsUnchang
   view.OnViewCommand(item, nullptr, IDS_EQ_WORLD_MAP_2, 0);
   EXPECT_NE(centre(), 0x0000C8u);
   EXPECT_EQ(view.PictureMap(), 1);
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<UINT> MenuIds(HMENU menu) {
+  std::vector<UINT> ids;
+  for (int i = 0; i < GetMenuItemCount(menu); ++i) ids.push_back(GetMenuItemID(menu, i));
+  return ids;
+}
+
+bool Has(const std::vector<UINT>& ids, UINT id) { return std::find(ids.begin(), ids.end(), id) != ids.end(); }
+
+TEST_F(EarthquakeViewsTest, ZoomedSouthernQuakesStayOnTheMap) {
+  viewtest::WriteQuakes({viewtest::QuakeText({-40.0, 20.0, 5.0}), viewtest::QuakeText({-60.0, -60.0, 5.0}),
+                         viewtest::QuakeText({40.0, 20.0, 5.0})});
+  g_viewSettings.BXViewSettings |= kViewOptionEarthquakeZoom;
+  CNBConsoleViewEarthquakeMap view;
+  CTouchRegionList regions;
+  int item = 0;
+  PaintView(&view, viewtest::kQvga, &item, &regions);
+  EXPECT_EQ(regions.GetCount(), 3);
+  // The selected southern quake's marker is on the doubled map's lower half.
+  EXPECT_GT(view.SelectedMarker().y, view.MapHeight());
+}
+
+TEST_F(EarthquakeViewsTest, WithoutEarthquakesTheMapIsOnlyAMap) {
+  viewtest::WriteQuakes(ManyQuakes(5));
+  CNBConsoleViewEarthquakeMap view;
+  int item = 0;
+  {
+    HMENU menu = CreatePopupMenu();
+    view.BuildViewMenu(item, menu);
+    const std::vector<UINT> ids = MenuIds(menu);
+    DestroyMenu(menu);
+    for (UINT id : {IDS_EQ_SHOW_LOCATIONS, IDS_EQ_WORLD_MAP_1, IDS_EQ_WORLD_MAP_2, IDS_EQ_ZOOM,
+                    IDS_EQ_HIDE_PANEL, IDS_EQ_ADD_LOCATION})
+      EXPECT_TRUE(Has(ids, id)) << id;
+    EXPECT_FALSE(Has(ids, IDS_EQ_WORLD_MAP_DOWNLOADED));  // no downloaded world map here
+  }
+  g_updateOptions.ExpireEarthquakes.store(0);
+  view.Reset(kChangeEverything);
+  CTouchRegionList regions;
+  PaintView(&view, viewtest::kQvga, &item, &regions);
+  EXPECT_EQ(regions.GetCount(), 0);
+  EXPECT_EQ(view.InfoPanel(), nullptr);
+  EXPECT_NE(view.FinalMap(), nullptr);
+  HMENU menu = CreatePopupMenu();
+  view.BuildViewMenu(item, menu);
+  const std::vector<UINT> ids = MenuIds(menu);
+  DestroyMenu(menu);
+  for (UINT id : {IDS_EQ_ZOOM, IDS_EQ_HIDE_PANEL, IDS_EQ_ADD_LOCATION}) EXPECT_FALSE(Has(ids, id)) << id;
+  EXPECT_TRUE(Has(ids, IDS_EQ_WORLD_MAP_1));
+}
+
+// Sets the file's write time to minutes before the test clock's now (2026-07-14 09:35 UTC).
+void SetWrittenMinutesAgo(const wchar_t* devicePath, int minutes) {
+  using namespace std::chrono;
+  const sys_time<seconds> now = sys_days{year{2026} / 7 / 14} + hours{9} + std::chrono::minutes{35 - minutes};
+  std::filesystem::last_write_time(plat::DevicePathToHost(devicePath), file_clock::from_sys(now));
+}
+
+TEST_F(EarthquakeViewsTest, AnOldDownloadedWorldMapGivesWayToTheStockMap) {
+  FillDemoDevice();
+  g_viewSettings.BXEarthquakeMapSelectedMap = 2;
+  const int rate = static_cast<int>(g_updateOptions.GetImageUpdateRate());
+  ASSERT_GT(rate, 1);
+  CSharedString file;
+  ASSERT_TRUE(FindWorldMapImageFile(&file, nullptr, nullptr));
+
+  SetWrittenMinutesAgo(file, rate - 1);
+  CNBConsoleViewEarthquakeMap fresh;
+  int item = 0;
+  PaintView(&fresh, viewtest::kQvga, &item);
+  EXPECT_EQ(fresh.PictureMap(), 2);
+  HMENU menu = CreatePopupMenu();
+  fresh.BuildViewMenu(item, menu);
+  EXPECT_TRUE(Has(MenuIds(menu), IDS_EQ_WORLD_MAP_DOWNLOADED));
+  EXPECT_TRUE(Has(MenuIds(menu), IDS_EQ_DOWNLOAD_WORLD_MAP));
+  DestroyMenu(menu);
+
+  SetWrittenMinutesAgo(file, rate + 1);
+  CNBConsoleViewEarthquakeMap stale;
+  PaintView(&stale, viewtest::kQvga, &item);
+  EXPECT_EQ(stale.PictureMap(), 0);
+}
+
+TEST_F(EarthquakeViewsTest, StrongQuakesAreMarkedFromSixPointFiveOn) {
+  EXPECT_EQ(std::wstring(FormatQuakeMagnitudeLine(6.4)), L"Mag  6.4");
+  EXPECT_EQ(std::wstring(FormatQuakeMagnitudeLine(6.5)), L"** Mag  6.5 **");
+  EXPECT_EQ(std::wstring(FormatQuakeMagnitudeLine(8.1)), L"** Mag  8.1 **");
 }
 
 }  // namespace
