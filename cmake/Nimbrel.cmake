@@ -44,11 +44,18 @@ function(nb_test name)
   set_tests_properties(${name} PROPERTIES TIMEOUT 600 ENVIRONMENT "${_env}")
 endfunction()
 
-# nb_bench(<name> LIBS <targets...>): one Google Benchmark program from <name>.cpp, with the test
-# support library and the fixtures folder (NB_FIXTURES).
+# nb_bench(<name> [ICON_SETS] LIBS <targets...>): one Google Benchmark program from <name>.cpp,
+# with the test support library and the fixtures folder (NB_FIXTURES); ICON_SETS adds the built
+# demo icon sets (NB_ICON_SETS) and builds them first.
 function(nb_bench name)
-  cmake_parse_arguments(NB "" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(BENCH "ICON_SETS" "" "LIBS" ${ARGN})
   add_executable(${name} ${CMAKE_CURRENT_SOURCE_DIR}/${name}.cpp)
-  target_link_libraries(${name} PRIVATE ${NB_LIBS} nb_test_support benchmark::benchmark Threads::Threads)
+  target_link_libraries(${name} PRIVATE ${BENCH_LIBS} nb_test_support benchmark::benchmark Threads::Threads)
   target_compile_definitions(${name} PRIVATE NB_FIXTURES="${PROJECT_SOURCE_DIR}/tests/fixtures")
+  if(BENCH_ICON_SETS)
+    target_compile_definitions(${name} PRIVATE NB_ICON_SETS="${NB_ICON_SETS}")
+    if(TARGET nb_icon_sets)
+      add_dependencies(${name} nb_icon_sets)
+    endif()
+  endif()
 endfunction()
