@@ -380,9 +380,12 @@ void CNBConsoleViewForecast::SetupColumns() {
       setup.Set(1, rain, rainWidth);
       setup.Set(2, humidity, humidityWidth);
       if (hasPressure) setup.Set(4, pressureTitle, pressureWidth);
-      setup.Set(
-          3, CListColumnSetup::Title(IDS_COL_WIND),
-          setup.Remaining(viewWidth, viewHeight, dateWidth + rainWidth + humidityWidth + pressureWidth));
+      // Never narrower than the compass and a speed: the list scrolls sideways instead of clipping.
+      const int windWidth = std::max(
+          setup.Remaining(viewWidth, viewHeight, dateWidth + rainWidth + humidityWidth + pressureWidth),
+          ScaleX(30) + setup.Measure(nullptr, 0, FormatUserSpeed(CMeasurement(99, 0), text, kCellTextChars),
+                                     ScaleX(4), ScaleX(30)));
+      setup.Set(3, CListColumnSetup::Title(IDS_COL_WIND), windWidth);
       setup.Finish(hasPressure ? 5 : 4, kForecastColumns - 1, mode);
       return;
     }

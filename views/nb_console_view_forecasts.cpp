@@ -343,8 +343,14 @@ void CNBConsoleViewForecasts::SetupColumns() {
   switch (mode) {
     case kForecastsToday:
     case kForecastsCurrent: {
-      const auto [title, width] =
+      auto [title, width] =
           temperatureColumn(mode == kForecastsToday ? IDS_COL_TEMPERATURE : IDS_COL_TEMP_NOW);
+      if (mode == kForecastsToday) {
+        // The rain chance under the temperatures fits too.
+        wchar_t rain[kTimeChars];
+        plat::Format(rain, kTimeChars, L"100%% %s", CListColumnSetup::Title(IDS_COL_RAIN).GetBuffer());
+        width = std::max(width, setup.Measure(nullptr, 0, rain, ScaleX(8), ScaleX(48)));
+      }
       setup.Set(2, title, width);
       setup.Set(1, CListColumnSetup::Title(mode == kForecastsToday ? IDS_COL_FORECAST : IDS_COL_WEATHER),
                 setup.Remaining(viewWidth, viewHeight, nameWidth + width));

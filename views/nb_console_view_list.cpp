@@ -267,6 +267,12 @@ void CListColumnSetup::Set(int column, const wchar_t* title, int width) const {
 bool CListColumnSetup::RowsOverflow(int viewHeight) const {
   if (list_ == nullptr) return false;
   const auto items = static_cast<long long>(SendMessageW(list_, LVM_GETITEMCOUNT, 0, 0));
+  // The header takes its height from the rows' room.
+  HWND header = reinterpret_cast<HWND>(SendMessageW(list_, LVM_GETHEADER, 0, 0));
+  RECT bounds{};
+  if (header != nullptr && IsWindowVisible(header) && GetWindowRect(header, &bounds)) {
+    viewHeight -= bounds.bottom - bounds.top;
+  }
   return static_cast<long long>(view_.rowHeight) * items > viewHeight;
 }
 
@@ -324,5 +330,23 @@ LRESULT ListSubclassProc(CNBConsoleView* view, WNDPROC previous, HWND list, UINT
     }
     default:
       return previous != nullptr ? CallWindowProcW(previous, list, message, wParam, lParam) : 0;
+  }
+}
+
+bool DispatchListParentMessage(CNBConsoleView* view, HWND parent, UINT message, LPARAM lParam,
+                               LRESULT* result) {
+  if (view == nullptr) return false;
+  switch (message) {
+    case WM_DRAWITEM:
+      *result = view->OnDrawItem(0, parent, reinterpret_cast<DRAWITEMSTRUCT*>(lParam));
+      return true;
+    case WM_MEASUREITEM:
+      *result = view->OnMeasureItem(0, parent, reinterpret_cast<MEASUREITEMSTRUCT*>(lParam));
+      return true;
+    case WM_NOTIFY:
+      *result = view->OnNotify(0, parent, reinterpret_cast<NMHDR*>(lParam));
+      return true;
+    default:
+      return false;
   }
 }

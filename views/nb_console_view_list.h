@@ -154,3 +154,8 @@ class CListColumnSetup {
 // window outside it; everything else to the previous procedure (0 without one).
 LRESULT ListSubclassProc(CNBConsoleView* view, WNDPROC previous, HWND list, UINT message, WPARAM wParam,
                          LPARAM lParam);
+
+// What the parent of a view's list hands the view: WM_DRAWITEM, WM_MEASUREITEM and WM_NOTIFY go to
+// it (true, with *result); anything else, or no view, is left to the caller (false).
+bool DispatchListParentMessage(CNBConsoleView* view, HWND parent, UINT message, LPARAM lParam,
+                               LRESULT* result);

@@ -25,6 +25,7 @@
 #include "tests/support/system_time.h"
 #include "tests/support/temp_folders.h"
 #include "views/nb_console_view.h"
+#include "views/nb_console_view_list.h"
 #include "weatherdata/location_list.h"
 
 namespace viewtest {
@@ -36,14 +37,9 @@ inline CNBConsoleView* g_hostView = nullptr;
 inline std::vector<MSG> g_hostPosted;
 
 inline LRESULT CALLBACK HostProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  CNBConsoleView* view = g_hostView;
+  LRESULT result = 0;
+  if (DispatchListParentMessage(g_hostView, hwnd, message, lParam, &result)) return result;
   switch (message) {
-    case WM_DRAWITEM:
-      return view != nullptr ? view->OnDrawItem(0, hwnd, reinterpret_cast<DRAWITEMSTRUCT*>(lParam)) : 0;
-    case WM_MEASUREITEM:
-      return view != nullptr ? view->OnMeasureItem(0, hwnd, reinterpret_cast<MEASUREITEMSTRUCT*>(lParam)) : 0;
-    case WM_NOTIFY:
-      return view != nullptr ? view->OnNotify(0, hwnd, reinterpret_cast<NMHDR*>(lParam)) : 0;
     case WM_KEYDOWN:
     case WM_KEYUP:
     case WM_CHAR:
