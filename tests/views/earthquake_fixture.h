@@ -38,6 +38,7 @@
 #include "tests/support/temp_folders.h"
 #include "tools/nbupdater/updater.h"
 #include "views/nb_console_view.h"
+#include "views/nb_console_view_list.h"
 #include "weatherdata/earthquake_list.h"
 #include "weatherdata/location_list.h"
 
@@ -138,21 +139,13 @@ inline CNBConsoleView* g_hostView = nullptr;
 // The main window's part for a view's list: its rows' drawing, measuring and notifications go
 // to g_hostView; registered messages are kept in g_hostPosted.
 inline LRESULT CALLBACK ViewHostProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  CNBConsoleView* view = g_hostView;
-  switch (message) {
-    case WM_DRAWITEM:
-      return view != nullptr ? view->OnDrawItem(0, hwnd, reinterpret_cast<DRAWITEMSTRUCT*>(lParam)) : 0;
-    case WM_MEASUREITEM:
-      return view != nullptr ? view->OnMeasureItem(0, hwnd, reinterpret_cast<MEASUREITEMSTRUCT*>(lParam)) : 0;
-    case WM_NOTIFY:
-      return view != nullptr ? view->OnNotify(0, hwnd, reinterpret_cast<NMHDR*>(lParam)) : 0;
-    default:
-      if (message >= 0xC000) {
-        g_hostPosted.push_back({message, wParam, lParam});
-        return 0;
-      }
-      return DefWindowProcW(hwnd, message, wParam, lParam);
+  LRESULT result = 0;
+  if (DispatchListParentMessage(g_hostView, hwnd, message, lParam, &result)) return result;
+  if (message >= 0xC000) {
+    g_hostPosted.push_back({message, wParam, lParam});
+    return 0;
   }
+  return DefWindowProcW(hwnd, message, wParam, lParam);
 }
 
 class EarthquakeViewTest : public ::testing::Test {
