@@ -34,15 +34,19 @@ bool LoadFile(const wchar_t* path, CxImage* picture, CSharedString* source) {
   return true;
 }
 
-bool LoadFromIconSet(const wchar_t* fileName, CxImage* picture, CSharedString* source) {
-  const CSharedString path = GetIconSetFilePath(g_iconOptions.SelectedIcons[kNormalIconClass], fileName);
-  return LoadFile(path, picture, source);
+CSharedString IconSetPath(const wchar_t* fileName) {
+  return GetIconSetFilePath(g_iconOptions.SelectedIcons[kNormalIconClass], fileName);
 }
 
-bool LoadFromDefaultFolder(const wchar_t* fileName, CxImage* picture, CSharedString* source) {
+CSharedString DefaultFolderPath(const wchar_t* fileName) {
   CSharedString path;
   path.Format(L"%s\\default\\%s", g_paths.IconPath, fileName);
-  return LoadFile(path, picture, source);
+  return path;
+}
+
+// The file is there: its write time.
+bool Exists(const CSharedString& path, SYSTEMTIME* written) {
+  return !path.IsEmpty() && GetFileLastWriteTime(path, written);
 }
 
 bool LoadFromLibrary(int id, CxImage* picture, CSharedString* source) {
@@ -77,9 +81,26 @@ int LoadEarthquakeMapPicture(int choice, bool highResolution, CxImage* picture, 
   }
   const int stock = choice == 1 ? 1 : 0;
   const PictureNames& names = kStockMaps[stock];
-  if (highResolution && LoadFromIconSet(names.vga, picture, source)) return stock;
-  if (LoadFromIconSet(names.plain, picture, source)) return stock;
-  if (highResolution && LoadFromDefaultFolder(names.vga, picture, source)) return stock;
-  if (LoadFromDefaultFolder(names.plain, picture, source)) return stock;
+  if (highResolution && LoadFile(IconSetPath(names.vga), picture, source)) return stock;
+  if (LoadFile(IconSetPath(names.plain), picture, source)) return stock;
+  if (highResolution && LoadFile(DefaultFolderPath(names.vga), picture, source)) return stock;
+  if (LoadFile(DefaultFolderPath(names.plain), picture, source)) return stock;
   return LoadFromLibrary(names.resource, picture, source) ? stock : -1;
+}
+
+CSharedString FirstEarthquakeMapSource(int choice, bool highResolution, SYSTEMTIME* written) {
+  *written = SYSTEMTIME{};
+  CSharedString path;
+  if (choice == kEarthquakeMapDownloaded && FindFreshWorldMapFile(&path) && Exists(path, written))
+    return path;
+  const PictureNames& names = kStockMaps[choice == 1 ? 1 : 0];
+  const CSharedString candidates[] = {
+      highResolution ? IconSetPath(names.vga) : CSharedString(), IconSetPath(names.plain),
+      highResolution ? DefaultFolderPath(names.vga) : CSharedString(), DefaultFolderPath(names.plain)};
+  for (const CSharedString& candidate : candidates) {
+    if (Exists(candidate, written)) return candidate;
+  }
+  *written = SYSTEMTIME{};
+  path.Format(L"#%d", names.resource);
+  return path;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/shared_string.h"
+#include "platform/types.h"
 
 class CxImage;
 
@@ -16,6 +17,11 @@ constexpr int kEarthquakeMapDownloaded = 2;
 // Returns the map whose calibration fits the picture that loaded (a stale downloaded map falls
 // back to map 0 and its calibration), -1 when none loaded.
 int LoadEarthquakeMapPicture(int choice, bool highResolution, CxImage* picture, CSharedString* source);
+
+// What LoadEarthquakeMapPicture would try first of what is there: the path of a file that
+// exists, with its last write time, or "#<resource id>" (time zero). A picture loaded when the
+// first source and its time were the same is the same picture.
+CSharedString FirstEarthquakeMapSource(int choice, bool highResolution, SYSTEMTIME* written);
 
 // The downloaded world map's file when one is configured and it was written less than
 // ImageUpdateRate minutes ago (ages are measured on the UTC clock).

@@ -7,58 +7,50 @@
 #include "core/language.h"
 #include "core/nimbrel_options.h"
 #include "core/string_ids.h"
+#include "graphics/my_font.h"
 #include "platform/sys/system_time.h"
-#include "platform/win/controls.h"
 #include "views/earthquake_texts.h"
 #include "views/nb_console_view_composite.h"
 #include "views/nb_console_view_earthquake_map.h"
+#include "views/wait_cursor.h"
+#include "weatherdata/earthquake.h"
 #include "weatherdata/earthquake_list.h"
-
-#ifndef LVM_SETITEMTEXTW
-#define LVM_GETSELECTIONMARK (LVM_FIRST + 66)
-#define LVM_SETSELECTIONMARK (LVM_FIRST + 67)
-#define LVM_SETITEMTEXTW (LVM_FIRST + 116)
-#endif
 
 CNBConsoleViewEarthquakeList* g_earthquakeListView = nullptr;
 WNDPROC g_earthquakeListOldProc = nullptr;
 
+LRESULT CALLBACK EarthquakeListWndProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam) {
+  return ListSubclassProc(g_earthquakeListView, g_earthquakeListOldProc, list, message, wParam, lParam);
+}
+
 namespace {
 
-// Child, visible, report view, single selection, selection always shown, no sortable header.
-constexpr DWORD kListStyle = 0x5000800Du;
-constexpr int kColumnCount = 7;
+// Child, visible, report view, single selection, selection always shown, no sortable header;
+// the rows drawn by the view.
+constexpr DWORD kListStyle = 0x5000800Du | LVS_OWNERDRAWFIXED;
 constexpr int kColumnMarginPx = 8;
 constexpr int kRegionColumnPx = 120;
 constexpr int kLongitudeColumnPx = 50;
 constexpr int kLatitudeColumnPx = 45;
 constexpr int kRowHeightPx = 10;
-constexpr int kListFontCode = -9;
+constexpr int kSeparatorPx = 2;
+constexpr int kCellPaddingPx = 2;
+constexpr float kRowFontCode = -9.0f;
 constexpr int kTextChars = 256;
 constexpr int kDateKind = 14;
 constexpr int kTimeKind = 0;
+constexpr wchar_t kMagnitudeSample[] = L"7.5XX";
 constexpr double kSampleDepthKm = 34560;
 // View kind 6 with location byte 0.
 constexpr WPARAM kEarthquakeTabChange = 0x600;
 
-enum Column { kDate, kTime, kMagnitude, kRegion, kDepth, kLongitude, kLatitude };
+const CNBConsoleViewList::ListShape kShape{kListStyle, kQuakeColumnCount,      true,
+                                           false,      &EarthquakeListWndProc, &g_earthquakeListOldProc};
 
 CSharedString Text(UINT id, const wchar_t* fallback) {
   CSharedString text;
   if (!LoadStringResToString(id, text) && fallback != nullptr) text = fallback;
   return text;
-}
-
-// Wide enough for the title and the sample, with their margins.
-int MeasureColumn(HDC dc, const wchar_t* title, const wchar_t* sample) {
-  int width = 0;
-  RECT r{0, 0, 1000, 100};
-  if (title != nullptr && DrawTextW(dc, title, -1, &r, DT_CALCRECT) != 0)
-    width = r.right - r.left + ScaleX(8);
-  r = RECT{0, 0, 1000, 100};
-  if (sample != nullptr && DrawTextW(dc, sample, -1, &r, DT_CALCRECT) != 0)
-    width = std::max<int>(width, r.right - r.left + ScaleX(8));
-  return width + ScaleX(4);
 }
 
 // The 29th of December of this year at 23:59:59, a wide date and time.
@@ -76,51 +68,39 @@ SYSTEMTIME SampleTime() {
 }
 
 CSharedString FormatTime(const SYSTEMTIME& utc, int kind) {
-  wchar_t buffer[kTextChars];
+  wchar_t buffer[kTextChars] = {};
   FormatUtcDateTime(&utc, buffer, kTextChars, kind);
   return CSharedString(buffer);
 }
 
-CSharedString CellText(const CEarthquake& quake, int column) {
+}  // namespace
+
+CSharedString EarthquakeCellText(const CEarthquake& quake, int column) {
   switch (column) {
-    case kDate:
+    case kQuakeColumnDate:
       return FormatTime(quake.time, kDateKind);
-    case kTime:
+    case kQuakeColumnTime:
       return FormatTime(quake.time, kTimeKind);
-    case kMagnitude:
+    case kQuakeColumnMagnitude:
       return FormatQuakeMagnitude(quake.magnitude);
-    case kRegion:
+    case kQuakeColumnRegion:
       return quake.region;
-    case kDepth:
+    case kQuakeColumnDepth:
       return FormatQuakeDistance(quake.depth);
-    case kLongitude:
+    case kQuakeColumnLongitude:
       return FormatQuakeLongitude(quake.longitude);
     default:
       return FormatQuakeLatitude(quake.latitude);
   }
 }
 
-void SetColumn(HWND list, int column, int width, const CSharedString& title) {
-  LVCOLUMNW lvc{};
-  lvc.mask = LVCF_FMT | LVCF_WIDTH | LVCF_TEXT | LVCF_SUBITEM;
-  lvc.fmt = LVCFMT_LEFT;
-  lvc.cx = width;
-  lvc.pszText = const_cast<LPWSTR>(title.GetBuffer());
-  lvc.iSubItem = column;
-  SendMessageW(list, LVM_SETCOLUMNW, static_cast<WPARAM>(column), reinterpret_cast<LPARAM>(&lvc));
+CNBConsoleViewEarthquakeList::CNBConsoleViewEarthquakeList() : CNBConsoleViewList(kShape) {
+  rowHeight = ScaleY(kRowHeightPx);
 }
-
-bool InsideWindow(HWND window, POINT point) {
-  RECT r{};
-  GetWindowRect(window, &r);
-  return point.x >= r.left && point.x < r.right && point.y >= r.top && point.y < r.bottom;
-}
-
-}  // namespace
 
 CNBConsoleViewEarthquakeList::~CNBConsoleViewEarthquakeList() {
   Reset(kChangeEverything);
-  DestroyList();
+  DestroyChildList();
   if (g_earthquakeListView == this) g_earthquakeListView = nullptr;
 }
 
@@ -131,6 +111,7 @@ void CNBConsoleViewEarthquakeList::Reset(int reason) {
   dateWidth = 0;
   timeWidth = 0;
   if (child != nullptr) SendMessageW(child, LVM_DELETEALLITEMS, 0, 0);
+  rowCache.Free();
 }
 
 void CNBConsoleViewEarthquakeList::SetDirty(bool value, int reason) {
@@ -169,118 +150,82 @@ bool CNBConsoleViewEarthquakeList::HasContent(CWeatherForecast*, int) { return t
 
 void CNBConsoleViewEarthquakeList::Activate(HINSTANCE instance, HWND window, HDC dc, const RECT& rect,
                                             int item) {
-  CreateList(instance, window, dc, rect);
-  SetDirty(true, kChangeEverythingOwn);
-  if (child != nullptr) {
-    ShowWindow(child, SW_SHOW);
-    SetFocus(child);
-    SelectRow(item);
-  }
-  tracking = false;
+  CNBConsoleViewList::Activate(instance, window, dc, rect, item);
+  CAutoLock guard(lock);
+  if (child != nullptr) SelectRow(item);
 }
 
 void CNBConsoleViewEarthquakeList::SelectRow(int row) {
-  SendMessageW(child, LVM_SETSELECTIONMARK, 0, row);
+  const int rows = static_cast<int>(SendMessageW(child, LVM_GETITEMCOUNT, 0, 0));
+  const int at = std::max(0, std::min(row, rows - 1));
+  SendMessageW(child, LVM_SETSELECTIONMARK, 0, at);
   LVITEMW state{};
   state.stateMask = LVIS_SELECTED;
   state.state = LVIS_SELECTED;
-  SendMessageW(child, LVM_SETITEMSTATE, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&state));
-  SendMessageW(child, LVM_ENSUREVISIBLE, static_cast<WPARAM>(row), FALSE);
+  SendMessageW(child, LVM_SETITEMSTATE, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(&state));
+  SendMessageW(child, LVM_ENSUREVISIBLE, static_cast<WPARAM>(at), FALSE);
 }
 
-void CNBConsoleViewEarthquakeList::Deactivate(int) { DestroyList(); }
-
-void CNBConsoleViewEarthquakeList::DestroyList() {
-  if (child == nullptr) return;
-  ShowWindow(child, SW_HIDE);
-  font.Release();
-  if (IsWindow(child)) DestroyWindow(child);
-  child = nullptr;
-  g_earthquakeListOldProc = nullptr;
+int CNBConsoleViewEarthquakeList::SelectedRow() const {
+  HWND list = ListWindow();
+  return list != nullptr ? static_cast<int>(SendMessageW(list, LVM_GETSELECTIONMARK, 0, 0)) : -1;
 }
 
-bool CNBConsoleViewEarthquakeList::CreateList(HINSTANCE instance, HWND parent, HDC, const RECT& rect) {
-  if (child != nullptr) return true;
-  HWND list = CreateWindowExW(0, WC_LISTVIEWW, L"", kListStyle, rect.left, rect.top, rect.right - rect.left,
-                              rect.bottom - rect.top, parent, nullptr, instance, nullptr);
-  if (list == nullptr) return false;
-  child = list;
-  g_earthquakeListOldProc = reinterpret_cast<WNDPROC>(
-      SetWindowLongW(list, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(&EarthquakeListWndProc)));
-  HDC listDc = GetDC(list);
-  if (font.font == nullptr) {
-    font.Init(listDc, kListFontCode);
-    // The list keeps the font; the DC it was made on goes back now.
-    if (font.previousFont != nullptr) SelectObject(listDc, font.previousFont);
-    font.previousFont = nullptr;
-    font.hdc = nullptr;
-  }
-  SendMessageW(list, WM_SETFONT, reinterpret_cast<WPARAM>(font.font), TRUE);
-  const LRESULT exStyle = SendMessageW(list, LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0);
-  SendMessageW(list, LVM_SETEXTENDEDLISTVIEWSTYLE, 0, exStyle | LVS_EX_FULLROWSELECT);
-  {
-    HGDIOBJ previous = SelectObject(listDc, font.font);
-    InsertColumns(listDc);
-    SelectObject(listDc, previous);
-  }
-  ReleaseDC(list, listDc);
-  rowHeight = ScaleY(kRowHeightPx);
-  SetFocus(list);
-  return false;
+int CNBConsoleViewEarthquakeList::ColumnWidth(int column) const {
+  HWND list = ListWindow();
+  return list != nullptr ? static_cast<int>(SendMessageW(list, LVM_GETCOLUMNWIDTH, column, 0)) : 0;
 }
 
-void CNBConsoleViewEarthquakeList::InsertColumns(HDC dc) {
-  LVCOLUMNW empty{};
-  empty.mask = LVCF_FMT | LVCF_WIDTH | LVCF_TEXT | LVCF_SUBITEM;
-  empty.pszText = const_cast<LPWSTR>(L"");
-  for (int i = 0; i < kColumnCount; ++i) {
-    empty.iSubItem = i;
-    SendMessageW(child, LVM_INSERTCOLUMNW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&empty));
-  }
+void CNBConsoleViewEarthquakeList::CreateList(HINSTANCE instance, HWND parent, const RECT& rect) {
+  if (CreateListWindow(instance, parent, rect)) SetupColumns();
+}
+
+void CNBConsoleViewEarthquakeList::SetupColumns() {
+  CListColumnSetup setup(*this);
+  if (!setup.HasList()) return;
   const CSharedString dateTitle = Text(IDS_COL_DATE, L"Date");
   const CSharedString timeTitle = Text(IDS_COL_TIME, L"Time");
   const CSharedString magnitudeTitle = Text(IDS_EQ_MAGNITUDE, L"Mag ");
   const CSharedString depthTitle = Text(IDS_EQ_DEPTH, L"Depth");
   const SYSTEMTIME sample = SampleTime();
-  if (dateWidth == 0) dateWidth = MeasureColumn(dc, dateTitle, FormatTime(sample, kDateKind));
-  if (timeWidth == 0) timeWidth = MeasureColumn(dc, timeTitle, FormatTime(sample, kTimeKind));
-  if (magnitudeWidth == 0) magnitudeWidth = MeasureColumn(dc, magnitudeTitle, L"7.5XX");
-  if (depthWidth == 0) depthWidth = MeasureColumn(dc, depthTitle, FormatQuakeDistance(kSampleDepthKm));
-  SetColumn(child, kDate, dateWidth + ScaleX(kColumnMarginPx), dateTitle);
-  SetColumn(child, kTime, timeWidth + ScaleX(kColumnMarginPx), timeTitle);
-  SetColumn(child, kMagnitude, magnitudeWidth + ScaleX(kColumnMarginPx), magnitudeTitle);
-  SetColumn(child, kRegion, ScaleX(kRegionColumnPx), Text(IDS_COL_NAME, L"Region"));
-  SetColumn(child, kDepth, depthWidth + ScaleX(kColumnMarginPx), depthTitle);
-  SetColumn(child, kLongitude, ScaleX(kLongitudeColumnPx), Text(IDS_LONGITUDE, L"Lon"));
-  SetColumn(child, kLatitude, ScaleX(kLatitudeColumnPx), Text(IDS_LATITUDE, L"Lat"));
+  // The rows' font, which is larger than the header's.
+  TMyFont rowFont;
+  if (setup.HasDc()) rowFont.Init(setup.Dc(), kRowFontCode);
+  const int margin = ScaleX(kColumnMarginPx);
+  auto measure = [&](int* width, const CSharedString& title, const CSharedString& text) {
+    if (*width == 0) *width = setup.Measure(title, 0, text, 0, ScaleX(40));
+  };
+  measure(&dateWidth, dateTitle, FormatTime(sample, kDateKind));
+  measure(&timeWidth, timeTitle, FormatTime(sample, kTimeKind));
+  measure(&magnitudeWidth, magnitudeTitle, CSharedString(kMagnitudeSample));
+  measure(&depthWidth, depthTitle, FormatQuakeDistance(kSampleDepthKm));
+  rowFont.Release();
+  setup.Set(kQuakeColumnDate, dateTitle, dateWidth + margin);
+  setup.Set(kQuakeColumnTime, timeTitle, timeWidth + margin);
+  setup.Set(kQuakeColumnMagnitude, magnitudeTitle, magnitudeWidth + margin);
+  setup.Set(kQuakeColumnRegion, Text(IDS_COL_NAME, L"Region"), ScaleX(kRegionColumnPx));
+  setup.Set(kQuakeColumnDepth, depthTitle, depthWidth + margin);
+  setup.Set(kQuakeColumnLongitude, Text(IDS_LONGITUDE, L"Lon"), ScaleX(kLongitudeColumnPx));
+  setup.Set(kQuakeColumnLatitude, Text(IDS_LATITUDE, L"Lat"), ScaleX(kLatitudeColumnPx));
+  setup.Finish(kQuakeColumnCount, kQuakeColumnCount - 1, 0);
 }
 
 void CNBConsoleViewEarthquakeList::FillRows() {
   SendMessageW(child, LVM_DELETEALLITEMS, 0, 0);
-  CEarthquakeListReader reader(g_earthquakes);
-  for (int i = 0; i < reader.GetCount(); ++i) {
-    const CEarthquake* quake = reader.GetAt(i);
-    if (quake == nullptr) continue;
-    const CSharedString date = CellText(*quake, kDate);
-    LVITEMW row{};
-    row.mask = LVIF_TEXT;
+  rowCache.Free();
+  const int count = g_earthquakes.GetCount();
+  LVITEMW row{};
+  row.mask = LVIF_TEXT | LVIF_PARAM;
+  row.pszText = const_cast<LPWSTR>(L"");
+  for (int i = 0; i < count; ++i) {
     row.iItem = i;
-    row.pszText = const_cast<LPWSTR>(date.GetBuffer());
-    const LRESULT at = SendMessageW(child, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&row));
-    if (at < 0) continue;
-    for (int column = kTime; column < kColumnCount; ++column) {
-      const CSharedString text = CellText(*quake, column);
-      LVITEMW cell{};
-      cell.mask = LVIF_TEXT;
-      cell.iSubItem = column;
-      cell.pszText = const_cast<LPWSTR>(text.GetBuffer());
-      SendMessageW(child, LVM_SETITEMTEXTW, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(&cell));
-    }
+    row.lParam = i;
+    SendMessageW(child, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&row));
   }
 }
 
-void CNBConsoleViewEarthquakeList::GenerateCache(HINSTANCE instance, HWND window, HDC dc, const RECT& rect,
-                                                 int*, bool, CWeatherForecast**, int, CTouchRegionList*) {
+void CNBConsoleViewEarthquakeList::GenerateCache(HINSTANCE instance, HWND window, HDC, const RECT& rect, int*,
+                                                 bool, CWeatherForecast**, int, CTouchRegionList*) {
   CAutoLock guard(lock);
   // The selection survives the rebuild of the rows.
   const int mark = child != nullptr ? static_cast<int>(SendMessageW(child, LVM_GETSELECTIONMARK, 0, 0)) : -1;
@@ -291,85 +236,67 @@ void CNBConsoleViewEarthquakeList::GenerateCache(HINSTANCE instance, HWND window
     cacheWidth = rect.right - rect.left;
     cacheHeight = rect.bottom - rect.top;
   }
-  HCURSOR previous = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+  CWaitCursor cursor;
+  cursor.Show();
   LoadEarthquakes();
-  CreateList(instance, window, dc, rect);
+  if (child == nullptr) CreateList(instance, window, rect);
   if (child != nullptr) {
-    const int rows = static_cast<int>(SendMessageW(child, LVM_GETITEMCOUNT, 0, 0));
-    if (rows != g_earthquakes.GetCount()) {
+    if (dateWidth == 0 || timeWidth == 0) SetupColumns();
+    if (SendMessageW(child, LVM_GETITEMCOUNT, 0, 0) != g_earthquakes.GetCount()) {
       FillRows();
-      if (mark >= 0) SelectRow(std::min(mark, g_earthquakes.GetCount() - 1));
+      if (mark >= 0) SelectRow(mark);
     }
   }
   SetDirty(false, kChangeEverythingOwn);
-  SetCursor(previous);
+  cursor.Restore();
 }
 
-// The list paints itself.
-void CNBConsoleViewEarthquakeList::Paint(HINSTANCE, HWND, HDC, const RECT&, int) {}
-
-bool CNBConsoleViewEarthquakeList::NavigateUp(int*, int) {
-  if (child != nullptr && g_earthquakeListOldProc != nullptr) {
-    CallWindowProcW(g_earthquakeListOldProc, child, WM_KEYDOWN, VK_UP, 0);
-    CallWindowProcW(g_earthquakeListOldProc, child, WM_KEYUP, VK_UP, 0);
+LRESULT CNBConsoleViewEarthquakeList::OnMeasureItem(int, HWND window, MEASUREITEMSTRUCT* measure) {
+  if (measure == nullptr || measure->CtlType != ODT_LISTVIEW) return 0;
+  // A line of the rows' font with a little air above the separator, never less than 10 px.
+  int height = ScaleY(kRowHeightPx);
+  HDC dc = GetDC(window);
+  if (dc != nullptr) {
+    TMyFont rowFont(dc, kRowFontCode);
+    RECT text{0, 0, 1000, 1000};
+    DrawTextW(dc, L"Ag", -1, &text, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+    height = std::max(height, text.bottom - text.top + ScaleY(kSeparatorPx + kCellPaddingPx));
+    rowFont.Release();
+    ReleaseDC(window, dc);
   }
-  return true;
+  rowHeight = height;
+  measure->itemHeight = static_cast<UINT>(height);
+  return 1;
 }
 
-bool CNBConsoleViewEarthquakeList::NavigateDown(int*, int) {
-  if (child != nullptr && g_earthquakeListOldProc != nullptr) {
-    CallWindowProcW(g_earthquakeListOldProc, child, WM_KEYDOWN, VK_DOWN, 0);
-    CallWindowProcW(g_earthquakeListOldProc, child, WM_KEYUP, VK_DOWN, 0);
+LRESULT CNBConsoleViewEarthquakeList::OnNotify(int, HWND, NMHDR* header) {
+  bool handled = false;
+  const LRESULT result = GuardHeaderChange(header, true, &handled);
+  return handled ? result : 0;
+}
+
+bool CNBConsoleViewEarthquakeList::RowSourceIsCurrent(const DRAWITEMSTRUCT& draw) const {
+  return static_cast<int>(draw.itemID) < g_earthquakes.GetCount();
+}
+
+void CNBConsoleViewEarthquakeList::PaintRow(HDC dc, const DRAWITEMSTRUCT& draw, const RECT& rect) {
+  CEarthquake quake;
+  if (!g_earthquakes.CopyAt(static_cast<int>(draw.itemID), &quake)) return;
+  const int padding = ScaleX(kCellPaddingPx);
+  int left = rect.left;
+  for (int column = 0; column < kQuakeColumnCount; ++column) {
+    const int width = static_cast<int>(SendMessageW(child, LVM_GETCOLUMNWIDTH, column, 0));
+    if (width <= 0) continue;
+    RECT cell{left + padding, rect.top, left + width - padding, rect.bottom};
+    left += width;
+    const CSharedString text = EarthquakeCellText(quake, column);
+    const UINT align = column == kQuakeColumnRegion ? DT_LEFT : DT_CENTER;
+    DrawTextW(dc, text, -1, &cell, align | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
   }
-  return true;
 }
 
-// The map sub-view on the selected quake; without a selection nothing is posted.
 bool CNBConsoleViewEarthquakeList::Action(HWND window, int*) {
-  if (child == nullptr) return true;
-  const int mark = static_cast<int>(SendMessageW(child, LVM_GETSELECTIONMARK, 0, 0));
-  if (mark >= 0) PostTabChange(window, kEarthquakeTabChange, PackCompositeItem(0, mark));
+  const int row = SelectedRow();
+  if (row >= 0) PostTabChange(window, kEarthquakeTabChange, PackCompositeItem(0, row));
   return true;
-}
-
-LRESULT CALLBACK EarthquakeListWndProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam) {
-  CNBConsoleView* view = g_earthquakeListView;
-  switch (message) {
-    case WM_KEYDOWN:
-    case WM_KEYUP:
-    case WM_CHAR:
-    case WM_HOTKEY:
-      PostMessageW(GetParent(list), message, wParam, lParam);
-      return 0;
-    case WM_MOUSEMOVE:
-    case WM_LBUTTONDOWN:
-    case WM_LBUTTONUP: {
-      if (view == nullptr) {
-        PostMessageW(GetParent(list), message, wParam, lParam);
-        return 0;
-      }
-      if (message == WM_MOUSEMOVE) {
-        view->OnMouseMoveMsg(list, wParam, lParam);
-      } else if (message == WM_LBUTTONDOWN) {
-        view->OnLButtonDownMsg(list, wParam, lParam);
-      } else {
-        int dx = 0;
-        int dy = 0;
-        if (view->DetectFlickMsg(list, wParam, lParam, &dx, &dy, 0)) view->OnFlick(list, dx, dy);
-        view->OnLButtonUpMsg(list, wParam, lParam);
-      }
-      POINT point{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-      ClientToScreen(list, &point);
-      if (!InsideWindow(list, point)) {
-        PostMessageW(GetParent(list), message, wParam, lParam);
-        return 0;
-      }
-      break;
-    }
-    default:
-      break;
-  }
-  return g_earthquakeListOldProc != nullptr
-             ? CallWindowProcW(g_earthquakeListOldProc, list, message, wParam, lParam)
-             : 0;
 }

@@ -1,6 +1,7 @@
 #include "views/nb_console_view_earthquake_map.h"
 
 #include <algorithm>
+#include <cstring>
 #include <cwchar>
 
 #include "core/auto_lock.h"
@@ -102,9 +103,36 @@ bool CNBConsoleViewEarthquakeMap::PanelFitsBelow(int viewHeight) const {
   return finalMap != nullptr && finalMap->height + ScaleY(kPanelPx) < viewHeight;
 }
 
+bool CNBConsoleViewEarthquakeMap::RawMapKey::operator==(const RawMapKey& other) const {
+  return source == other.source && std::memcmp(&written, &other.written, sizeof(written)) == 0 &&
+         choice == other.choice && highResolution == other.highResolution && zoom == other.zoom &&
+         landscape == other.landscape && viewWidth == other.viewWidth && viewHeight == other.viewHeight;
+}
+
+CNBConsoleViewEarthquakeMap::RawMapKey CNBConsoleViewEarthquakeMap::CurrentRawMapKey() const {
+  RawMapKey key;
+  key.choice = g_viewSettings.BXEarthquakeMapSelectedMap;
+  key.highResolution = g_isHighDpi || Zoomed();
+  key.source = FirstEarthquakeMapSource(key.choice, key.highResolution, &key.written);
+  key.zoom = Zoomed();
+  key.landscape = landscape;
+  key.viewWidth = cacheWidth;
+  key.viewHeight = cacheHeight;
+  return key;
+}
+
+void CNBConsoleViewEarthquakeMap::KeepRawMap() {
+  if (!rawMap) return;
+  keptRawMap = std::move(rawMap);
+  keptKey = rawMapKey;
+  keptMapWidth = mapWidth;
+  keptMapHeight = mapHeight;
+  keptPictureMap = pictureMap;
+}
+
 void CNBConsoleViewEarthquakeMap::DropBitmaps() {
   composed.reset();
-  rawMap.reset();
+  KeepRawMap();
   finalMap.reset();
   markerMap.reset();
   infoPanel.reset();
@@ -113,7 +141,7 @@ void CNBConsoleViewEarthquakeMap::DropBitmaps() {
 
 void CNBConsoleViewEarthquakeMap::DropMaps() {
   CAutoLock guard(lock);
-  rawMap.reset();
+  KeepRawMap();
   finalMap.reset();
   infoPanel.reset();
 }
@@ -126,7 +154,11 @@ void CNBConsoleViewEarthquakeMap::Reset(int reason) {
   reloadPending = true;
 }
 
-void CNBConsoleViewEarthquakeMap::ReleaseCaches() { ReleaseCachesByReset(); }
+void CNBConsoleViewEarthquakeMap::ReleaseCaches() {
+  ReleaseCachesByReset();
+  CAutoLock guard(lock);
+  keptRawMap.reset();
+}
 
 void CNBConsoleViewEarthquakeMap::SetDirty(bool value, int reason) {
   if (!value) {
@@ -268,6 +300,15 @@ void CNBConsoleViewEarthquakeMap::GenerateCache(HINSTANCE, HWND, HDC dc, const R
 
 bool CNBConsoleViewEarthquakeMap::MakeRawMap(HDC dc) {
   markerMap.reset();
+  rawMapKey = CurrentRawMapKey();
+  if (keptRawMap && keptKey == rawMapKey) {
+    rawMap = std::move(keptRawMap);
+    mapWidth = keptMapWidth;
+    mapHeight = keptMapHeight;
+    pictureMap = keptPictureMap;
+    return true;
+  }
+  keptRawMap.reset();
   CxImage picture;
   pictureMap = LoadEarthquakeMapPicture(g_viewSettings.BXEarthquakeMapSelectedMap, g_isHighDpi || Zoomed(),
                                         &picture, nullptr);
@@ -468,6 +509,13 @@ void CNBConsoleViewEarthquakeMap::Paint(HINSTANCE, HWND, HDC dc, const RECT& rec
   if (finalMap) {
     const POINT at = MapOffset();
     BitBlt(hdc, at.x, at.y, finalMap->width, finalMap->height, finalMap->hdc, 0, 0, SRCCOPY);
+    // Zoomed in on a quake near an edge, the world goes on round past it instead of ending in white.
+    if (Zoomed() && at.x > 0)
+      BitBlt(hdc, at.x - finalMap->width, at.y, finalMap->width, finalMap->height, finalMap->hdc, 0, 0,
+             SRCCOPY);
+    if (Zoomed() && at.x + finalMap->width < width)
+      BitBlt(hdc, at.x + finalMap->width, at.y, finalMap->width, finalMap->height, finalMap->hdc, 0, 0,
+             SRCCOPY);
   }
   if (PanelWanted() && infoPanel) {
     const int y = panelBelowMap && finalMap ? finalMap->height : height - infoPanel->height + ScaleY(1);

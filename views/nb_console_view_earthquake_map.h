@@ -116,4 +116,28 @@ class CNBConsoleViewEarthquakeMap : public CNBConsoleView {
   CTouchRegionList touchRegions;
   int pictureMap = -1;
   RECT generatedRect{};
+
+  // What a raw map was made from and for; one made from the same is the same map.
+  struct RawMapKey {
+    CSharedString source;
+    SYSTEMTIME written{};
+    int choice = -1;
+    bool highResolution = false;
+    bool zoom = false;
+    bool landscape = false;
+    int viewWidth = 0;
+    int viewHeight = 0;
+    bool operator==(const RawMapKey& other) const;
+  };
+  RawMapKey CurrentRawMapKey() const;
+  // The raw map a Reset or a menu command let go of, with what it was made from, its size and its
+  // calibration's map: taken back by the next build for the same key (decoding and scaling the
+  // picture again costs most of a build), freed otherwise and by ReleaseCaches.
+  std::unique_ptr<TMyHdc> keptRawMap;
+  RawMapKey rawMapKey;
+  RawMapKey keptKey;
+  int keptMapWidth = 0;
+  int keptMapHeight = 0;
+  int keptPictureMap = -1;
+  void KeepRawMap();
 };

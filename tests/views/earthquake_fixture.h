@@ -32,11 +32,13 @@
 #include "platform/sys/utf.h"
 #include "platform/sys/wformat.h"
 #include "platform/win/backend.h"
+#include "platform/win/controls.h"
 #include "tests/support/reg_text.h"
 #include "tests/support/system_time.h"
 #include "tests/support/temp_folders.h"
 #include "tools/nbupdater/updater.h"
 #include "views/nb_console_view.h"
+#include "views/nb_console_view_list.h"
 #include "weatherdata/earthquake_list.h"
 #include "weatherdata/location_list.h"
 
@@ -57,17 +59,14 @@ inline const Screen kVgaLandscape{L"vga-landscape", RECT{0, 32, 640, 334}, true}
 // and the graphics library that goes with it.
 inline void UseScreen(const Screen& screen) {
   static std::wstring current;
-  if (current == screen.profile) {
-    // Another suite may have cleared the resolution since.
-    ResetScreenDpiForTest();
-    InitScreenDpi();
-    return;
+  if (current != screen.profile) {
+    if (!current.empty()) plat::win::ShutdownWindowing();
+    plat::win::WindowingOptions options;
+    plat::win::DeviceProfileByName(screen.profile, &options.device);
+    plat::win::InitializeWindowing(options);
+    current = screen.profile;
   }
-  if (!current.empty()) plat::win::ShutdownWindowing();
-  plat::win::WindowingOptions options;
-  plat::win::DeviceProfileByName(screen.profile, &options.device);
-  plat::win::InitializeWindowing(options);
-  current = screen.profile;
+  // Other suites reset the resolution when they end: read it again even on the same screen.
   ResetScreenDpiForTest();
   InitScreenDpi();
   UnloadGraphicsResource();
@@ -90,7 +89,7 @@ inline std::wstring QuakeText(const Quake& q, int minutesAgo = 0, const wchar_t*
   const int minutes = ((total % 1440) + 1440) % 1440;
   return plat::FormatString(L"%04d%02d%02d%02d%02d%02d:%.2f:%.2f:%.1f:%.1f:%s|%s", t.wYear, t.wMonth, t.wDay,
                             minutes / 60, minutes % 60, 0, q.latitude, -q.longitudeEast, q.depth, q.magnitude,
-                            q.region, place[0] != L'\0' ? place : L"0| | | ");
+                            q.region, place[0] != L'\0' ? place : L"0|||");
 }
 
 // Replaces the quakes of the registry (values "0000", "0001", ...).
@@ -127,6 +126,28 @@ inline std::filesystem::path MakeDemoDevice(const std::filesystem::path& root) {
   return kept.path;
 }
 
+// A registered message posted to the host window.
+struct PostedMessage {
+  UINT message;
+  WPARAM wParam;
+  LPARAM lParam;
+};
+inline std::vector<PostedMessage> g_hostPosted;
+// The view whose list the host window serves.
+inline CNBConsoleView* g_hostView = nullptr;
+
+// The main window's part for a view's list: its rows' drawing, measuring and notifications go
+// to g_hostView; registered messages are kept in g_hostPosted.
+inline LRESULT CALLBACK ViewHostProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  LRESULT result = 0;
+  if (DispatchListParentMessage(g_hostView, hwnd, message, lParam, &result)) return result;
+  if (message >= 0xC000) {
+    g_hostPosted.push_back({message, wParam, lParam});
+    return 0;
+  }
+  return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
 class EarthquakeViewTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -152,6 +173,12 @@ class EarthquakeViewTest : public ::testing::Test {
   }
 
   void TearDown() override {
+    g_hostView = nullptr;
+    if (host_ != nullptr) {
+      DestroyWindow(host_);
+      plat::win::PumpMessages();
+      host_ = nullptr;
+    }
     ShutdownLocations();
     g_earthquakes.Clear();
     g_viewSettings = CBXViewSettings();
@@ -217,8 +244,62 @@ class EarthquakeViewTest : public ::testing::Test {
     ASSERT_TRUE(plat::SaveBitmapPng(view.hdc, Shot(name)));
   }
 
+  // A visible window over the screen's work area, as the main window, that serves view's list
+  // (ViewHostProc).
+  HWND MakeHost(CNBConsoleView* view) {
+    static const bool registered = [] {
+      WNDCLASSW wc{};
+      wc.lpfnWndProc = &ViewHostProc;
+      wc.lpszClassName = L"EarthquakeViewHost";
+      RegisterClassW(&wc);
+      return true;
+    }();
+    (void)registered;
+    g_hostView = view;
+    g_hostPosted.clear();
+    RECT work{};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    host_ =
+        CreateWindowExW(0, L"EarthquakeViewHost", L"", WS_VISIBLE, work.left, work.top,
+                        work.right - work.left, work.bottom - work.top, nullptr, nullptr, nullptr, nullptr);
+    workTop_ = work.top;
+    return host_;
+  }
+  // The registered messages posted to the host since the last call.
+  static std::vector<PostedMessage> TakePosted() {
+    plat::win::PumpMessages();
+    std::vector<PostedMessage> posted;
+    posted.swap(g_hostPosted);
+    return posted;
+  }
+  // Paints a list (its rows through the host) and dispatches what was posted.
+  static void PaintList(HWND list) {
+    if (list == nullptr) return;
+    InvalidateRect(list, nullptr, FALSE);
+    UpdateWindow(list);
+    if (HWND header = reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0))) {
+      InvalidateRect(header, nullptr, FALSE);
+      UpdateWindow(header);
+    }
+    plat::win::PumpMessages();
+  }
+  // The view rectangle of the host window's client area, as the screen shows it.
+  void SaveScreenView(const std::string& name, const Screen& screen) {
+    HDC screenDc = GetDC(nullptr);
+    ASSERT_NE(screenDc, nullptr);
+    TMyHdc view;
+    const int w = screen.view.right - screen.view.left;
+    const int h = screen.view.bottom - screen.view.top;
+    ASSERT_TRUE(view.Create(screenDc, w, h));
+    BitBlt(view.hdc, 0, 0, w, h, screenDc, screen.view.left, workTop_ + screen.view.top, SRCCOPY);
+    ReleaseDC(nullptr, screenDc);
+    ASSERT_TRUE(plat::SaveBitmapPng(view.hdc, Shot(name)));
+  }
+
   std::filesystem::path root_;
   TMyHdc canvas_;
+  HWND host_ = nullptr;
+  int workTop_ = 0;
 };
 
 }  // namespace viewtest
