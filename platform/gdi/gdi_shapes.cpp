@@ -1,6 +1,6 @@
 // Lines and shapes. One-pixel lines are stepped by hand (end point left out, as the platform
 // does); wide lines, ellipses, rounded rectangles and polygon fills go through Cairo without
-// antialiasing, so every pixel is exactly the pen or the brush colour.
+// antialiasing, so every pixel is exactly the pen or the brush colour (SmoothPolyline excepted).
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -162,21 +162,22 @@ RECT BoundsOf(const POINT* pts, int n, int grow) {
   return RECT{r.left - grow, r.top - grow, r.right + grow, r.bottom + grow};
 }
 
-// Polyline in device coordinates with the DC's pen.
-void StrokePolyline(Dc& dc, const Target& t, const POINT* pts, int n) {
+// Polyline in device coordinates with the DC's pen; `smooth` antialiases the edges.
+void StrokePolyline(Dc& dc, const Target& t, const POINT* pts, int n, bool smooth = false) {
   const Pen& pen = *dc.st.pen;
   if (pen.style == PS_NULL || n < 2 || !t.Valid()) return;
-  if (pen.width <= 1) {
+  if (pen.width <= 1 && !smooth) {
     Dash dash = DashOf(pen);
     bool gaps = dash.on && dc.st.bkMode == OPAQUE;
     for (int i = 0; i + 1 < n; ++i)
       ThinLine(t, pts[i], pts[i + 1], ToPixel(pen.color), ToPixel(dc.st.bkColor), gaps, dash);
     return;
   }
-  Canvas c(t, BoundsOf(pts, n, pen.width));
+  Canvas c(t, BoundsOf(pts, n, pen.width + 1));
   if (!c.Ok()) return;
   cairo_t* cr = c.Cr();
-  cairo_set_line_width(cr, pen.width);
+  if (smooth) cairo_set_antialias(cr, CAIRO_ANTIALIAS_DEFAULT);
+  cairo_set_line_width(cr, std::max(pen.width, 1));
   cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
   cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
   if (pen.style == PS_DASH || pen.style == PS_DOT) {
@@ -281,6 +282,18 @@ BOOL Polyline(HDC hdc, const POINT* points, int count) {
   }
   auto dev = ToDevicePoints(*dc, points, count);
   StrokePolyline(*dc, TargetOf(*dc), dev.data(), count);
+  return TRUE;
+}
+
+BOOL plat::SmoothPolyline(HDC hdc, const POINT* points, int count) {
+  std::lock_guard lock(Lock());
+  auto dc = FindDc(hdc);
+  if (!dc || !points || count < 2) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  auto dev = ToDevicePoints(*dc, points, count);
+  StrokePolyline(*dc, TargetOf(*dc), dev.data(), count, true);
   return TRUE;
 }
 
