@@ -209,6 +209,39 @@ TEST_F(MetarMapTest, AStationBoxSmallerThanAPixelShowsTheWholeMap) {
   }
 }
 
+TEST_F(MetarMapTest, AMapTooCoarseForTheStationsGivesWayToTheSky) {
+  // A 100 x 80 map of 10 degrees each way: stations a degree apart cover some 12 x 10 of its
+  // pixels, which stretched over the view are a smear.
+  SetStations(Location(), {{L"EGAA", L"", 50.5, 1.5, 10, 10, 4}, {L"EGBB", L"", 49.5, 0.5, 10, 10, 4}});
+  Location()->NumberOfMaps = 1;
+  Location()->maps.reset(new std::unique_ptr<CNBMapImage>[1]);
+  Location()->maps[0] = std::make_unique<CNBMapImage>();
+  CNBMapImage* map = Location()->maps[0].get();
+  map->SetKey(Location(), 0);
+  map->RadarImageURL = L"http://maps.example.invalid/coarse.jpg";
+  map->Cal[0] = CNBMapCalibrationPoint{0, 0, 55.0, 5.0};
+  map->Cal[1] = CNBMapCalibrationPoint{100, 80, 45.0, -5.0};
+  CxImage picture;
+  picture.Create(100, 80, 24);
+  picture.FloodFill(0, 0, RGB(0, 200, 0));
+  const std::filesystem::path file =
+      plat::DevicePathToHost(std::wstring(map->GetFileName(nullptr, nullptr, L"jpg", 0).GetBuffer()));
+  std::filesystem::create_directories(file.parent_path());
+  ASSERT_TRUE(plat::SaveBitmapPng(picture.MakeBitmap(), file));
+  Location()->BXViewSettings = MetarSettingsWithBackground(0, 0);
+
+  CNBConsoleViewMetarMap view;
+  Generate(view);
+  EXPECT_EQ(view.mapInUse, &view.builtInMap);
+  EXPECT_EQ(view.backgroundIndex, 0) << "the choice stays";
+  EXPECT_FALSE(map->SyntheticCalibration) << "the map's own calibration stays";
+  EXPECT_TRUE(view.builtInMap.SyntheticCalibration);
+  EXPECT_NE(GetPixel(view.mapBitmap.hdc, 2, 2), RGB(0, 200, 0));
+  // The two stations spread over the sky picture as over any other.
+  EXPECT_LT(view.stationPoints[0].x, view.stationPoints[1].x);
+  EXPECT_LT(view.stationPoints[0].y, view.stationPoints[1].y);
+}
+
 TEST_F(MetarMapTest, UncalibratedMapGetsASyntheticCalibrationOtherViewsSee) {
   ThreeStations();
   Location()->NumberOfMaps = 1;
