@@ -186,8 +186,10 @@ void StrokePolyline(Dc& dc, const Target& t, const POINT* pts, int n, bool smoot
     cairo_set_dash(cr, dashes, 2, 0);
     cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
   }
-  cairo_move_to(cr, pts[0].x + 0.5, pts[0].y + 0.5);
-  for (int i = 1; i < n; ++i) cairo_line_to(cr, pts[i].x + 0.5, pts[i].y + 0.5);
+  // Smooth lines of an even width run on pixel edges, so that level stretches stay crisp.
+  const double at = smooth && pen.width % 2 == 0 ? 0.0 : 0.5;
+  cairo_move_to(cr, pts[0].x + at, pts[0].y + at);
+  for (int i = 1; i < n; ++i) cairo_line_to(cr, pts[i].x + at, pts[i].y + at);
   SetSourceColor(cr, pen.color);
   cairo_stroke(cr);
 }
