@@ -275,7 +275,9 @@ BOOL LineTo(HDC hdc, int x, int y) {
   return TRUE;
 }
 
-BOOL Polyline(HDC hdc, const POINT* points, int count) {
+namespace {
+
+BOOL StrokePoints(HDC hdc, const POINT* points, int count, bool smooth) {
   std::lock_guard lock(Lock());
   auto dc = FindDc(hdc);
   if (!dc || !points || count < 2) {
@@ -283,20 +285,16 @@ BOOL Polyline(HDC hdc, const POINT* points, int count) {
     return FALSE;
   }
   auto dev = ToDevicePoints(*dc, points, count);
-  StrokePolyline(*dc, TargetOf(*dc), dev.data(), count);
+  StrokePolyline(*dc, TargetOf(*dc), dev.data(), count, smooth);
   return TRUE;
 }
 
+}  // namespace
+
+BOOL Polyline(HDC hdc, const POINT* points, int count) { return StrokePoints(hdc, points, count, false); }
+
 BOOL plat::SmoothPolyline(HDC hdc, const POINT* points, int count) {
-  std::lock_guard lock(Lock());
-  auto dc = FindDc(hdc);
-  if (!dc || !points || count < 2) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return FALSE;
-  }
-  auto dev = ToDevicePoints(*dc, points, count);
-  StrokePolyline(*dc, TargetOf(*dc), dev.data(), count, true);
-  return TRUE;
+  return StrokePoints(hdc, points, count, true);
 }
 
 BOOL Polygon(HDC hdc, const POINT* points, int count) {
