@@ -53,7 +53,7 @@ void DrawGraphLine(HDC hdc, COLORREF colour, const std::vector<POINT>& points) {
   if (points.size() < 2) return;
   plat::ScopedGdiObject<HPEN> pen(CreateGraphLinePen(colour));
   plat::SelectedObject selected(hdc, pen.Get());
-  Polyline(hdc, points.data(), static_cast<int>(points.size()));
+  plat::SmoothPolyline(hdc, points.data(), static_cast<int>(points.size()));
 }
 
 std::vector<CWeatherRecord*> GraphRecords(CWeatherForecast* location, const SYSTEMTIME& first,

@@ -60,7 +60,29 @@ void ShadeNightsAndDays(HDC hdc, const CGraphAxis& axis, float sunsetHours, floa
   }
 }
 
-void DrawDayLabels(HDC hdc, const CGraphAxis& axis, float sunriseHours, float sunsetHours, int lineHeight) {
+int TickLength(int hour) {
+  if (hour % 12 == 0) return ScaleY(4);
+  if (hour % 6 == 0) return ScaleY(3);
+  return ScaleY(2);
+}
+
+// The band of the day names: the font's glyphs can be taller than its nominal line height, so the
+// band takes the measured text height and sits a pixel above the longest hour tick.
+struct LabelBand {
+  int top;
+  int bottom;
+};
+
+LabelBand DayLabelBand(HDC hdc, const RECT& rect, int lineHeight) {
+  TEXTMETRICW metrics{};
+  const int textHeight =
+      GetTextMetricsW(hdc, &metrics) ? std::max<int>(lineHeight, metrics.tmHeight) : lineHeight;
+  const int bottom = rect.bottom - 1 - TickLength(0) - ScaleY(1);
+  return LabelBand{bottom - textHeight, bottom};
+}
+
+void DrawDayLabels(HDC hdc, const CGraphAxis& axis, float sunriseHours, float sunsetHours,
+                   const LabelBand& band) {
   const RECT& rect = axis.rect;
   const int oldMode = SetBkMode(hdc, TRANSPARENT);
   for (int n = 0; n < kMaxShadingDays; ++n) {
@@ -72,17 +94,10 @@ void DrawDayLabels(HDC hdc, const CGraphAxis& axis, float sunriseHours, float su
     AddToSystemTime(&date, 0, 0, n, 0, 0);
     wchar_t name[32] = L"";
     if (!GetDayName(DayOfWeek(date.wYear, date.wMonth, date.wDay), name, 32, true)) continue;
-    RECT box{rise - ScaleX(40), rect.bottom - ScaleY(2) - lineHeight, set + ScaleX(40),
-             rect.bottom - ScaleY(2)};
+    RECT box{rise - ScaleX(40), band.top, set + ScaleX(40), band.bottom};
     DrawTextW(hdc, name, -1, &box, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
   }
   SetBkMode(hdc, oldMode);
-}
-
-int TickLength(int hour) {
-  if (hour % 12 == 0) return ScaleY(4);
-  if (hour % 6 == 0) return ScaleY(3);
-  return ScaleY(2);
 }
 
 void DrawHourTicks(CWeatherForecast* location, HDC hdc, const CGraphAxis& axis) {
@@ -105,8 +120,9 @@ void DrawHourTicks(CWeatherForecast* location, HDC hdc, const CGraphAxis& axis) 
   }
 }
 
-void DrawDottedGrid(HDC hdc, const RECT& rect, int lineHeight) {
-  for (int y = rect.top + ScaleY(1); y < rect.bottom - lineHeight; y += std::max(1, ScaleY(4))) {
+// The grid stops above the day names.
+void DrawDottedGrid(HDC hdc, const RECT& rect, int labelTop) {
+  for (int y = rect.top + ScaleY(1); y < labelTop; y += std::max(1, ScaleY(4))) {
     for (int x = rect.left; x < rect.right; x += std::max(1, ScaleX(6))) {
       const POINT dash[2] = {{x, y}, {x + ScaleX(3), y}};
       Polyline(hdc, dash, 2);
@@ -142,7 +158,8 @@ void DrawGraphBackground(CWeatherForecast* location, HDC hdc, const RECT& rect, 
     riseHours = 6.0f;
     setHours = 18.0f;
   }
-  DrawDayLabels(hdc, axis, riseHours, setHours, font.lineHeight);
+  const LabelBand band = DayLabelBand(hdc, rect, font.lineHeight);
+  DrawDayLabels(hdc, axis, riseHours, setHours, band);
   DrawHourTicks(location, hdc, axis);
-  DrawDottedGrid(hdc, rect, font.lineHeight);
+  DrawDottedGrid(hdc, rect, std::min<int>(band.top, rect.bottom - font.lineHeight));
 }

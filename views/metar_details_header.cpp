@@ -29,6 +29,7 @@ constexpr int kBandPx = 19;
 constexpr int kValueCellRightPx = 53;
 constexpr int kLeftBlockRightPx = 143;
 constexpr int kCompassOffsetPx = 22;
+constexpr int kOutlinePx = 2;
 constexpr int kMaxLayerScans = 10;
 constexpr int kTextChars = 1024;
 constexpr COLORREF kCellFill = 0xF4FEF1;
@@ -64,9 +65,17 @@ void DrawLine(HDC dc, int x1, int y1, int x2, int y2) {
   Polyline(dc, points, 2);
 }
 
+// The left block's black outline (a 2 px pen on its right edge) would cover the last pixels of
+// a right-aligned text in the cells along it: their text keeps clear of it.
 void ValueCell(HDC dc, RECT cell, int imageId, const wchar_t* text, bool greyed) {
   Fill(dc, cell, kCellFill);
-  DrawBitmapItem(dc, &cell, imageId, text, greyed, kValueFormat, GetSysColor(COLOR_GRAYTEXT));
+  const int outline = cell.right == ScaleX(kLeftBlockRightPx) ? ScaleX(kOutlinePx) : 0;
+  DrawBitmapItem(dc, &cell, imageId, nullptr, greyed, kValueFormat, GetSysColor(COLOR_GRAYTEXT));
+  if (text == nullptr || *text == L'\0') return;
+  RECT textRect{cell.left - ScaleX(1), cell.top, cell.right - ScaleX(1) - outline, cell.bottom};
+  const COLORREF previous = SetTextColor(dc, greyed ? kViewGreyText : RGB(0, 0, 0));
+  DrawTextW(dc, text, -1, &textRect, kValueFormat);
+  SetTextColor(dc, previous);
 }
 
 // The height of a cloud layer in the unit the elevation choice gives (feet or metres, or the
@@ -203,7 +212,7 @@ void CNBConsoleViewMetarDetails::DrawHeader(HDC dc, bool day) {
   TMyFont font(dc, -9.0f);
   SetBkMode(dc, TRANSPARENT);
   const COLORREF previousText = SetTextColor(dc, greyed ? 0x808080 : 0);
-  plat::ScopedGdiObject<HPEN> pen(CreatePen(PS_SOLID, ScaleX(2), RGB(0, 0, 0)));
+  plat::ScopedGdiObject<HPEN> pen(CreatePen(PS_SOLID, ScaleX(kOutlinePx), RGB(0, 0, 0)));
   plat::SelectedObject withPen(dc, pen.Get());
   Fill(dc, RECT{0, 0, width, headerBitmap.height}, kCellFill);
 

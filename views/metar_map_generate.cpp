@@ -31,10 +31,14 @@ namespace {
 constexpr int kMaxLayoutSteps = 200;
 constexpr int kCrossArmPx = 30;
 constexpr int kStationCirclePx = 10;
+// The drawn house's width; the least room kept for the home marker.
+constexpr int kHomeMarkerPx = 24;
 constexpr int kNoSkyBandPx = 20;
 constexpr COLORREF kSkyFillDay = 0xF1E0A5;
 constexpr COLORREF kSkyFillNight = 0xA07E08;
 constexpr double kBoxMargin = 0.1;
+// Fewer source pixels than this across the stations' box make no picture worth showing.
+constexpr int kMinCropPixels = 24;
 
 using LatLongBox = MetarLatLongBox;
 
@@ -236,7 +240,14 @@ void CNBConsoleViewMetarMap::GenerateMap(HDC dc, bool highResolution, const RECT
     Log(L"CNBConsoleViewMetarMap::GenerateMap - loading background image");
     LoadBackgroundPicture(dc, highResolution, day);
   }
-  const MetarLatLongBox viewBox = ApplyCalibration();
+  MetarLatLongBox viewBox = ApplyCalibration();
+  if (!backgroundBitmap.IsValid() && mapInUse != nullptr && mapInUse != &builtInMap &&
+      !MapIsFineEnough(viewBox)) {
+    Log(L"CNBConsoleViewMetarMap::GenerateMap - map too coarse for the stations, sky picture instead");
+    mapInUse = &builtInMap;
+    LoadSkyPicture(dc, highResolution, day);
+    viewBox = ApplyCalibration();
+  }
   if (day != backgroundIsDay) backgroundBitmap.Release();
   if (!backgroundBitmap.IsValid()) MakeBackgroundFromImage(dc, viewBox);
   backgroundIsDay = day;
@@ -350,6 +361,28 @@ MetarLatLongBox CNBConsoleViewMetarMap::ApplyCalibration() {
   return viewBox;
 }
 
+// The part of mapInUse's image that shows the view box. The stations are scaled by the crop's
+// size, so it must be the part of the image shown: a box reaching beyond the image is cut to it,
+// and an empty one shows the whole image.
+RECT CNBConsoleViewMetarMap::CropOfBox(const MetarLatLongBox& viewBox) const {
+  const CxImage* image = mapInUse->GetImage();
+  const RECT whole{0, 0, static_cast<LONG>(image->GetWidth()), static_cast<LONG>(image->GetHeight())};
+  RECT crop = whole;
+  mapInUse->GetLatLongBoxRect(viewBox.minLatitude, viewBox.minLongitude, viewBox.maxLatitude,
+                              viewBox.maxLongitude, &crop);
+  crop = RECT{std::max(crop.left, whole.left), std::max(crop.top, whole.top),
+              std::min(crop.right, whole.right), std::min(crop.bottom, whole.bottom)};
+  if (crop.right <= crop.left || crop.bottom <= crop.top) crop = whole;
+  return crop;
+}
+
+// A map whose crop for the stations holds too few pixels would be stretched into a smear.
+bool CNBConsoleViewMetarMap::MapIsFineEnough(const MetarLatLongBox& viewBox) const {
+  if (!HasPixels(mapInUse)) return true;
+  const RECT crop = CropOfBox(viewBox);
+  return crop.right - crop.left >= kMinCropPixels && crop.bottom - crop.top >= kMinCropPixels;
+}
+
 // A copy of the background image, cut to the view box and stretched over the map.
 void CNBConsoleViewMetarMap::MakeBackgroundFromImage(HDC dc, const MetarLatLongBox& viewBox) {
   if (mapInUse == nullptr) return;
@@ -359,14 +392,7 @@ void CNBConsoleViewMetarMap::MakeBackgroundFromImage(HDC dc, const MetarLatLongB
   }
   CxImage copy(*mapInUse->GetImage());
   const RECT whole{0, 0, static_cast<LONG>(copy.GetWidth()), static_cast<LONG>(copy.GetHeight())};
-  RECT crop = whole;
-  mapInUse->GetLatLongBoxRect(viewBox.minLatitude, viewBox.minLongitude, viewBox.maxLatitude,
-                              viewBox.maxLongitude, &crop);
-  // The stations are scaled by the crop's size, so it must be the part of the image shown: a box
-  // reaching beyond the image is cut to it, and an empty one shows the whole image.
-  cropRect = RECT{std::max(crop.left, whole.left), std::max(crop.top, whole.top),
-                  std::min(crop.right, whole.right), std::min(crop.bottom, whole.bottom)};
-  if (cropRect.right <= cropRect.left || cropRect.bottom <= cropRect.top) cropRect = whole;
+  cropRect = CropOfBox(viewBox);
   if (cropRect.right - cropRect.left != whole.right || cropRect.bottom - cropRect.top != whole.bottom) {
     if (!copy.Crop(cropRect)) cropRect = whole;
   }
@@ -387,6 +413,7 @@ POINT CNBConsoleViewMetarMap::ScaleToView(POINT pixel) const {
 }
 
 void CNBConsoleViewMetarMap::DrawHomeMarker(HDC dc, bool highResolution) {
+  homeRect = RECT{};
   if (!locationData->HasPosition()) return;
   const POINT centre{mapBitmap.width / 2, mapBitmap.height / 2};
   if (mapInUse == nullptr) {
@@ -399,6 +426,8 @@ void CNBConsoleViewMetarMap::DrawHomeMarker(HDC dc, bool highResolution) {
   }
   if ((g_viewSettings.BXViewSettings & kMetarCrosses) != 0) DrawCross(dc, homePoint, RGB(0, 255, 0));
   CSelectedIconAttributes* set = ::GetIconSet(g_viewSettings.BXMETARMapSelectedIcons);
+  const int half = std::max(set->GetSize(), ScaleX(kHomeMarkerPx)) / 2;
+  homeRect = RECT{homePoint.x - half, homePoint.y - half, homePoint.x + half, homePoint.y + half};
   wchar_t path[kIconPathChars] = {};
   bool drawn =
       set->FindIconFile(L"home", highResolution, path) > 0 && DrawImageFileCentred(path, dc, homePoint);

@@ -132,6 +132,8 @@ class CNBConsoleViewMetarMap : public CNBConsoleView {
   bool draggingLabel = false;
   int backgroundIndex = -1;
   POINT homePoint{};
+  // The home marker's picture around homePoint (empty without one), kept clear of labels.
+  RECT homeRect{};
   CWeatherForecast* locationData = nullptr;
   // locationData's list index, which the data worker compares without touching the location.
   std::atomic<int> locationIndex{-1};
@@ -162,6 +164,8 @@ class CNBConsoleViewMetarMap : public CNBConsoleView {
   void LoadSkyPicture(HDC dc, bool highResolution, bool day);
   // The view box, after giving the sky picture or an uncalibrated map its synthetic calibration.
   MetarLatLongBox ApplyCalibration();
+  RECT CropOfBox(const MetarLatLongBox& viewBox) const;
+  bool MapIsFineEnough(const MetarLatLongBox& viewBox) const;
   void MakeBackgroundFromImage(HDC dc, const MetarLatLongBox& viewBox);
   void DrawHomeMarker(HDC dc, bool highResolution);
   void DrawGpsCross(HDC dc);

@@ -10,7 +10,8 @@
 //
 // The forces can settle with labels still overlapping where many crowd together or against a
 // border, so a finished layout is followed by SeparateLabels: overlapping pairs are pushed apart
-// along the axis on which they overlap least, until none overlaps or the rounds run out.
+// along the axis on which they overlap least, and labels on the home marker pushed off it, until
+// none overlaps or the rounds run out.
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -297,7 +298,8 @@ bool CNBConsoleViewMetarMap::RelaxLabels() {
 }
 
 bool CNBConsoleViewMetarMap::SeparateLabels() {
-  if (!labelBitmaps || !labelCentreX || !labelCentreY || stationCount < 2) return true;
+  const bool haveHome = homeRect.right > homeRect.left && homeRect.bottom > homeRect.top;
+  if (!labelBitmaps || !labelCentreX || !labelCentreY || stationCount < (haveHome ? 1 : 2)) return true;
   const bool haveMap = mapBitmap.IsValid();
   const double width = haveMap ? mapBitmap.width : cacheWidth;
   const double height = haveMap ? mapBitmap.height : cacheHeight;
@@ -320,10 +322,35 @@ bool CNBConsoleViewMetarMap::SeparateLabels() {
     labelCentreX[i] = x;
     labelCentreY[i] = y;
   };
+  // Overlap of label i with the home marker along each axis (<= 0: apart) and the direction away.
+  auto homeOverlap = [&](int i, double* overlapX, double* overlapY, double* dx, double* dy) {
+    *dx = labelCentreX[i] - (homeRect.left + homeRect.right) * 0.5;
+    *dy = labelCentreY[i] - (homeRect.top + homeRect.bottom) * 0.5;
+    *overlapX = (labelBitmaps[i]->width + (homeRect.right - homeRect.left)) * 0.5 + 1.0 - std::fabs(*dx);
+    *overlapY = (labelBitmaps[i]->height + (homeRect.bottom - homeRect.top)) * 0.5 + 1.0 - std::fabs(*dy);
+  };
   for (int round = 0; round < kSeparationRounds; ++round) {
     bool overlapped = false;
     for (int i = 0; i < stationCount; ++i) {
       if (!shown(i)) continue;
+      double overlapX = 0.0;
+      double overlapY = 0.0;
+      double dx = 0.0;
+      double dy = 0.0;
+      if (haveHome) homeOverlap(i, &overlapX, &overlapY, &dx, &dy);
+      if (haveHome && overlapX > 0.0 && overlapY > 0.0) {
+        // The marker stays: the label moves off it the whole way, along the axis that needs the
+        // smaller move; when a border holds it there, along the other one.
+        overlapped = true;
+        const auto away = [](double d, double by) { return d < 0.0 ? -by : by; };
+        const bool sideways = overlapX < overlapY;
+        double leftX = 0.0;
+        double leftY = 0.0;
+        move(i, sideways ? away(dx, overlapX) : 0.0, sideways ? 0.0 : away(dy, overlapY), &leftX, &leftY);
+        homeOverlap(i, &overlapX, &overlapY, &dx, &dy);
+        if (overlapX > 0.0 && overlapY > 0.0)
+          move(i, sideways ? 0.0 : away(dx, overlapX), sideways ? away(dy, overlapY) : 0.0, &leftX, &leftY);
+      }
       for (int j = i + 1; j < stationCount; ++j) {
         if (!shown(j)) continue;
         const double dx = labelCentreX[j] - labelCentreX[i];

@@ -17,6 +17,7 @@
 #include "graphics/resource_library.h"
 #include "graphics/selected_icon_attributes.h"
 #include "platform/sys/locale.h"
+#include "platform/sys/wcrt.h"
 #include "platform/sys/wformat.h"
 #include "views/forecast_cells.h"
 #include "views/nb_console_view_forecast.h"
@@ -31,6 +32,11 @@ namespace {
 constexpr int kDateChars = 64;
 constexpr COLORREF kSunriseColour = 0x006699;
 constexpr int kMinutesPerDay = 24 * 60;
+// The sun panel picture's width and the room its sun glyphs take at either end.
+constexpr int kSunPanelPx = 160;
+constexpr int kSunGlyphRoomPx = 14;
+// Half the width of the picture's light capsule behind the noon time.
+constexpr int kNoonCapsuleHalfPx = 24;
 
 int HighX(int n) { return g_isHighDpi ? ScaleX(n) : n; }
 int HighY(int n) { return g_isHighDpi ? ScaleY(n) : n; }
@@ -188,6 +194,44 @@ void DrawSunText(HDC dc, const wchar_t* text, int x, int y, int bottom, UINT ali
   DrawCellText(dc, text, box, align | DT_TOP | DT_SINGLELINE);
 }
 
+SIZE TextSize(HDC dc, const wchar_t* text) {
+  SIZE size{};
+  if (text != nullptr && *text != L'\0')
+    GetTextExtentPoint32W(dc, text, static_cast<int>(std::wcslen(text)), &size);
+  return size;
+}
+
+// Where the twilight times go in the sun panel: the fixed places, moved out sideways (as far as
+// the sun glyphs allow) where a time would run under the noon label, and below that label when
+// the sides have no room left.
+struct TwilightPlaces {
+  int dawnLeft;
+  int duskRight;
+  int dawnTop;
+  int duskTop;
+};
+
+TwilightPlaces PlaceTwilight(HDC dc, int x, int y, const wchar_t* dawn, const wchar_t* dusk,
+                             const wchar_t* noon) {
+  const SIZE noonSize = TextSize(dc, noon);
+  const int gap = HighX(2);
+  const int noonCentre = x + HighX(50) + HighX(60) / 2;
+  const int noonHalf = std::max(static_cast<int>(noonSize.cx + 1) / 2, HighX(kNoonCapsuleHalfPx));
+  const int noonLeft = noonCentre - noonHalf - gap;
+  const int noonRight = noonCentre + noonHalf + gap;
+  const int noonBottom = y + HighY(18) + noonSize.cy;
+  const int dawnWidth = TextSize(dc, dawn).cx;
+  const int duskWidth = TextSize(dc, dusk).cx;
+  TwilightPlaces places{x + HighX(20), x + HighX(75) + HighX(60), y + HighY(25), y + HighY(25)};
+  if (places.dawnLeft + dawnWidth > noonLeft)
+    places.dawnLeft = std::max(x + HighX(kSunGlyphRoomPx), noonLeft - dawnWidth);
+  if (places.duskRight - duskWidth < noonRight)
+    places.duskRight = std::min(x + HighX(kSunPanelPx - kSunGlyphRoomPx), noonRight + duskWidth);
+  if (places.dawnLeft + dawnWidth > noonLeft) places.dawnTop = std::max(places.dawnTop, noonBottom);
+  if (places.duskRight - duskWidth < noonRight) places.duskTop = std::max(places.duskTop, noonBottom);
+  return places;
+}
+
 // Civil twilight of the date at the location, in location time.
 SYSTEMTIME Twilight(const CWeatherForecast& location, const SYSTEMTIME& date, bool morning) {
   SYSTEMTIME t = GetSunEventTime(location.Latitude, location.Longitude, date, morning, 1);
@@ -213,19 +257,19 @@ void DrawSunCell(HDC dc, const CWeatherForecast& location, const CWeatherRecord&
   if (known && FormatSunTime(location.sunset, text, kDateChars)) {
     DrawSunText(dc, text, x + HighX(75), y + HighY(2), bottom, DT_RIGHT);
   }
+  wchar_t dawn[kDateChars] = L"";
+  wchar_t dusk[kDateChars] = L"";
+  wchar_t noon[kDateChars] = L"";
+  if (!known || !FormatSunTime(Twilight(location, record.time, true), dawn, kDateChars)) dawn[0] = L'\0';
+  if (!known || !FormatSunTime(Twilight(location, record.time, false), dusk, kDateChars)) dusk[0] = L'\0';
+  if (!known || !FormatSunTime(location.solarNoon, noon, kDateChars))
+    plat::CopyBounded(noon, kDateChars, kMissingValue);
+  const TwilightPlaces places = PlaceTwilight(dc, x, y, dawn, dusk, noon);
   SetTextColor(dc, RGB(255, 255, 255));
-  if (known && FormatSunTime(Twilight(location, record.time, true), text, kDateChars)) {
-    DrawSunText(dc, text, x + HighX(20), y + HighY(25), bottom, DT_LEFT);
-  }
-  if (known && FormatSunTime(Twilight(location, record.time, false), text, kDateChars)) {
-    DrawSunText(dc, text, x + HighX(75), y + HighY(25), bottom, DT_RIGHT);
-  }
+  if (dawn[0] != L'\0') DrawSunText(dc, dawn, places.dawnLeft, places.dawnTop, bottom, DT_LEFT);
+  if (dusk[0] != L'\0') DrawSunText(dc, dusk, places.duskRight - HighX(60), places.duskTop, bottom, DT_RIGHT);
   SetTextColor(dc, RGB(0, 0, 0));
-  if (known && FormatSunTime(location.solarNoon, text, kDateChars)) {
-    DrawSunText(dc, text, x + HighX(50), y + HighY(18), bottom, DT_CENTER);
-  } else {
-    DrawSunText(dc, kMissingValue, x + HighX(50), y + HighY(18), bottom, DT_CENTER);
-  }
+  DrawSunText(dc, noon, x + HighX(50), y + HighY(18), bottom, DT_CENTER);
   SetTextColor(dc, previous);
 }
 

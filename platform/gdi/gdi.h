@@ -497,6 +497,10 @@ namespace plat {
 void SetScreenMetrics(int width, int height, int dpi);
 int ScreenDpi();
 
+// Polyline with antialiased edges, for chart lines (they are never colour-keyed). Pen style,
+// width and colour as Polyline; a one-pixel pen is stroked one pixel wide.
+BOOL SmoothPolyline(HDC hdc, const POINT* points, int count);
+
 // Writes the bitmap (or the bitmap selected into the DC) as an 8-bit RGB PNG.
 bool SaveBitmapPng(HBITMAP bitmap, const std::filesystem::path& path);
 bool SaveBitmapPng(HDC hdc, const std::filesystem::path& path);

@@ -1,6 +1,6 @@
 // Lines and shapes. One-pixel lines are stepped by hand (end point left out, as the platform
 // does); wide lines, ellipses, rounded rectangles and polygon fills go through Cairo without
-// antialiasing, so every pixel is exactly the pen or the brush colour.
+// antialiasing, so every pixel is exactly the pen or the brush colour (SmoothPolyline excepted).
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -162,21 +162,22 @@ RECT BoundsOf(const POINT* pts, int n, int grow) {
   return RECT{r.left - grow, r.top - grow, r.right + grow, r.bottom + grow};
 }
 
-// Polyline in device coordinates with the DC's pen.
-void StrokePolyline(Dc& dc, const Target& t, const POINT* pts, int n) {
+// Polyline in device coordinates with the DC's pen; `smooth` antialiases the edges.
+void StrokePolyline(Dc& dc, const Target& t, const POINT* pts, int n, bool smooth = false) {
   const Pen& pen = *dc.st.pen;
   if (pen.style == PS_NULL || n < 2 || !t.Valid()) return;
-  if (pen.width <= 1) {
+  if (pen.width <= 1 && !smooth) {
     Dash dash = DashOf(pen);
     bool gaps = dash.on && dc.st.bkMode == OPAQUE;
     for (int i = 0; i + 1 < n; ++i)
       ThinLine(t, pts[i], pts[i + 1], ToPixel(pen.color), ToPixel(dc.st.bkColor), gaps, dash);
     return;
   }
-  Canvas c(t, BoundsOf(pts, n, pen.width));
+  Canvas c(t, BoundsOf(pts, n, pen.width + 1));
   if (!c.Ok()) return;
   cairo_t* cr = c.Cr();
-  cairo_set_line_width(cr, pen.width);
+  if (smooth) cairo_set_antialias(cr, CAIRO_ANTIALIAS_DEFAULT);
+  cairo_set_line_width(cr, std::max(pen.width, 1));
   cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
   cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
   if (pen.style == PS_DASH || pen.style == PS_DOT) {
@@ -185,8 +186,10 @@ void StrokePolyline(Dc& dc, const Target& t, const POINT* pts, int n) {
     cairo_set_dash(cr, dashes, 2, 0);
     cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
   }
-  cairo_move_to(cr, pts[0].x + 0.5, pts[0].y + 0.5);
-  for (int i = 1; i < n; ++i) cairo_line_to(cr, pts[i].x + 0.5, pts[i].y + 0.5);
+  // Smooth lines of an even width run on pixel edges, so that level stretches stay crisp.
+  const double at = smooth && pen.width % 2 == 0 ? 0.0 : 0.5;
+  cairo_move_to(cr, pts[0].x + at, pts[0].y + at);
+  for (int i = 1; i < n; ++i) cairo_line_to(cr, pts[i].x + at, pts[i].y + at);
   SetSourceColor(cr, pen.color);
   cairo_stroke(cr);
 }
@@ -272,7 +275,9 @@ BOOL LineTo(HDC hdc, int x, int y) {
   return TRUE;
 }
 
-BOOL Polyline(HDC hdc, const POINT* points, int count) {
+namespace {
+
+BOOL StrokePoints(HDC hdc, const POINT* points, int count, bool smooth) {
   std::lock_guard lock(Lock());
   auto dc = FindDc(hdc);
   if (!dc || !points || count < 2) {
@@ -280,8 +285,16 @@ BOOL Polyline(HDC hdc, const POINT* points, int count) {
     return FALSE;
   }
   auto dev = ToDevicePoints(*dc, points, count);
-  StrokePolyline(*dc, TargetOf(*dc), dev.data(), count);
+  StrokePolyline(*dc, TargetOf(*dc), dev.data(), count, smooth);
   return TRUE;
+}
+
+}  // namespace
+
+BOOL Polyline(HDC hdc, const POINT* points, int count) { return StrokePoints(hdc, points, count, false); }
+
+BOOL plat::SmoothPolyline(HDC hdc, const POINT* points, int count) {
+  return StrokePoints(hdc, points, count, true);
 }
 
 BOOL Polygon(HDC hdc, const POINT* points, int count) {

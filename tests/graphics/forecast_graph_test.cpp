@@ -179,6 +179,15 @@ TEST_F(ForecastGraphs, NightsAreGreyAndDaysLightBlue) {
   // The whole daylight span lies inside: its day name is drawn under it.
   const RECT label{40, 40, 200, 58};
   EXPECT_GT(canvas.Count(RGB(0, 0, 0), label), 10);
+  // The name stays above the ticks (the longest reaches 4 px up from the bottom row, with a
+  // pixel of room): beside the tick columns those rows hold only shading.
+  for (int y = 54; y < 60; ++y) {
+    for (int x = 40; x < 200; ++x) {
+      if (canvas.At(x, 59) == RGB(0, 0, 0)) continue;
+      const COLORREF c = canvas.At(x, y);
+      EXPECT_TRUE(c == kGraphDayColour || c == kGraphNightColour) << x << "," << y;
+    }
+  }
 }
 
 TEST_F(ForecastGraphs, ADateWithoutItsSunsetTakesTheDayBeforesAndShadesAShortNight) {

@@ -248,6 +248,25 @@ TEST_F(MetarLabelsTest, TheDemoStationsDoNotOverlap) {
   }
 }
 
+TEST_F(MetarLabelsTest, LabelsKeepOffTheHomeMarker) {
+  // Stations close around the place (50, 1): their labels would settle on the home marker.
+  g_viewSettings.BXViewSettings = 0x11D5000Au;
+  SetStations(Location(), {{L"XTES", L"Near station 1", 50.01, 1.01, 1.5, 12, 4},
+                           {L"XTET", L"Near station 2", 49.99, 0.99, 1.2, 8, 9},
+                           {L"XTEU", L"Far station", 50.5, 1.5, 60.0, 20, 14},
+                           {L"XTEV", L"Other far station", 49.5, 0.5, 60.0, 20, 14}});
+  for (RECT rect : {kQvgaView, RECT{0, 0, 320, 168}}) {
+    CNBConsoleViewMetarMap view;
+    Generate(view, 0, rect);
+    const RECT home = view.homeRect;
+    ASSERT_LT(home.left, home.right);
+    std::vector<RECT> boxes = LabelBoxes(view);
+    boxes.push_back(home);
+    std::string which;
+    EXPECT_EQ(Overlaps(boxes, &which), 0) << which << " (the last is the home marker)";
+  }
+}
+
 TEST_F(MetarLabelsTest, FortyStationsDoNotOverlapAndSelectionKeepsTheLabels) {
   std::vector<StationSpec> specs;
   unsigned seed = 7;

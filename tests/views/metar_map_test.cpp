@@ -88,6 +88,28 @@ class MetarMapTest : public MetarViewTest {
                              {L"EGCC", L"Charlie", 50.2, 0.2, 8, 20, 12}});
   }
 
+  // The location's only map: a 100 x 80 picture in one colour spanning latitude 55..45 and
+  // longitude 5..-5 (west positive) by its own calibration, chosen as the background.
+  CNBMapImage* OneCalibratedMap(const wchar_t* url, COLORREF colour) {
+    Location()->NumberOfMaps = 1;
+    Location()->maps.reset(new std::unique_ptr<CNBMapImage>[1]);
+    Location()->maps[0] = std::make_unique<CNBMapImage>();
+    CNBMapImage* map = Location()->maps[0].get();
+    map->SetKey(Location(), 0);
+    map->RadarImageURL = url;
+    map->Cal[0] = CNBMapCalibrationPoint{0, 0, 55.0, 5.0};
+    map->Cal[1] = CNBMapCalibrationPoint{100, 80, 45.0, -5.0};
+    CxImage picture;
+    picture.Create(100, 80, 24);
+    picture.FloodFill(0, 0, colour);
+    const std::filesystem::path file =
+        plat::DevicePathToHost(std::wstring(map->GetFileName(nullptr, nullptr, L"jpg", 0).GetBuffer()));
+    std::filesystem::create_directories(file.parent_path());
+    EXPECT_TRUE(plat::SaveBitmapPng(picture.MakeBitmap(), file));
+    Location()->BXViewSettings = MetarSettingsWithBackground(0, 0);
+    return map;
+  }
+
   gditest::Canvas canvas_{480, 640};
 };
 
@@ -179,22 +201,7 @@ TEST_F(MetarMapTest, AStationBoxSmallerThanAPixelShowsTheWholeMap) {
   // Two stations a few metres apart at the location: their box covers no whole pixel of the map.
   SetStations(Location(),
               {{L"EGAA", L"", 50.0, 1.0, 10, 10, 4}, {L"EGBB", L"", 50.00001, 1.00001, 10, 10, 4}});
-  Location()->NumberOfMaps = 1;
-  Location()->maps.reset(new std::unique_ptr<CNBMapImage>[1]);
-  Location()->maps[0] = std::make_unique<CNBMapImage>();
-  CNBMapImage* map = Location()->maps[0].get();
-  map->SetKey(Location(), 0);
-  map->RadarImageURL = L"http://maps.example.invalid/small.jpg";
-  map->Cal[0] = CNBMapCalibrationPoint{0, 0, 55.0, 5.0};
-  map->Cal[1] = CNBMapCalibrationPoint{100, 80, 45.0, -5.0};
-  CxImage picture;
-  picture.Create(100, 80, 24);
-  picture.FloodFill(0, 0, RGB(0, 200, 0));
-  const std::filesystem::path file =
-      plat::DevicePathToHost(std::wstring(map->GetFileName(nullptr, nullptr, L"jpg", 0).GetBuffer()));
-  std::filesystem::create_directories(file.parent_path());
-  ASSERT_TRUE(plat::SaveBitmapPng(picture.MakeBitmap(), file));
-  Location()->BXViewSettings = MetarSettingsWithBackground(0, 0);
+  CNBMapImage* map = OneCalibratedMap(L"http://maps.example.invalid/small.jpg", RGB(0, 200, 0));
 
   CNBConsoleViewMetarMap view;
   Generate(view);
@@ -207,6 +214,24 @@ TEST_F(MetarMapTest, AStationBoxSmallerThanAPixelShowsTheWholeMap) {
     EXPECT_NEAR(view.stationPoints[i].x, 240 * 40 / 100, 2) << i;
     EXPECT_NEAR(view.stationPoints[i].y, 248 * 40 / 80, 2) << i;
   }
+}
+
+TEST_F(MetarMapTest, AMapTooCoarseForTheStationsGivesWayToTheSky) {
+  // The map holds 10 pixels a degree: stations a degree apart cover some 12 x 10 of its pixels,
+  // which stretched over the view are a smear.
+  SetStations(Location(), {{L"EGAA", L"", 50.5, 1.5, 10, 10, 4}, {L"EGBB", L"", 49.5, 0.5, 10, 10, 4}});
+  CNBMapImage* map = OneCalibratedMap(L"http://maps.example.invalid/coarse.jpg", RGB(0, 200, 0));
+
+  CNBConsoleViewMetarMap view;
+  Generate(view);
+  EXPECT_EQ(view.mapInUse, &view.builtInMap);
+  EXPECT_EQ(view.backgroundIndex, 0) << "the choice stays";
+  EXPECT_FALSE(map->SyntheticCalibration) << "the map's own calibration stays";
+  EXPECT_TRUE(view.builtInMap.SyntheticCalibration);
+  EXPECT_NE(GetPixel(view.mapBitmap.hdc, 2, 2), RGB(0, 200, 0));
+  // The two stations spread over the sky picture as over any other.
+  EXPECT_LT(view.stationPoints[0].x, view.stationPoints[1].x);
+  EXPECT_LT(view.stationPoints[0].y, view.stationPoints[1].y);
 }
 
 TEST_F(MetarMapTest, UncalibratedMapGetsASyntheticCalibrationOtherViewsSee) {

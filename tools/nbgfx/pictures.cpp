@@ -618,8 +618,8 @@ void PaintSunCell(cairo_t* cr) {
     SetVerticalGradient(cr, 20.5, 41, 0x2E4272, kNight);
     cairo_fill(cr);
   }
-  // A light capsule behind the noon time, which is drawn in black across the horizon.
-  RoundedRect(cr, 28, 16.5, 44, 14, 7);
+  // A light capsule behind the noon time, which is drawn in black across the horizon, centred.
+  RoundedRect(cr, 56, 16.5, 48, 14, 7);
   SetColour(cr, 0xFFF8E1);
   cairo_fill_preserve(cr);
   SetColour(cr, kSunDeep, 0.5);

@@ -92,6 +92,33 @@ TEST(GdiLines, WidePenAndNullPen) {
   EXPECT_EQ(c.Count(kWhite), 144);
 }
 
+TEST(GdiLines, SmoothPolylineBlendsItsEdgesWhereAPolylineDoesNot) {
+  // A shallow diagonal of a 2 px pen: the plain line has only the two colours, the smooth one
+  // mixed pixels along its edges, and both cover the same path.
+  const POINT pts[2] = {{1, 2}, {18, 9}};
+  auto mixed = [](const Canvas& c) {
+    int count = 0;
+    for (int y = 0; y < 12; ++y)
+      for (int x = 0; x < 20; ++x) count += c.At(x, y) != kWhite && c.At(x, y) != kRed ? 1 : 0;
+    return count;
+  };
+  Canvas plain(20, 12);
+  {
+    Selected pen(plain.dc(), CreatePen(PS_SOLID, 2, kRed));
+    ASSERT_TRUE(Polyline(plain.dc(), pts, 2));
+  }
+  Canvas smooth(20, 12);
+  {
+    Selected pen(smooth.dc(), CreatePen(PS_SOLID, 2, kRed));
+    ASSERT_TRUE(plat::SmoothPolyline(smooth.dc(), pts, 2));
+    EXPECT_FALSE(plat::SmoothPolyline(smooth.dc(), pts, 1));
+  }
+  EXPECT_EQ(mixed(plain), 0);
+  EXPECT_GT(mixed(smooth), 10);
+  EXPECT_NE(smooth.At(10, 6), kWhite);
+  EXPECT_EQ(smooth.At(10, 0), kWhite);
+}
+
 TEST(GdiShapes, RectangleOutlinesWithThePenAndFillsInsideWithTheBrush) {
   Canvas c(7, 6);
   Selected pen(c.dc(), CreatePen(PS_SOLID, 1, kRed));
