@@ -3,6 +3,8 @@
 #include <cstring>
 #include <new>
 
+#include "graphics/resource_library.h"
+
 bool CIconPicture::Take(CAlphaImage* from) {
   if (from == nullptr || from->IsEmpty()) return false;
   image.Clear();
@@ -27,6 +29,11 @@ bool CIconPicture::DrawCentred(HDC hdc, POINT centre) const {
 void CIconPictureCache::Clear() {
   m_pictures.clear();
   m_paths.clear();
+  m_resourceGeneration = GraphicsResourceGeneration();
+}
+
+void CIconPictureCache::ForgetAfterUnload() {
+  if (m_resourceGeneration != GraphicsResourceGeneration()) Clear();
 }
 
 const CIconPicture* CIconPictureCache::Keep(const std::wstring& key, std::unique_ptr<CIconPicture> picture) {
@@ -36,20 +43,26 @@ const CIconPicture* CIconPictureCache::Keep(const std::wstring& key, std::unique
   return kept;
 }
 
-const CIconPicture* CIconPictureCache::Get(const std::wstring& key, const Loader& load) {
+const CIconPicture* CIconPictureCache::Get(const std::wstring& key, const Loader& load, bool keepMiss) {
+  ForgetAfterUnload();
   const auto found = m_pictures.find(key);
   if (found != m_pictures.end()) return found->second.get();
   CAlphaImage loaded;
   auto picture = std::make_unique<CIconPicture>();
-  if (!load(&loaded) || !picture->Take(&loaded)) return nullptr;
+  if (!load(&loaded) || !picture->Take(&loaded)) {
+    if (!keepMiss) return nullptr;
+    picture.reset();
+  }
   return Keep(key, std::move(picture));
 }
 
-const CIconPicture* CIconPictureCache::GetTurned(const std::wstring& key, int steps, const Loader& load) {
+const CIconPicture* CIconPictureCache::GetTurned(const std::wstring& key, int steps, const Loader& load,
+                                                 bool keepMiss) {
+  ForgetAfterUnload();
   const std::wstring turnedKey = key + L"@" + std::to_wstring(steps);
   const auto found = m_pictures.find(turnedKey);
   if (found != m_pictures.end()) return found->second.get();
-  const CIconPicture* upright = Get(key, load);
+  const CIconPicture* upright = Get(key, load, keepMiss);
   if (upright == nullptr) return nullptr;
   CAlphaImage turned;
   if (!CopyAlphaImage(upright->image, &turned)) return nullptr;
@@ -60,12 +73,15 @@ const CIconPicture* CIconPictureCache::GetTurned(const std::wstring& key, int st
 }
 
 const std::wstring* CIconPictureCache::FindPath(const std::wstring& key, const Finder& find) {
-  const auto found = m_paths.find(key);
-  if (found != m_paths.end()) return &found->second;
-  std::wstring path;
-  if (!find(&path)) return nullptr;
-  if (Count() >= kMaxEntries) Clear();
-  return &(m_paths[key] = std::move(path));
+  ForgetAfterUnload();
+  auto found = m_paths.find(key);
+  if (found == m_paths.end()) {
+    std::wstring path;
+    if (!find(&path)) path.clear();
+    if (Count() >= kMaxEntries) Clear();
+    found = m_paths.emplace(key, std::move(path)).first;
+  }
+  return found->second.empty() ? nullptr : &found->second;
 }
 
 bool CopyAlphaImage(const CAlphaImage& from, CAlphaImage* to) {

@@ -5,7 +5,10 @@
 //
 // Owned by its icon set and used under the set's lock. The set clears it whenever its library or
 // files may have changed (Reset, UnloadDll: a new selection, an options change, "Nimbrel Unload
-// DLL Resources").
+// DLL Resources"). A path that could not be found, and a picture its caller asks for so, is
+// remembered as missing too, so that views do not search the disk or load the graphics library
+// on every draw; the cache also starts again from empty once the graphics library has been
+// unloaded (UnloadGraphicsResource).
 #pragma once
 
 #include <functional>
@@ -38,21 +41,25 @@ class CIconPictureCache {
   using Loader = std::function<bool(CAlphaImage*)>;
   using Finder = std::function<bool(std::wstring*)>;
 
-  // The picture under the key, loaded the first time; null when the load fails (a failure is not
-  // kept: the next draw tries again).
-  const CIconPicture* Get(const std::wstring& key, const Loader& load);
+  // The picture under the key, loaded the first time; null when the load fails (the next call
+  // tries again, or with keepMiss answers null until the cache is cleared).
+  const CIconPicture* Get(const std::wstring& key, const Loader& load, bool keepMiss = false);
   // The picture under the key turned by steps x 6 degrees (Get, then a turned copy kept apart).
-  const CIconPicture* GetTurned(const std::wstring& key, int steps, const Loader& load);
-  // The path found under the key the first time; null when find finds none (not kept).
+  const CIconPicture* GetTurned(const std::wstring& key, int steps, const Loader& load,
+                                bool keepMiss = false);
+  // The path found under the key the first time; null when find finds none (kept as missing).
   const std::wstring* FindPath(const std::wstring& key, const Finder& find);
   void Clear();
   size_t Count() const { return m_pictures.size() + m_paths.size(); }
 
  private:
+  // Null pictures are kept misses.
   const CIconPicture* Keep(const std::wstring& key, std::unique_ptr<CIconPicture> picture);
+  void ForgetAfterUnload();
 
   std::unordered_map<std::wstring, std::unique_ptr<CIconPicture>> m_pictures;
-  std::unordered_map<std::wstring, std::wstring> m_paths;
+  std::unordered_map<std::wstring, std::wstring> m_paths;  // empty: none found
+  unsigned m_resourceGeneration = 0;
 };
 
 // A copy of the planes and the fields of an image; false (copy cleared) when memory runs out.

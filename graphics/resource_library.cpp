@@ -1,5 +1,6 @@
 #include "graphics/resource_library.h"
 
+#include <atomic>
 #include <string>
 
 #include "core/auto_lock.h"
@@ -20,6 +21,7 @@ namespace {
 
 constexpr int kLoadTries = 3;
 constexpr DWORD kRetryPauseMs = 100;
+std::atomic<unsigned> g_resourceGeneration{0};
 
 // Frees the library at exit; defined after the lock so that the lock outlives it.
 struct ResourceDllAtExit {
@@ -90,7 +92,10 @@ HMODULE GetGraphicsResource() {
 void UnloadGraphicsResource() {
   CAutoLock lock(g_ResourceImageLock);
   FreeLoaded();
+  g_resourceGeneration.fetch_add(1);
 }
+
+unsigned GraphicsResourceGeneration() { return g_resourceGeneration.load(); }
 
 void FreeResourceDll() { UnloadGraphicsResource(); }
 

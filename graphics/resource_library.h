@@ -24,6 +24,8 @@ bool LoadGraphicsResourceFile();
 // Frees the library (the main window's answer to "Nimbrel Unload DLL Resources"); the next use
 // loads it again.
 void UnloadGraphicsResource();
+// Counts the calls of UnloadGraphicsResource: what was found missing before may be there now.
+unsigned GraphicsResourceGeneration();
 // At exit: frees the library under the lock.
 void FreeResourceDll();
 

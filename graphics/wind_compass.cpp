@@ -62,8 +62,10 @@ const CIconPicture* TurnedArrow(CSelectedIconAttributes* set, int arrow, int ste
             path, steps, [&path](CAlphaImage* image) { return image->LoadFromFile(path.c_str()) == S_OK; }))
       return turned;
   }
-  return set->pictures.GetTurned(L"#arrow" + std::to_wstring(arrow), steps,
-                                 [arrow](CAlphaImage* image) { return LoadLibraryArrow(arrow, image); });
+  // A graphics library that cannot be had is not looked for again at every station.
+  return set->pictures.GetTurned(
+      L"#arrow" + std::to_wstring(arrow), steps,
+      [arrow](CAlphaImage* image) { return LoadLibraryArrow(arrow, image); }, true);
 }
 
 }  // namespace

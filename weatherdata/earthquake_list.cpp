@@ -1,6 +1,8 @@
 #include "weatherdata/earthquake_list.h"
 
+#include <algorithm>
 #include <new>
+#include <typeinfo>
 #include <vector>
 
 #include "core/date_time.h"
@@ -29,6 +31,9 @@ void CEarthquakeList::Clear() {
   m_elements = nullptr;
   m_count = 0;
   m_capacity = 0;
+  m_byMinute.clear();
+  m_minuteOf.clear();
+  m_indexed = true;
 }
 
 bool CEarthquakeList::Grow() {
@@ -50,18 +55,78 @@ bool CEarthquakeList::Grow() {
   return true;
 }
 
+namespace {
+
+// The minute of a time as IsSame measures it (MinutesBetween is the difference of these totals):
+// two quakes less than a minute apart are in the same or neighbouring minutes.
+long long MinuteOf(const SYSTEMTIME& time) {
+  static const SYSTEMTIME kOrigin{2005, 1, 0, 1, 0, 0, 0, 0};
+  const long long seconds = static_cast<long long>(DaysBetween(&time, &kOrigin)) * 86400 +
+                            time.wHour * 3600LL + time.wMinute * 60LL + time.wSecond;
+  return seconds >= 0 ? seconds / 60 : -((-seconds + 59) / 60);
+}
+
+}  // namespace
+
+void CEarthquakeList::IndexElement(int index) {
+  if (!m_indexed) return;
+  const CArrayElement& element = *m_elements[index];
+  if (typeid(element) != typeid(CEarthquake)) {
+    DropIndex();
+    return;
+  }
+  try {
+    const long long minute = MinuteOf(static_cast<const CEarthquake&>(element).time);
+    if (m_minuteOf.size() <= static_cast<size_t>(index)) m_minuteOf.resize(static_cast<size_t>(index) + 1);
+    m_minuteOf[static_cast<size_t>(index)] = minute;
+    m_byMinute[minute].push_back(index);
+  } catch (const std::bad_alloc&) {
+    DropIndex();
+  }
+}
+
+void CEarthquakeList::UnindexElement(int index) {
+  if (!m_indexed) return;
+  const auto bucket = m_byMinute.find(m_minuteOf[static_cast<size_t>(index)]);
+  if (bucket == m_byMinute.end()) return;
+  std::vector<int>& indices = bucket->second;
+  indices.erase(std::remove(indices.begin(), indices.end(), index), indices.end());
+  if (indices.empty()) m_byMinute.erase(bucket);
+}
+
+void CEarthquakeList::DropIndex() {
+  m_indexed = false;
+  m_byMinute.clear();
+  m_minuteOf.clear();
+}
+
 int CEarthquakeList::AddOrUpdate(const CArrayElement& element) {
   CAutoLock lock(m_lock);
-  for (int i = 0; i < m_count; ++i) {
-    if (m_elements[i]->IsSame(element)) {
-      m_elements[i]->Assign(element);
-      return 0;
+  int same = -1;
+  if (!m_indexed) {
+    for (int i = 0; i < m_count && same < 0; ++i)
+      if (m_elements[i]->IsSame(element)) same = i;
+  } else if (const auto* quake = dynamic_cast<const CEarthquake*>(&element)) {
+    // The first element that IsSame wins, as in a scan from the start.
+    const long long minute = MinuteOf(quake->time);
+    for (long long key = minute - 1; key <= minute + 1; ++key) {
+      const auto bucket = m_byMinute.find(key);
+      if (bucket == m_byMinute.end()) continue;
+      for (const int i : bucket->second)
+        if ((same < 0 || i < same) && m_elements[i]->IsSame(element)) same = i;
     }
+  }
+  if (same >= 0) {
+    UnindexElement(same);
+    m_elements[same]->Assign(element);
+    IndexElement(same);
+    return 0;
   }
   if (m_count + 1 >= m_capacity && !Grow()) {
     if (m_count >= m_capacity) return 0;  // not even the last slot is free
   }
   m_elements[m_count]->Assign(element);
+  IndexElement(m_count);
   ++m_count;
   return 1;
 }

@@ -9,6 +9,9 @@
 // and a view that shows locations and quakes together takes them in the same order.
 #pragma once
 
+#include <unordered_map>
+#include <vector>
+
 #include "core/auto_lock.h"
 #include "platform/sys/critical_section.h"
 #include "platform/types.h"
@@ -54,10 +57,19 @@ class CEarthquakeList {
   // Caller holds the lock.
   const CEarthquake* At(int index) const;
   bool Grow();
+  // The elements in use by the minute of their time, so that AddOrUpdate compares a new quake
+  // only with those within a minute of it; empty (every element compared) while an element in
+  // use is not a quake.
+  void IndexElement(int index);
+  void UnindexElement(int index);
+  void DropIndex();
 
   CArrayElement** m_elements = nullptr;
   int m_count = 0;     // elements in use
   int m_capacity = 0;  // slots allocated, each holding an element
+  bool m_indexed = true;
+  std::unordered_map<long long, std::vector<int>> m_byMinute;
+  std::vector<long long> m_minuteOf;  // the key of each element in use
   mutable CRITICAL_SECTION m_lock;
 };
 

@@ -43,6 +43,15 @@ bool MakeTaps(int sn, int dn, std::vector<std::vector<Tap>>* taps) {
   }
 }
 
+// std::clamp(std::lround(v), 0, 255) without the library call, to the same value: halves away
+// from zero, NaN to 0. The fraction v - floor(v) is exact in float.
+inline std::uint32_t RoundToByte(float v) {
+  if (!(v >= 0.5f)) return 0;
+  if (v >= 254.5f) return 255;
+  const auto whole = static_cast<std::uint32_t>(v);
+  return whole + (v - static_cast<float>(whole) >= 0.5f ? 1u : 0u);
+}
+
 }  // namespace
 
 bool ResamplePixels(const std::uint32_t* src, int sw, int sh, int dw, int dh,
@@ -92,10 +101,8 @@ bool ResamplePixels(const std::uint32_t* src, int sw, int sh, int dw, int dh,
         dest[x] = 0;
         continue;
       }
-      auto channel = [&](float v) {
-        return static_cast<std::uint32_t>(std::clamp(std::lround(v / a), 0L, 255L));
-      };
-      const auto alpha = static_cast<std::uint32_t>(std::clamp(std::lround(a), 0L, 255L));
+      auto channel = [&](float v) { return RoundToByte(v / a); };
+      const auto alpha = RoundToByte(a);
       dest[x] = (alpha << 24) | (channel(r) << 16) | (channel(g) << 8) | channel(b);
     }
   }

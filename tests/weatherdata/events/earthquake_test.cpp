@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <thread>
 #include <vector>
@@ -353,6 +354,56 @@ TEST_F(EarthquakeTest, ReloadingWhileReading) {
   }
   worker.join();
   EXPECT_GT(walks, 0);
+}
+
+// The merge rule read plainly: the first element in use that IsSame takes the new quake's fields.
+std::vector<CEarthquake> MergeByScan(const std::vector<CEarthquake>& added) {
+  std::vector<CEarthquake> merged;
+  for (const CEarthquake& quake : added) {
+    size_t same = 0;
+    while (same < merged.size() && !merged[same].IsSame(quake)) ++same;
+    if (same == merged.size()) merged.emplace_back();
+    merged[same].Assign(quake);
+  }
+  return merged;
+}
+
+TEST_F(EarthquakeTest, MergesAsAScanFromTheStartWouldAcrossMinutesDaysAndYears) {
+  // Times a few seconds either side of minute, midnight, month and year ends (also before 2005,
+  // where every date counts as one day, and an empty time), places within and beyond a degree;
+  // updates move quakes to other minutes, where later ones must still find them.
+  const SYSTEMTIME bases[] = {At(2009, 7, 10, 18, 30, 0),   At(2009, 7, 10, 23, 59, 30),
+                              At(2008, 12, 31, 23, 59, 45), At(2009, 2, 28, 23, 59, 50),
+                              At(2003, 5, 5, 10, 0, 0),     SYSTEMTIME{}};
+  std::uint32_t seed = 7;
+  auto next = [&seed](int n) {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<int>((seed >> 8) % static_cast<std::uint32_t>(n));
+  };
+  std::vector<CEarthquake> added;
+  for (int n = 0; n < 600; ++n) {
+    SYSTEMTIME t = bases[next(6)];
+    const int seconds = next(181) - 90;
+    const int total = t.wHour * 3600 + t.wMinute * 60 + t.wSecond + seconds;
+    if (t.wYear != 0 && total >= 0 && total < 86400) {
+      t.wHour = static_cast<WORD>(total / 3600);
+      t.wMinute = static_cast<WORD>(total / 60 % 60);
+      t.wSecond = static_cast<WORD>(total % 60);
+    }
+    added.push_back(Quake(t, static_cast<float>(next(5)) * 0.6f, static_cast<float>(next(5)) * 0.6f,
+                          static_cast<float>(n)));
+  }
+  const std::vector<CEarthquake> expected = MergeByScan(added);
+  CEarthquakeList list;
+  for (const CEarthquake& quake : added) list.AddOrUpdate(quake);
+  ASSERT_EQ(list.GetCount(), static_cast<int>(expected.size()));
+  ASSERT_LT(expected.size(), added.size()) << "the fixture merges some quakes";
+  for (size_t i = 0; i < expected.size(); ++i) {
+    CEarthquake q;
+    ASSERT_TRUE(list.CopyAt(static_cast<int>(i), &q));
+    EXPECT_FLOAT_EQ(q.magnitude, expected[i].magnitude) << i;
+    EXPECT_TRUE(SameTime(q.time, expected[i].time)) << i;
+  }
 }
 
 }  // namespace
