@@ -44,16 +44,23 @@ function(nb_test name)
   set_tests_properties(${name} PROPERTIES TIMEOUT 600 ENVIRONMENT "${_env}")
 endfunction()
 
-# nb_bench(<name> [LANGUAGE] LIBS <targets...>): one Google Benchmark program from <name>.cpp, with
-# the test support library and the fixtures folder (NB_FIXTURES); LANGUAGE adds the built English
-# language library (NB_LANGUAGE_LIBRARY_ENU).
+# nb_bench(<name> [LANGUAGE] [ICON_SETS] LIBS <targets...>): one Google Benchmark program from
+# <name>.cpp, with the test support library and the fixtures folder (NB_FIXTURES); LANGUAGE adds
+# the built English language library (NB_LANGUAGE_LIBRARY_ENU), ICON_SETS the built demo icon
+# sets (NB_ICON_SETS), each built first.
 function(nb_bench name)
-  cmake_parse_arguments(NB "LANGUAGE" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(BENCH "LANGUAGE;ICON_SETS" "" "LIBS" ${ARGN})
   add_executable(${name} ${CMAKE_CURRENT_SOURCE_DIR}/${name}.cpp)
-  target_link_libraries(${name} PRIVATE ${NB_LIBS} nb_test_support benchmark::benchmark Threads::Threads)
+  target_link_libraries(${name} PRIVATE ${BENCH_LIBS} nb_test_support benchmark::benchmark Threads::Threads)
   target_compile_definitions(${name} PRIVATE NB_FIXTURES="${PROJECT_SOURCE_DIR}/tests/fixtures")
-  if(NB_LANGUAGE)
+  if(BENCH_LANGUAGE)
     add_dependencies(${name} nb_language_enu)
     target_compile_definitions(${name} PRIVATE NB_LANGUAGE_LIBRARY_ENU="${NB_LANGUAGE_LIBRARY_ENU}")
+  endif()
+  if(BENCH_ICON_SETS)
+    target_compile_definitions(${name} PRIVATE NB_ICON_SETS="${NB_ICON_SETS}")
+    if(TARGET nb_icon_sets)
+      add_dependencies(${name} nb_icon_sets)
+    endif()
   endif()
 endfunction()

@@ -7,7 +7,7 @@ packages=(
   libsqlite3-dev libcairo2-dev libpango1.0-dev libsdl2-dev
   libpng-dev libjpeg-dev libgif-dev
   fonts-dejavu-core fonts-liberation2
-  xvfb xauth xplanet-images clang-format
+  xvfb xauth xplanet-images oxygen-icon-theme clang-format
 )
 missing=()
 for p in "${packages[@]}"; do

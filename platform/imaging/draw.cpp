@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "platform/gdi/gdi_internal.h"
@@ -6,6 +7,34 @@
 #include "platform/imaging/pixel_ops.h"
 
 namespace plat {
+
+namespace {
+
+// BlendChannel on red and blue at once (each in its own 16-bit lane, which its largest sum still
+// fits) and on green: the same results, half the multiplications.
+inline std::uint32_t BlendPixel(std::uint32_t source, std::uint32_t old) {
+  const std::uint32_t a = source >> 24, rest = 255 - a;
+  std::uint32_t rb = (source & 0xFF00FFu) * a + (old & 0xFF00FFu) * rest + 0x800080u;
+  rb = ((rb + ((rb >> 8) & 0xFF00FFu)) >> 8) & 0xFF00FFu;
+  std::uint32_t g = ((source >> 8) & 0xFFu) * a + ((old >> 8) & 0xFFu) * rest + 0x80u;
+  g = ((g + (g >> 8)) >> 8) & 0xFFu;
+  return 0xFF000000u | rb | g << 8;
+}
+
+// One pixel of a 24-bit surface (blue, green, red bytes): alpha 255 copies, anything else blends.
+inline void PutBgr24(std::uint8_t* d, std::uint32_t r, std::uint32_t g, std::uint32_t b, std::uint32_t a) {
+  if (a == 255) {
+    d[0] = static_cast<std::uint8_t>(b);
+    d[1] = static_cast<std::uint8_t>(g);
+    d[2] = static_cast<std::uint8_t>(r);
+    return;
+  }
+  d[0] = static_cast<std::uint8_t>(imaging_detail::BlendChannel(b, d[0], a));
+  d[1] = static_cast<std::uint8_t>(imaging_detail::BlendChannel(g, d[1], a));
+  d[2] = static_cast<std::uint8_t>(imaging_detail::BlendChannel(r, d[2], a));
+}
+
+}  // namespace
 
 bool DrawArgbToDc(HDC hdc, const RECT& dst, const std::uint32_t* argb, int width, int height,
                   const RECT& src) {
@@ -43,16 +72,7 @@ bool DrawArgbToDc(HDC hdc, const RECT& dst, const std::uint32_t* argb, int width
       const std::uint32_t a = p >> 24;
       if (a == 0) continue;
       std::uint8_t* d = row + x * bytesPerPixel;
-      const std::uint32_t r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
-      if (a == 255) {
-        d[0] = static_cast<std::uint8_t>(b);
-        d[1] = static_cast<std::uint8_t>(g);
-        d[2] = static_cast<std::uint8_t>(r);
-      } else {
-        d[0] = static_cast<std::uint8_t>(imaging_detail::BlendChannel(b, d[0], a));
-        d[1] = static_cast<std::uint8_t>(imaging_detail::BlendChannel(g, d[1], a));
-        d[2] = static_cast<std::uint8_t>(imaging_detail::BlendChannel(r, d[2], a));
-      }
+      PutBgr24(d, (p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF, a);
       if (bytesPerPixel == 4) d[3] = 0xFF;
     }
   }
@@ -130,18 +150,88 @@ bool DrawAlphaPlanesToDc(HDC hdc, int x, int y, int width, int height, const std
     std::uint8_t* d = surface.pixels + row * surface.stride + x0 * bytesPerPixel;
     const long long n = x1 - x0;
     for (long long i = 0; i < n; ++i, d += bytesPerPixel) {
-      const std::uint32_t weight = a[i];
-      if (weight == 0) continue;
-      if (weight == 255) {
-        d[0] = b[i];
-        d[1] = g[i];
-        d[2] = r[i];
-      } else {
-        d[0] = static_cast<std::uint8_t>(BlendChannel(b[i], d[0], weight));
-        d[1] = static_cast<std::uint8_t>(BlendChannel(g[i], d[1], weight));
-        d[2] = static_cast<std::uint8_t>(BlendChannel(r[i], d[2], weight));
+      if (a[i] != 0) PutBgr24(d, r[i], g[i], b[i], a[i]);
+    }
+  }
+  gdi::MarkDirty(hdc);
+  return true;
+}
+
+void PrepareAlphaRuns(int width, int height, const std::uint8_t* red, const std::uint8_t* green,
+                      const std::uint8_t* blue, const std::uint8_t* alpha, AlphaRuns* out) {
+  *out = AlphaRuns{};
+  if (width < 1 || height < 1 || !red || !green || !blue || !alpha) {
+    out->rowRuns.assign(1, 0);
+    return;
+  }
+  out->width = width;
+  out->height = height;
+  const std::size_t n = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+  out->pixels.resize(n);
+  out->rowRuns.reserve(static_cast<std::size_t>(height) + 1);
+  for (int y = 0; y < height; ++y) {
+    out->rowRuns.push_back(static_cast<std::uint32_t>(out->runs.size()));
+    const std::size_t row = static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
+    for (int x = 0; x < width;) {
+      const std::uint8_t a = alpha[row + x];
+      if (a == 0) {
+        ++x;
+        continue;
       }
-      if (bytesPerPixel == 4) d[3] = 0xFF;
+      AlphaRuns::Run run;
+      run.start = x;
+      run.opaque = a == 255;
+      while (x < width && alpha[row + x] != 0 && (alpha[row + x] == 255) == run.opaque) {
+        const std::size_t i = row + x;
+        out->pixels[i] = std::uint32_t{alpha[i]} << 24 | std::uint32_t{red[i]} << 16 |
+                         std::uint32_t{green[i]} << 8 | blue[i];
+        ++x;
+      }
+      run.length = x - run.start;
+      out->runs.push_back(run);
+    }
+  }
+  out->rowRuns.push_back(static_cast<std::uint32_t>(out->runs.size()));
+}
+
+bool DrawAlphaRunsToDc(HDC hdc, int x, int y, const AlphaRuns& picture) {
+  gdi::Surface surface;
+  if (!gdi::SurfaceOf(hdc, &surface) || surface.pixels == nullptr) return false;
+  if (picture.width < 1 || picture.height < 1 ||
+      picture.rowRuns.size() != static_cast<std::size_t>(picture.height) + 1)
+    return true;
+  RECT clip;
+  if (!gdi::DcClipBox(hdc, &clip)) return true;
+  const POINT origin = gdi::DcOrigin(hdc);
+  const long long left = static_cast<long long>(x) + origin.x, top = static_cast<long long>(y) + origin.y;
+  const long long y0 = std::max<long long>(top, clip.top),
+                  y1 = std::min<long long>(top + picture.height, clip.bottom);
+  if (y0 >= y1 || left >= clip.right || left + picture.width <= clip.left) return true;
+  const int bytesPerPixel = surface.format == gdi::PixelFormat::Bgr24 ? 3 : 4;
+  for (long long row = y0; row < y1; ++row) {
+    const std::size_t sy = static_cast<std::size_t>(row - top);
+    const std::uint32_t* source = picture.pixels.data() + sy * static_cast<std::size_t>(picture.width);
+    std::uint8_t* line = surface.pixels + row * surface.stride;
+    for (std::uint32_t r = picture.rowRuns[sy]; r < picture.rowRuns[sy + 1]; ++r) {
+      const AlphaRuns::Run& run = picture.runs[r];
+      // The run's part inside the clip, in picture columns.
+      const long long from = std::max<long long>(run.start, clip.left - left);
+      const long long to = std::min<long long>(run.start + run.length, clip.right - left);
+      if (from >= to) continue;
+      if (bytesPerPixel == 4) {
+        auto* d = reinterpret_cast<std::uint32_t*>(line) + left + from;
+        if (run.opaque) {  // stored with alpha 0xFF: the surface's own pixel form
+          std::memcpy(d, source + from, static_cast<std::size_t>(to - from) * sizeof(std::uint32_t));
+          continue;
+        }
+        for (long long i = from; i < to; ++i, ++d) *d = BlendPixel(source[i], *d);
+        continue;
+      }
+      std::uint8_t* d = line + (left + from) * 3;
+      for (long long i = from; i < to; ++i, d += 3) {
+        const std::uint32_t p = source[i];
+        PutBgr24(d, (p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF, p >> 24);
+      }
     }
   }
   gdi::MarkDirty(hdc);

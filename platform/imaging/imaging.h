@@ -276,6 +276,27 @@ inline std::uint32_t BlendChannel(std::uint32_t s, std::uint32_t d, std::uint32_
 bool DrawAlphaPlanesToDc(HDC hdc, int x, int y, int width, int height, const std::uint8_t* red,
                          const std::uint8_t* green, const std::uint8_t* blue, const std::uint8_t* alpha);
 
+// A picture prepared for blending again and again (icons, arrows): its pixels packed 0xAARRGGBB
+// with straight alpha, and each row cut into runs of opaque or partly covered pixels (clear ones
+// are left out), so that a draw copies the opaque runs whole and blends only the rest. It draws
+// exactly what DrawAlphaPlanesToDc draws from the same planes.
+struct AlphaRuns {
+  struct Run {
+    std::int32_t start = 0;
+    std::int32_t length = 0;
+    bool opaque = false;
+  };
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint32_t> pixels;
+  std::vector<Run> runs;
+  std::vector<std::uint32_t> rowRuns;  // height + 1 offsets into runs
+};
+void PrepareAlphaRuns(int width, int height, const std::uint8_t* red, const std::uint8_t* green,
+                      const std::uint8_t* blue, const std::uint8_t* alpha, AlphaRuns* out);
+// As DrawAlphaPlanesToDc, for a prepared picture.
+bool DrawAlphaRunsToDc(HDC hdc, int x, int y, const AlphaRuns& picture);
+
 // Draws width x height ARGB pixels (straight alpha) scaled from the source rectangle into the
 // destination rectangle (logical coordinates) of the DC, blending with the alpha; respects the
 // DC's origin and clip box. False when the DC has no pixels.

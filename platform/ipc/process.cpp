@@ -274,6 +274,16 @@ std::vector<std::wstring> SplitArguments(std::wstring_view line) {
   return out;
 }
 
+std::wstring QuoteArgument(std::wstring_view argument) {
+  std::wstring out = L"\"";
+  for (wchar_t c : argument) {
+    if (c == L'"') out += L'"';
+    out += c;
+  }
+  out += L'"';
+  return out;
+}
+
 std::wstring JoinArguments(int argc, const char* const* argv) {
   std::wstring line;
   for (int i = 1; i < argc; ++i) {

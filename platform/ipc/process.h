@@ -116,6 +116,9 @@ namespace plat {
 
 // The argument rule above.
 std::vector<std::wstring> SplitArguments(std::wstring_view line);
+// One argument as the argument rule reads it back whole: in double quotes, with every quote in
+// it doubled. For texts from outside (folders, file names) that go into an argument line.
+std::wstring QuoteArgument(std::wstring_view argument);
 // argv[1..argc-1] joined with single blanks, converted from UTF-8: the program's command line.
 std::wstring JoinArguments(int argc, const char* const* argv);
 

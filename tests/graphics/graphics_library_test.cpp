@@ -15,6 +15,7 @@
 #include "graphics/resource_library.h"
 #include "platform/imaging/imaging.h"
 #include "tests/graphics/graphics_fixture.h"
+#include "tests/graphics/world_map_check.h"
 
 namespace {
 
@@ -140,58 +141,16 @@ TEST_F(GraphicsLibraryTest, BuiltLibrariesPassTheirTest) {
   }
 }
 
-// Part of the earthquake map: the Mercator projection of a world map calibration.
-void Project(const CEarthquakeMapCalibration& c, double longitudeWest, double latitude, int width, int height,
-             int* x, int* y) {
-  *x = static_cast<int>((180 - longitudeWest - c.XOffset) / 360 * width * c.XScaler);
-  *y = static_cast<int>((c.YOffset + std::log(std::tan(latitude * M_PI / 360 + M_PI / 4))) * height *
-                        c.YScaler);
-}
-
-// Deep water is dark and blue; land (day or night) is brighter or not blue.
-bool IsWater(std::uint32_t argb) {
-  const int r = (argb >> 16) & 0xFF, g = (argb >> 8) & 0xFF, b = argb & 0xFF;
-  return r + g < 48 && b > r + 15;
-}
-
 TEST_F(GraphicsLibraryTest, WorldMapsPutPlacesOnTheirCoasts) {
-  struct Place {
-    const char* name;
-    double latitude, longitudeEast;
-    // A point a few degrees out to sea, on the side where this coast faces the water.
-    double seaLatitude, seaLongitudeEast;
-  };
-  const Place places[] = {
-      {"Tokyo", 35.69, 139.69, 34.0, 142.5},      {"Cape Town", -33.92, 18.42, -33.92, 16.0},
-      {"Reykjavik", 64.15, -21.94, 64.15, -25.0}, {"Honolulu", 21.31, -157.86, 20.3, -157.86},
-      {"Quito", -0.18, -78.47, -0.18, -82.0},
-  };
   const CBXViewSettings defaults;
   for (const Built& b : kLibraries) {
     HMODULE module = Open(b);
     for (int map = 0; map < 2; ++map) {
+      SCOPED_TRACE(::testing::Message() << b.hostPath << " map " << map);
       CResourceData data(module, map == 0 ? IDR_WORLD_MAP_DAY : IDR_WORLD_MAP_NIGHT, L"JPEG");
       plat::DecodedImage image;
       ASSERT_EQ(plat::DecodeImage(data.Bytes(), &image), plat::DecodeResult::Ok);
-      auto at = [&image](int x, int y) { return image.argb[static_cast<size_t>(y * image.width + x)]; };
-      for (const Place& p : places) {
-        SCOPED_TRACE(::testing::Message() << b.hostPath << " map " << map << " " << p.name);
-        int x = 0, y = 0;
-        Project(defaults.calibration[map], -p.longitudeEast, p.latitude, image.width, image.height, &x, &y);
-        ASSERT_GT(x, 0);
-        ASSERT_GT(y, 0);
-        ASSERT_LT(x, image.width - 1);
-        ASSERT_LT(y, image.height - 1);
-        int land = 0;
-        for (int dy = -1; dy <= 1; ++dy)
-          for (int dx = -1; dx <= 1; ++dx) land += !IsWater(at(x + dx, y + dy));
-        EXPECT_GT(land, 0) << "no land at " << x << "," << y;
-        Project(defaults.calibration[map], -p.seaLongitudeEast, p.seaLatitude, image.width, image.height, &x,
-                &y);
-        for (int dy = -1; dy <= 1; ++dy)
-          for (int dx = -1; dx <= 1; ++dx)
-            EXPECT_TRUE(IsWater(at(x + dx, y + dy))) << "land at sea " << x << "," << y;
-      }
+      gfxtest::ExpectPlacesOnTheirCoasts(image, defaults.calibration[map]);
     }
     FreeLibrary(module);
   }

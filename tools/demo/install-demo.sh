@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Lays out a fresh demo device root from a build folder: the programs under the names the device
 # uses in "\program files\qorv\nimbrel", the language and graphics libraries, the cache folder,
-# and the device's registry (tools/demo/demo-device.reg).
+# the demo icon sets in the icon folder "bmp" (registered by the updater's icon installation) and
+# the device's registry (tools/demo/demo-device.reg).
 #   install-demo.sh BUILD_DIR DEVICE_ROOT
 set -euo pipefail
 build="$(cd "$1" && pwd)"
@@ -37,8 +38,20 @@ for library in NBResQVGA.dll NBResVGA.dll; do
     echo "install-demo: the graphics library $library is not built" >&2
   fi
 done
-for folder in Skins Icons; do
+for folder in Skins; do
   if [ -d "$here/$folder" ]; then cp -r "$here/$folder" "$install/"; fi
 done
 
 NIMBREL_ROOT="$root" "$build/tools/nbreg/nbreg" import "$here/demo-device.reg"
+
+# The icon sets (Tiny, Default, VGA, Huge; "Default" is also the default icon folder), registered
+# under Icons, Icons\Sizes and Icons\TGA as the updater's icon installation does it.
+if [ -d "$build/resources/icons" ]; then
+  mkdir -p "$install/bmp"
+  cp -r "$build/resources/icons/." "$install/bmp/"
+  if [ -x "$install/nbupdater.exe" ]; then
+    NIMBREL_ROOT="$root" "$install/nbupdater.exe" /installicons '\program files\qorv\nimbrel\bmp' >/dev/null
+  fi
+else
+  echo "install-demo: the demo icon sets are not built (install oxygen-icon-theme)" >&2
+fi

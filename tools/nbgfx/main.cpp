@@ -1,18 +1,21 @@
 // nbgfx: the build-time generator of the graphics libraries' pictures.
 //   nbgfx build --resolution qvga|vga --earth <jpg> --lights <jpg> -o <source folder>
 //   nbgfx sheet <NBResQVGA.dll> <NBResVGA.dll> -o <png>
+//   nbgfx icons --oxygen <icon theme folder> --earth <jpg> --lights <jpg> -o <icon folder>
 #include <cstdio>
 #include <string>
 
 #include "tools/nbgfx/contact_sheet.h"
 #include "tools/nbgfx/generate.h"
+#include "tools/nbgfx/icon_sets.h"
 
 namespace {
 
 int Usage() {
   std::fputs(
       "usage: nbgfx build --resolution qvga|vga --earth <jpg> --lights <jpg> -o <source folder>\n"
-      "       nbgfx sheet <NBResQVGA.dll> <NBResVGA.dll> -o <png>\n",
+      "       nbgfx sheet <NBResQVGA.dll> <NBResVGA.dll> -o <png>\n"
+      "       nbgfx icons --oxygen <icon theme folder> --earth <jpg> --lights <jpg> -o <icon folder>\n",
       stderr);
   return 2;
 }
@@ -22,7 +25,7 @@ int Usage() {
 int main(int argc, char** argv) {
   if (argc < 2) return Usage();
   const std::string command = argv[1];
-  std::string output, resolution, earth, lights, error;
+  std::string output, resolution, earth, lights, oxygen, error;
   std::string positional[2];
   int positionals = 0;
   for (int i = 2; i < argc; ++i) {
@@ -41,6 +44,8 @@ int main(int argc, char** argv) {
       ok = value(&earth);
     else if (arg == "--lights")
       ok = value(&lights);
+    else if (arg == "--oxygen")
+      ok = value(&oxygen);
     else if (positionals < 2)
       positional[positionals++] = arg;
     else
@@ -56,6 +61,9 @@ int main(int argc, char** argv) {
     done =
         nbgfx::GenerateLibrarySources(resolution == "vga" ? nbgfx::Resolution::Vga : nbgfx::Resolution::Qvga,
                                       {earth, lights}, output, &error);
+  } else if (command == "icons") {
+    if (oxygen.empty() || earth.empty() || lights.empty() || positionals != 0) return Usage();
+    done = nbgfx::GenerateIconSets(oxygen, {earth, lights}, output, &error);
   } else if (command == "sheet") {
     if (positionals != 2) return Usage();
     done = nbgfx::WriteContactSheet(positional[0], positional[1], output, &error);

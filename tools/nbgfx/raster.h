@@ -26,6 +26,17 @@ bool WriteTga(const Raster& image, const std::filesystem::path& path);
 bool WriteBmp(const Raster& image, const std::filesystem::path& path);
 bool WriteJpeg(const Raster& image, const std::filesystem::path& path, int quality);
 
+// The picture at a new size, each pixel the area-weighted mean of the source pixels it covers
+// (colours weighted by alpha, so that transparent pixels lend no colour to the edges).
+Raster Resize(const Raster& image, int width, int height);
+// `over` drawn with its alpha onto `under` (same size), result with straight alpha.
+void Composite(Raster* under, const Raster& over);
+// A soft outline under the picture: its shape widened by `radius` pixels and blurred, in the
+// colour at the given opacity, so that light pictures stay readable on light backgrounds.
+void AddSoftOutline(Raster* image, double radius, std::uint32_t rgb, double opacity);
+// A picture of width x height with `image` centred in it (cut where it is larger).
+Raster Centred(const Raster& image, int width, int height);
+
 // A picture for drawing with a colour key: pixels that are (nearly) transparent become the key,
 // the others are blended over the matte colour and kept off the key. Colours 0xRRGGBB.
 Raster KeyedBitmap(const Raster& image, std::uint32_t key, std::uint32_t matte);

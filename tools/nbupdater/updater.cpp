@@ -24,6 +24,7 @@
 #include "platform/sys/utf.h"
 #include "platform/sys/wcrt.h"
 #include "platform/sys/wformat.h"
+#include "tools/nbupdater/icon_install.h"
 #include "tools/nbupdater/image_files.h"
 #include "weatherdata/icao_station.h"
 #include "weatherdata/weather_forecast.h"
@@ -41,7 +42,6 @@ constexpr int kIconImageOnly = 1000;
 #define NB_VALUE_DAYLIGHT_RULE L"DaylightRule"
 #define NB_EARTHQUAKE_KEY NB_REG_KEY L"\\Earthquakes"
 #define NB_EVENTS_KEY NB_REG_KEY L"\\Notifications\\Events"
-#define NB_ICONS_KEY NB_REG_KEY L"\\Icons"
 
 enum class Mode {
   Download,
@@ -739,8 +739,8 @@ int CUpdaterRun::TimeZoneDls() {
   return kExitOk;
 }
 
-// Registers every icon set found in the folder or its subfolders: a set is a folder holding the
-// test icon 1.png, 1.bmp or 1.tga (the size is the test icon's width) or an icon library.
+// Registers every icon set found in the folder or its subfolders (icon_install.h). The folder is
+// one argument; a line that split it at its blanks is joined again.
 int CUpdaterRun::InstallIcons(const std::vector<std::wstring>& args) {
   if (args.size() < 2) {
     Say(L"expected the folder to search for icon sets");
@@ -753,36 +753,13 @@ int CUpdaterRun::InstallIcons(const std::vector<std::wstring>& args) {
     Say(L"no such folder: " + folder);
     return kExitFailed;
   }
-  std::vector<std::filesystem::path> candidates{host};
-  std::error_code ec;
-  for (const auto& entry : std::filesystem::directory_iterator(host, ec))
-    if (entry.is_directory()) candidates.push_back(entry.path());
   int found = 0;
-  for (const std::filesystem::path& dir : candidates) {
+  for (const FoundIconSet& set : FindIconSets(host)) {
     if (!Pump()) break;
-    struct Kind {
-      const wchar_t* file;
-      DWORD type;
-    };
-    for (const Kind kind : {Kind{L"1.png", 3}, Kind{L"1.bmp", 1}, Kind{L"1.tga", 2}}) {
-      std::filesystem::path test;
-      for (const auto& e : std::filesystem::directory_iterator(dir, ec))
-        if (plat::EqualsNoCase(plat::Utf8ToWide(e.path().filename().string()), kind.file)) test = e.path();
-      if (test.empty()) continue;
-      DWORD size = 32;
-      plat::DecodedImage image;
-      if (kind.type != 2 && plat::DecodeImageFile(test, &image) == plat::DecodeResult::Ok)
-        size = static_cast<DWORD>(image.width);
-      const std::wstring name = plat::Utf8ToWide(dir.filename().string());
-      const std::wstring device = plat::HostToDevicePath(dir);
-      WriteText(NB_ICONS_KEY, name, device);
-      WriteDword(NB_ICONS_KEY L"\\Sizes", name, size);
-      WriteDword(NB_ICONS_KEY L"\\TGA", name, kind.type);
-      Say(plat::FormatString(L"icon set \"%s\" (%d pixels) in %s", name.c_str(), static_cast<int>(size),
-                             device.c_str()));
-      ++found;
-      break;
-    }
+    RegisterIconSet(set);
+    Say(plat::FormatString(L"icon set \"%s\" (%d pixels) in %s", set.name.c_str(), static_cast<int>(set.size),
+                           set.folder.c_str()));
+    ++found;
   }
   if (found > 0) BroadcastNimbrelMessage(m_NB_Msg_Options_Changed, 0, 0);
   return found > 0 ? kExitOk : kExitFailed;

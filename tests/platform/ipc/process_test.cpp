@@ -33,6 +33,14 @@ TEST(Arguments, SplitAtBlanksWithQuotes) {
   EXPECT_EQ(plat::JoinArguments(3, argv), L"0 \\skins\\My Skin.nbx");
 }
 
+TEST(Arguments, QuotedArgumentSplitsBackWhole) {
+  for (const wchar_t* text : {L"\\program files\\qorv\\nimbrel\\bmp", L"", L"a \"b\" \"", L"\"\"", L"x\ty  z",
+                              L"\\folder\\\" /clear \""}) {
+    const std::wstring line = L"/installiconsquietly " + plat::QuoteArgument(text);
+    EXPECT_EQ(plat::SplitArguments(line), (std::vector<std::wstring>{L"/installiconsquietly", text})) << text;
+  }
+}
+
 class Processes : public RuntimeDirTest {
  protected:
   DWORD RunToEnd(const std::wstring& program, const std::wstring& line) {
