@@ -203,5 +203,51 @@ TEST_F(SkinPaintTest, ABlockThatNeverMovesStopsAtThePaintBudget) {
   EXPECT_NE(ReadLog().find(L"too many objects painted"), std::wstring::npos);
 }
 
+TEST_F(SkinPaintTest, CommandButtonsRegisterTheirTouchRegions) {
+  const struct {
+    const wchar_t* skin;
+    int type, object, tab;
+    RECT rect;
+  } cases[] = {
+      {L";REFRESH\n10,10,20,20\n", 5, -1, -1, {10, 10, 30, 30}},
+      {L";REFRESH-WEATHER\n10,10,20,20\n", 5, 99, -1, {10, 10, 30, 30}},
+      {L";REFRESH-IMAGES\n10,10,20,20\n", 5, 99, 99, {10, 10, 30, 30}},
+      // A position without a size: 16 pixels from the position line.
+      {L";RELOAD\n10,10\n", 8, -1, -1, {10, 10, 26, 26}},
+  };
+  auto l = Testville().Build();
+  int n = 0;
+  for (const auto& c : cases) {
+    const std::string name = "c" + std::to_string(n++) + ".nbc";
+    Write(name, c.skin);
+    Paint(name, l.get());
+    ASSERT_EQ(regions_.GetCount(), 1) << plat::WideToUtf8(c.skin);
+    const CTouchRegion* r = regions_.GetAt(0);
+    EXPECT_EQ(r->type, c.type);
+    EXPECT_EQ(r->object, c.object);
+    EXPECT_EQ(r->tab, c.tab);
+    EXPECT_EQ(r->rect.left, c.rect.left);
+    EXPECT_EQ(r->rect.top, c.rect.top);
+    EXPECT_EQ(r->rect.right, c.rect.right);
+    EXPECT_EQ(r->rect.bottom, c.rect.bottom);
+  }
+  // Location buttons need the location inside the list, either way.
+  Write("ud.nbc", L";UP\n0,0,16,16\n\n;DOWN\n20,0,16,16\n");
+  for (int index : {-1, 999}) {
+    auto outside = Testville().ListIndex(index).Build();
+    Paint("ud.nbc", outside.get());
+    EXPECT_EQ(regions_.GetCount(), 0) << index;
+  }
+}
+
+TEST_F(SkinPaintTest, AGraphDrawsTheTemperaturesOfItsSpan) {
+  Write("gr.nbc", L";GRAPH\nTEMP 48HOURS COLOR-255-0-0\n0,0,200,80\n");
+  auto l = Testville().Build();
+  Paint("gr.nbc", l.get());
+  EXPECT_GT(Inked(RECT{0, 0, 200, 80}), 100);
+  const auto* graph = layout_.m_objects.front().get();
+  ASSERT_EQ(graph->GetType(), kSkinKindGraph);
+}
+
 }  // namespace
 }  // namespace nbtest
