@@ -5,6 +5,7 @@
 
 #include <fstream>
 #include <memory>
+#include <random>
 #include <string>
 
 #include "graphics/my_hdc.h"
@@ -247,6 +248,56 @@ TEST_F(SkinPaintTest, AGraphDrawsTheTemperaturesOfItsSpan) {
   EXPECT_GT(Inked(RECT{0, 0, 200, 80}), 100);
   const auto* graph = layout_.m_objects.front().get();
   ASSERT_EQ(graph->GetType(), kSkinKindGraph);
+}
+
+// Skins written to hurt: each loads and paints within the load and paint budgets, and the
+// painter returns.
+TEST_F(SkinPaintTest, HostileSkinsLoadAndPaintWithoutHarm) {
+  std::vector<std::pair<std::string, std::string>> skins;
+  auto add = [&](const char* name, const std::wstring& text) {
+    skins.push_back({name, EncodeSkin(text, SkinEncoding::Utf8)});
+  };
+  add("unknown keywords", L";NOSUCHTHING\n;TEXT\n#NOSUCHTOKEN# #9999999#\n0,0,W,H\n\n;FROB-99\nx\n");
+  add("huge counts and steps", L";FORECAST\n-2147483648,2147483647,2147483647,-5,99999999\n\n" +
+                                   Square(L"255-0-0") + L";HISTORICAL\n0,0,2147483647\n\n" +
+                                   Square(L"255-0-0") + L";FORECAST-HOURLY\n0,0,99999\n\n" +
+                                   Square(L"255-0-0"));
+  add("huge positions and sizes",
+      L";DRAW\nCIRCLE PENCOLOR-1-2-3 BRUSHCOLOR-4-5-6 WIDTH-99999 "
+      L"ALPHA-50\n-2147483648,2147483647,2147483647,"
+      L"2147483647\n\n;TEXT\nx\n999999999%,-999999999%,W-99999999,H\nTahoma,99999,BOLD,0-0-0\n");
+  {
+    std::wstring deep;
+    for (int i = 0; i < 200; ++i) deep += L";IF-DAYTIME-BEGIN\n";
+    deep += Square(L"255-0-0");
+    for (int i = 0; i < 200; ++i) deep += L";END\n";
+    add("deep nesting", deep);
+  }
+  {
+    std::wstring wide;
+    for (int i = 0; i < 5000; ++i)
+      wide += L";TEXT\n#TEMP# #CITY# #SUNRISE#\n" + std::to_wstring(i % 200) + L",0\n\n";
+    add("wide", wide);
+  }
+  add("missing pictures and fonts",
+      L";IMAGE\nnothere.png\n0,0,50,50\n\n;IMAGE\n#99999\n0,0,50,50\n\n;IMAGE\n#ICON-LARGEST-WIND\n0,0,50,"
+      L"50\n\n"
+      L";TEXT\nx\n0,0\nNo Such Face,12,BOLD,0-0-0\n\n;FONT\nmissing.ttf\n\n;RELOAD\nnothere.bmp\n0,0\n");
+  std::mt19937 random(22);
+  for (int n = 0; n < 4; ++n) {
+    std::string garbage(20000, '\0');
+    for (char& c : garbage) c = static_cast<char>(random());
+    skins.push_back({"binary garbage", garbage});
+  }
+  auto l = SixDays().Build();
+  int n = 0;
+  for (const auto& [what, bytes] : skins) {
+    const std::string name = "h" + std::to_string(n++) + ".nbc";
+    std::ofstream(root_ / "skins" / name, std::ios::binary) << bytes;
+    Paint(name, l.get());
+    Paint(name, l.get(), 320, 240);  // and again after the reload a width change makes
+    SUCCEED() << what;
+  }
 }
 
 }  // namespace
