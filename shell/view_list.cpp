@@ -7,9 +7,11 @@
 #include "core/debug_log.h"
 #include "core/update_options.h"
 #include "core/view_settings.h"
+#include "shell/alert_popup.h"
 #include "shell/paint.h"
 #include "shell/tab_strip.h"
 #include "shell/timers.h"
+#include "shell/update_indicator.h"
 #include "views/custom_skin_view.h"
 #include "views/nb_console_view.h"
 #include "views/view_factory.h"
@@ -87,8 +89,11 @@ void AppendBuiltInViews() {
     NBViewRequest request;
     request.kind = builtIn.kind;
     request.withEarthquakeList = g_updateOptions.ExpireEarthquakes.load() != 0;
-    g_viewIndexByKind[builtIn.slot] = g_viewCount;
-    Append(MakeConsoleView(request));
+    const int index = g_viewCount;
+    g_viewIndexByKind[builtIn.slot] = index;
+    CNBConsoleView* view = MakeConsoleView(request);
+    Append(view);
+    HandOverBuiltInView(builtIn.kind, index < kMaxViews && g_views[index] == view ? view : nullptr);
     if (builtIn.kind == kViewKindMaps) g_firstAllLocationsView = g_viewCount;
   }
 }
@@ -121,6 +126,8 @@ void CreateViews(HWND window, const wchar_t* skinPath) {
 
 void DestroyViews() {
   CAutoLock locations(g_csLocations);
+  // The strip holds the views' pointers.
+  DeleteTabStrip();
   for (int i = 0; i < kMaxViews; ++i) {
     delete g_views[i];
     g_views[i] = nullptr;

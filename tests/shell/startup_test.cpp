@@ -18,6 +18,8 @@
 #include "platform/sys/utf.h"
 #include "platform/testing/test_os.h"
 #include "tests/shell/shell_test_support.h"
+#include "views/nb_console_view_forecast.h"
+#include "views/nb_console_view_forecasts.h"
 #include "views/nb_placeholder_custom_view.h"
 #include "views/nb_placeholder_view.h"
 
@@ -114,19 +116,32 @@ TEST_F(StartupTest, HeadlessStartShowsTheLoadingScreenThenTheViewsInOrderAndTheF
   ASSERT_EQ(g_viewCount, 8);
   const int kinds[] = {kViewKindCustom, kViewKindCustom,    kViewKindMetar,        kViewKindForecast,
                        kViewKindMaps,   kViewKindForecasts, kViewKindMapsOverview, kViewKindEarthquakes};
-  for (int i = 0; i < 8; ++i) EXPECT_EQ(dynamic_cast<CNBPlaceholderView*>(g_views[i])->Kind(), kinds[i]) << i;
+  for (int i = 0; i < 8; ++i) {
+    if (kinds[i] == kViewKindForecast) {
+      EXPECT_NE(dynamic_cast<CNBConsoleViewForecast*>(g_views[i]), nullptr);
+      EXPECT_EQ(g_forecastListView, g_views[i]);
+      continue;
+    }
+    if (kinds[i] == kViewKindForecasts) {
+      EXPECT_NE(dynamic_cast<CNBConsoleViewForecasts*>(g_views[i]), nullptr);
+      EXPECT_EQ(g_forecastsListView, g_views[i]);
+      continue;
+    }
+    ASSERT_NE(dynamic_cast<CNBPlaceholderView*>(g_views[i]), nullptr) << i;
+    EXPECT_EQ(dynamic_cast<CNBPlaceholderView*>(g_views[i])->Kind(), kinds[i]) << i;
+  }
   EXPECT_EQ(std::wstring(dynamic_cast<CNBPlaceholderCustomView*>(g_views[0])->GetSkinPath()), skin_);
   EXPECT_EQ(std::wstring(dynamic_cast<CNBPlaceholderCustomView*>(g_views[1])->GetSkinPath()), second);
 
   // The worker loads the selected location and has the window painted again.
   StartDataWorkerThread();
   ASSERT_TRUE(WaitFor(&FirstPassDone));
+  // A reload the worker finishes after that paint marks the view dirty again until the next one.
   ASSERT_TRUE(WaitFor([] {
     plat::win::PumpMessages();
-    return g_lastPaintedView == 0;
+    return g_lastPaintedView == 0 && !g_views[0]->IsDirty();
   }));
   plat::win::SaveScreenPng(Shot("first-frame.png"));
-  EXPECT_FALSE(g_views[0]->IsDirty());
   EXPECT_EQ(plat::win::ScreenPixel(5, 40), 0xFFFFFFu);  // the view's white
   EXPECT_GT(DarkPixels(view), 20);                      // its caption
 }
@@ -158,6 +173,11 @@ TEST_F(StartupTest, AWindowThatCannotBeMadeEndsTheStartWithTheWorkerStopped) {
   EXPECT_FALSE(g_workerAlive);
   EXPECT_EQ(g_Cities, nullptr);  // freed only once the worker had stopped
   EXPECT_EQ(ReadOptionDword(NB_PROCID_BREVIX).value_or(0), GetCurrentProcessId());
+}
+
+TEST_F(StartupTest, AScriptThatDoesNotParseEndsTheProgramAtOnceAndAGoodOneRunsToItsQuit) {
+  EXPECT_EQ(WaitForExit(StartProgram(L"--script \"wiat 5; quit\"")), 2);
+  EXPECT_EQ(WaitForExit(StartProgram(L"--script \"wait 100; quit\"")), 0);
 }
 
 TEST_F(StartupTest, ASecondStartHandsItsLocationToTheRunningInstanceAndEndsWithZero) {
