@@ -7,6 +7,7 @@
 #include "skin/skin_object_draw.h"
 #include "skin/skin_object_graph.h"
 #include "skin/skin_object_image.h"
+#include "skin/skin_object_location.h"
 #include "skin/skin_object_placeholder.h"
 #include "skin/skin_object_select.h"
 #include "skin/skin_object_text.h"
@@ -39,6 +40,8 @@ CSkinObject* Make(int kind, CSkinLayout* owner, int skinLine, bool touchOnly) {
       return new (std::nothrow) CSkinObjectDraw(owner, skinLine);
     case kSkinKindConditional:
       return new (std::nothrow) CSkinObjectConditional(owner, skinLine);
+    case kSkinKindLocation:
+      return new (std::nothrow) CSkinObjectLocation(owner, skinLine);
     default:
       return new (std::nothrow) CSkinObjectPlaceholder(kind, owner, skinLine, touchOnly);
   }

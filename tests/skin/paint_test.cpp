@@ -12,6 +12,7 @@
 #include "graphics/touch_region_list.h"
 #include "skin/skin_display.h"
 #include "tests/skin/skin_data_fixture.h"
+#include "weatherdata/location_list.h"
 
 namespace nbtest {
 namespace {
@@ -248,6 +249,55 @@ TEST_F(SkinPaintTest, AGraphDrawsTheTemperaturesOfItsSpan) {
   EXPECT_GT(Inked(RECT{0, 0, 200, 80}), 100);
   const auto* graph = layout_.m_objects.front().get();
   ASSERT_EQ(graph->GetType(), kSkinKindGraph);
+}
+
+// The objects after a location object show the chosen location: a bar as long as its list
+// index + 1 tens of pixels tells which.
+TEST_F(SkinPaintTest, LocationObjectsChooseTheLocationOfTheObjectsAfterThem) {
+  std::unique_ptr<CWeatherForecast> owned[3];
+  CWeatherForecast* list[3];
+  for (int i = 0; i < 3; ++i) {
+    const std::wstring code = L"GBLO" + std::to_wstring(i);
+    LocationBuilder b(code.c_str());
+    b.Name((L"City" + std::to_wstring(i)).c_str(), L"United Kingdom").ListIndex(i).Sources(0, 0, 0);
+    owned[i] = b.Build();
+    list[i] = owned[i].get();
+  }
+  CWeatherForecast** savedCities = g_Cities;
+  const int savedCount = g_NumCities;
+  g_Cities = list;
+  g_NumCities = 3;
+  const std::wstring bar =
+      L";DRAW\nRECT BRUSHCOLOR-255-0-0 VARIABLE-CITYID VARIABLEMAX-10 VARIABLEMIN--1 "
+      L"VARIABLEDIRECTION-RIGHT\n"
+      L"0,0,110,10\n";
+  const struct {
+    const wchar_t* keyword;
+    int index;
+  } cases[] = {
+      {L";LOCATION-NEXT", 0},  {L";LOCATION-PREV", 1},  {L";LOCATION-1", 1},       {L";LOCATION", 2},
+      {L";LOCATION-City1", 1}, {L";LOCATION-GBLO0", 0}, {L";LOCATION-Nowhere", 2},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    const std::string name = "l" + std::to_string(n++) + ".nbc";
+    Write(name, std::wstring(c.keyword) + L"\n\n" + bar);
+    Paint(name, list[2]);
+    EXPECT_EQ(RedSquares().size(), 1u) << plat::WideToUtf8(c.keyword);
+    int width = 0;
+    while (width < 240 && At(width, 5) == kRed) ++width;
+    EXPECT_EQ(width, 10 * (c.index + 1)) << plat::WideToUtf8(c.keyword);
+  }
+  // Location 0 is the home location (no "HomeCity" stored), which always counts as active.
+  list[1]->AutoUpdate = false;
+  list[2]->AutoUpdate = false;
+  Write("one.nbc", std::wstring(L";LOCATION-NEXT\n\n") + bar);
+  Paint("one.nbc", list[0]);
+  int width = 0;
+  while (width < 240 && At(width, 5) == kRed) ++width;
+  EXPECT_EQ(width, 10) << "with one active location -NEXT keeps it";
+  g_Cities = savedCities;
+  g_NumCities = savedCount;
 }
 
 // Skins written to hurt: each loads and paints within the load and paint budgets, and the
