@@ -300,6 +300,26 @@ TEST_F(SkinPaintTest, LocationObjectsChooseTheLocationOfTheObjectsAfterThem) {
   g_NumCities = savedCount;
 }
 
+// A nested window paints its current page and registers the tabs of the others.
+TEST_F(SkinPaintTest, NestedWindowsPaintTheCurrentPageAndOfferTheOthersAsTabs) {
+  Write("p1.nbx", Square(L"255-0-0"));
+  Write("p2.nbx", Square(L"0-0-255"));
+  Write("n.nbc",
+        L";WINDOW-3\n0,0,16,16\n#VOID#\np1.nbx\n0,40,240,100\n\n"
+        L";WINDOW-3\n20,0,16,16\n#VOID#\np2.nbx\n0,40,240,100\n\n" +
+            Square(L"0-255-0", 100, 200));
+  auto l = Testville().Build();
+  Paint("n.nbc", l.get());
+  EXPECT_EQ(At(5, 45), kRed) << "the first page, at its position";
+  ASSERT_EQ(regions_.GetCount(), 1);
+  const CTouchRegion* tab = regions_.GetAt(0);
+  EXPECT_EQ(tab->type, 7);
+  EXPECT_EQ(tab->location, 1 + 256 * 3);
+  ASSERT_TRUE(layout_.SelectNestedPage(3, 1));
+  Paint("n.nbc", l.get());
+  EXPECT_EQ(At(5, 45), kBlue) << "the page the tab selected";
+}
+
 // Skins written to hurt: each loads and paints within the load and paint budgets, and the
 // painter returns.
 TEST_F(SkinPaintTest, HostileSkinsLoadAndPaintWithoutHarm) {
