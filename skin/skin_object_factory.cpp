@@ -10,6 +10,7 @@
 #include "skin/skin_object_location.h"
 #include "skin/skin_object_placeholder.h"
 #include "skin/skin_object_select.h"
+#include "skin/skin_object_subview.h"
 #include "skin/skin_object_text.h"
 
 namespace {
@@ -28,6 +29,8 @@ CSkinObject* Make(int kind, CSkinLayout* owner, int skinLine, bool touchOnly) {
       return new (std::nothrow) CSkinObjectSelectHistorical(owner, skinLine);
     case kSkinKindSkipFirstForecast:
       return new (std::nothrow) CSkinObjectSkipFirstForecast(owner, skinLine);
+    case kSkinKindSubViewWithTouch:
+      return new (std::nothrow) CSkinObjectSubViewWithTouch(owner, skinLine, touchOnly);
     case kSkinKindImage:
       return new (std::nothrow) CSkinObjectImage(owner, skinLine);
     case kSkinKindGraph:

@@ -320,6 +320,22 @@ TEST_F(SkinPaintTest, NestedWindowsPaintTheCurrentPageAndOfferTheOthersAsTabs) {
   EXPECT_EQ(At(5, 45), kBlue) << "the page the tab selected";
 }
 
+// A sub-view paints its child skin in its rectangle; a touch object only registers its tap, whose
+// text is the command as expanded at this paint.
+TEST_F(SkinPaintTest, SubViewsPaintTheirChildAndTouchObjectsCarryTheirCommand) {
+  Write("child.nbx", Square(L"255-0-0"));
+  Write("sv.nbc", L";SUBVIEW\nchild.nbx\n50,50,60,60\n\n;TOUCH\n0,200,100,40\nforecast.nbc #CITYCODE#\n");
+  auto l = Testville().Build();
+  Paint("sv.nbc", l.get());
+  EXPECT_EQ(At(55, 55), kRed) << "the child at the sub-view's corner";
+  EXPECT_EQ(At(5, 5), kPaper);
+  ASSERT_EQ(regions_.GetCount(), 1);
+  const CTouchRegion* touch = regions_.GetAt(0);
+  EXPECT_EQ(touch->type, 6);
+  EXPECT_EQ(touch->rect.top, 200);
+  EXPECT_EQ(std::wstring(touch->text.GetBuffer()), L"forecast.nbc GBTST");
+}
+
 // Skins written to hurt: each loads and paints within the load and paint budgets, and the
 // painter returns.
 TEST_F(SkinPaintTest, HostileSkinsLoadAndPaintWithoutHarm) {
@@ -349,6 +365,7 @@ TEST_F(SkinPaintTest, HostileSkinsLoadAndPaintWithoutHarm) {
       wide += L";TEXT\n#TEMP# #CITY# #SUNRISE#\n" + std::to_wstring(i % 200) + L",0\n\n";
     add("wide", wide);
   }
+  add("a sub-view of itself", L";SUBVIEW\nh5.nbc\n1,1,W,H\nh5.nbc\n\n" + Square(L"255-0-0"));
   add("missing pictures and fonts",
       L";IMAGE\nnothere.png\n0,0,50,50\n\n;IMAGE\n#99999\n0,0,50,50\n\n;IMAGE\n#ICON-LARGEST-WIND\n0,0,50,"
       L"50\n\n"
