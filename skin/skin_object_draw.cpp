@@ -185,4 +185,3 @@ void CSkinObjectDraw::Paint(HDC dc, RECT& origin, RECT*, const SYSTEMTIME&, cons
 void CSkinObjectDraw::Dump(int number) {
   Log(L"Object #%d: Draw: position %d,%d  size %d %d", number, m_x, m_y, m_width, m_height);
 }
-

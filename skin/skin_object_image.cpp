@@ -240,4 +240,3 @@ void CSkinObjectImage::Paint(HDC dc, RECT& origin, RECT*, const SYSTEMTIME& now,
 void CSkinObjectImage::Dump(int number) {
   Log(L"Object #%d: Image: position %d,%d  size %d %d", number, m_x, m_y, m_width, m_height);
 }
-

@@ -52,7 +52,6 @@ void CSkinObjectSteering::Dump(int number) {
       m_y, m_width, m_height);
 }
 
-
 CSkinObjectSelectCurrent::CSkinObjectSelectCurrent(CSkinLayout* owner, int skinLine)
     : CSkinObjectSteering(owner, skinLine) {}
 
@@ -133,7 +132,6 @@ CWeatherRecord* CSkinObjectSelectForecast::NextHourlyPeriod(CWeatherForecast* lo
   }
 }
 
-
 CSkinObjectSelectHistorical::CSkinObjectSelectHistorical(CSkinLayout* owner, int skinLine)
     : CSkinObjectSteering(owner, skinLine) {
   m_width = -9999;
@@ -167,7 +165,6 @@ CWeatherRecord* CSkinObjectSelectHistorical::SelectMonth(CWeatherForecast* locat
   return list.Count() > 0 ? list.FindFirstFrom(nullptr) : nullptr;
 }
 
-
 bool CSkinObjectCustom::Parse(CSkinLineReader*, int phase, const wchar_t* line, const wchar_t*,
                               RECT& parentRect, bool& highRes, bool& hidpi, CSkinLayout* reference, int&) {
   if (!line) line = L"";
@@ -190,4 +187,3 @@ void CSkinObjectCustom::Paint(HDC, RECT& origin, RECT*, const SYSTEMTIME&, const
 void CSkinObjectCustom::Dump(int number) {
   Log(L"Object #%d: Custom: position %d,%d  size %d %d", number, m_x, m_y, m_width, m_height);
 }
-

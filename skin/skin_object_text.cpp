@@ -92,7 +92,6 @@ void CSkinObjectText::Dump(int number) {
   Log(L"Object #%d: Text: position %d,%d  size %d %d", number, m_x, m_y, m_width, m_height);
 }
 
-
 bool CSkinObjectTime::Parse(CSkinLineReader*, int phase, const wchar_t* line, const wchar_t*,
                             RECT& parentRect, bool& highRes, bool& hidpi, CSkinLayout* reference, int&) {
   if (!line) line = L"";
@@ -162,4 +161,3 @@ void CSkinObjectTime::Paint(HDC dc, RECT& origin, RECT*, const SYSTEMTIME&, cons
 void CSkinObjectTime::Dump(int number) {
   Log(L"Object #%d: Time: position %d,%d  size %d %d", number, m_x, m_y, m_width, m_height);
 }
-
