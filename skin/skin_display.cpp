@@ -29,6 +29,7 @@
 #include "graphics/update_status_icon.h"
 #include "platform/sys/system_time.h"
 #include "skin/skin_cursor.h"
+#include "skin/skin_geometry.h"
 #include "skin/skin_layout.h"
 #include "skin/skin_object.h"
 #include "skin/skin_object_location.h"
@@ -214,7 +215,8 @@ Flow PassOver(PaintState& s, CSkinObject* o, int* i) {
   bool wanted = s.blockSelection < 0 || (selection && PeriodOf(selection) < 0);
   if (s.stepX <= kUnset) s.cursor->x = s.rightMost;
   s.rightMost = 0;
-  if (s.cursor->x + s.stepX > s.origin.right || s.cursor->y + s.stepY > s.origin.bottom) {
+  if (static_cast<long long>(s.cursor->x) + s.stepX > s.origin.right ||
+      static_cast<long long>(s.cursor->y) + s.stepY > s.origin.bottom) {
     wanted = false;
   } else if (s.count >= CountOf(o)) {
     s.count = 0;
@@ -324,8 +326,8 @@ Flow SelectBlock(PaintState& s, CSkinObject* o, int* i) {
   s.cursor->x = s.origin.left;
   s.cursor->y = s.origin.top;
   if (s.stepX > kUnset) {
-    s.cursor->x += s.stepX;
-    s.cursor->y += s.stepY;
+    s.cursor->x = ClampSkinCoordinate(static_cast<long long>(s.cursor->x) + s.stepX);
+    s.cursor->y = ClampSkinCoordinate(static_cast<long long>(s.cursor->y) + s.stepY);
   }
   return Flow::Next;
 }
@@ -338,12 +340,12 @@ bool EndOfLayout(PaintState& s, int* i) {
   *i = s.blockSelection - 1;  // the loop's increment lands on the selection
   if (s.stepX < 0) s.cursor->x = s.rightMost;
   s.rightMost = 0;
-  if (s.cursor->x + s.stepX > s.origin.right) {
+  if (static_cast<long long>(s.cursor->x) + s.stepX > s.origin.right) {
     if (s.debugExtra)
       ::Log(L"Run out of width - current %d - needs %d %d", s.origin.right, s.cursor->x, s.stepX);
     return false;
   }
-  if (s.cursor->y + s.stepY > s.origin.bottom) {
+  if (static_cast<long long>(s.cursor->y) + s.stepY > s.origin.bottom) {
     if (s.debugExtra)
       ::Log(L"Run out of height - current %d - needs %d %d", s.origin.bottom, s.cursor->y, s.stepY);
     return false;
@@ -378,8 +380,8 @@ void RunObjectLoop(PaintState& s) {
         if (o->CanPaintAt(s.origin, s.clip, false, s.debugExtra)) {
           PaintObject(s, o);
           if (kind == kSkinKindCustom && static_cast<CSkinObjectCustom*>(o)->m_absolute) {
-            s.cursor->x += s.rect.left;
-            s.cursor->y += s.rect.top;
+            s.cursor->x = ClampSkinCoordinate(static_cast<long long>(s.cursor->x) + s.rect.left);
+            s.cursor->y = ClampSkinCoordinate(static_cast<long long>(s.cursor->y) + s.rect.top);
             s.origin.left = s.cursor->x;
             s.origin.top = s.cursor->y;
           }
@@ -391,8 +393,8 @@ void RunObjectLoop(PaintState& s) {
         s.origin.left = s.cursor->x;
         s.origin.top = s.cursor->y;
         if (o->m_width != kUnset) {
-          s.cursor->x = s.origin.left + o->m_width;
-          s.cursor->y = s.origin.top + o->m_height;
+          s.cursor->x = ClampSkinCoordinate(static_cast<long long>(s.origin.left) + o->m_width);
+          s.cursor->y = ClampSkinCoordinate(static_cast<long long>(s.origin.top) + o->m_height);
         }
         CWeatherRecord* current = s.location->GetActiveCurrentRecord();
         s.record = IsMissingOrExpired(current, s.now) ? nullptr : current;

@@ -17,6 +17,7 @@
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
+constexpr int kMaxPenWidth = 1000;
 
 // The text after the first dash that follows the word, or null.
 const wchar_t* AfterDash(const std::wstring& line, const wchar_t* word) {
@@ -55,7 +56,9 @@ bool CSkinObjectDraw::Parse(CSkinLineReader*, int phase, const wchar_t* line, co
   if (const wchar_t* c = AfterDash(text, L"PENCOLO")) ParseSkinColour(c, &m_penColour, &today);
   if (const wchar_t* c = AfterDash(text, L"BRUSHCOLO")) ParseSkinColour(c, &m_brushColour, &today);
   int n = 0;
-  if (const wchar_t* c = AfterDash(text, L"WIDTH"); c && plat::ScanW(c, L"%d", &n) == 1) m_penWidth = n;
+  // Pens wider, and alphas beyond, these bounds draw the same.
+  if (const wchar_t* c = AfterDash(text, L"WIDTH"); c && plat::ScanW(c, L"%d", &n) == 1)
+    m_penWidth = std::clamp(n, -kMaxPenWidth, kMaxPenWidth);
   if (const wchar_t* c = AfterDash(text, L"LENGTH"); c && plat::ScanW(c, L"%d", &n) == 1)
     m_length = ScaleSkinX(n, highRes, hidpi);
   if (const wchar_t* c = AfterDash(text, L"ALPHA"); c && plat::ScanW(c, L"%d", &n) == 1)
@@ -92,8 +95,8 @@ void CSkinObjectDraw::Paint(HDC dc, RECT& origin, RECT*, const SYSTEMTIME&, cons
     if (noPen) return;
     int endX = left + width, endY = top + height;
     if (gauge) {
-      endX = left + static_cast<int>(static_cast<float>(width) * fraction);
-      endY = top + static_cast<int>(static_cast<float>(height) * fraction);
+      endX = left + TruncateSkinCoordinate(static_cast<double>(width) * fraction);
+      endY = top + TruncateSkinCoordinate(static_cast<double>(height) * fraction);
     } else if (!m_directionValue.IsEmpty() && m_length >= 0) {
       const float d = value(m_directionValue);
       double angle = 0.0;
@@ -107,8 +110,8 @@ void CSkinObjectDraw::Paint(HDC dc, RECT& origin, RECT*, const SYSTEMTIME&, cons
       } else {
         angle = NormalizeToRange(d, value(m_valueMax), value(m_valueMin), false) * 2.0 * kPi;
       }
-      endX = left + static_cast<int>(m_length * std::sin(angle));
-      endY = top - static_cast<int>(m_length * std::cos(angle));
+      endX = left + TruncateSkinCoordinate(m_length * std::sin(angle));
+      endY = top - TruncateSkinCoordinate(m_length * std::cos(angle));
     }
     plat::ScopedGdiObject<HPEN> pen(CreatePen(PS_SOLID, ScaledPen(m_penWidth), m_penColour));
     plat::SelectedObject selected(dc, pen.Get());
@@ -118,8 +121,8 @@ void CSkinObjectDraw::Paint(HDC dc, RECT& origin, RECT*, const SYSTEMTIME&, cons
   }
 
   if (gauge) {
-    const int gh = static_cast<int>(static_cast<float>(height) * fraction);
-    const int gw = static_cast<int>(static_cast<float>(width) * fraction);
+    const int gh = TruncateSkinCoordinate(static_cast<double>(height) * fraction);
+    const int gw = TruncateSkinCoordinate(static_cast<double>(width) * fraction);
     if (m_growUp && m_growDown) {
       top += (height - gh) / 2;
       height = gh;

@@ -109,15 +109,16 @@ int CSkinObjectImage::RotationSteps(CWeatherForecast* location, CWeatherRecord* 
   if (m_rotation[0].IsEmpty()) return 0;
   auto value = [&](int i) { return GetTokenValue(this, m_rotation[i].GetBuffer(), location, record); };
   const float v = value(0);
-  if (m_rotation[1].IsEmpty() || m_rotation[2].IsEmpty()) return static_cast<int>(v);
+  if (m_rotation[1].IsEmpty() || m_rotation[2].IsEmpty())
+    return TruncateSkinCoordinate(static_cast<double>(v));
   const float a = value(1), b = value(2);
   if (m_rotation[3].IsEmpty() || m_rotation[4].IsEmpty())
-    return static_cast<int>(NormalizeToRange(v, a, b, true) * 60);
+    return TruncateSkinCoordinate(NormalizeToRange(v, a, b, true) * 60.0);
   const float angleA = value(3), angleB = value(4);
   if (angleA == angleB) return 0;
   const float span = angleA - angleB;
   const float fraction = NormalizeToRange(v, a, b, span == 360.0f);
-  return static_cast<int>((angleB + span * fraction) * (1.0 / 6.0));
+  return TruncateSkinCoordinate((angleB + span * fraction) * (1.0 / 6.0));
 }
 
 void CSkinObjectImage::PaintRadar(HDC dc, const RECT& rect, CWeatherForecast* location, const SYSTEMTIME& now,

@@ -26,8 +26,10 @@ void CSkinObjectNested::Paint(HDC dc, RECT& origin, RECT* clip, const SYSTEMTIME
   const int pages = static_cast<int>(m_pages.size());
   if (m_currentPage >= 0 && m_currentPage < pages && m_pages[m_currentPage]) {
     CSkinLayout* page = m_pages[m_currentPage].get();
-    const RECT rect{origin.left + m_x, origin.top + m_y, origin.left + m_x + page->m_declaredWidth,
-                    origin.top + m_y + page->GetContentHeight()};
+    const int left = ClampSkinCoordinate(static_cast<long long>(origin.left) + m_x);
+    const int top = ClampSkinCoordinate(static_cast<long long>(origin.top) + m_y);
+    const RECT rect{left, top, ClampSkinCoordinate(static_cast<long long>(left) + page->m_declaredWidth),
+                    ClampSkinCoordinate(static_cast<long long>(top) + page->GetContentHeight())};
     if (CanPaintHere(rect, origin, clip, false, debugExtra)) {
       SYSTEMTIME shown = shownTime;
       DisplayCustomView(page, dc, rect, clip, highlighted, highRes, day, &shown, location, record, cursor,

@@ -5,6 +5,7 @@
 #include "core/date_time.h"
 #include "platform/sys/wformat.h"
 #include "skin/skin_cursor.h"
+#include "skin/skin_geometry.h"
 #include "skin/skin_layout.h"
 #include "skin/skin_object_placeholder.h"
 #include "skin/skin_object_text.h"
@@ -34,11 +35,11 @@ int ReadSteps(CSkinObject* o, const wchar_t* line, bool highRes, bool hidpi, int
   const int read = start ? plat::ScanW(line, L"%d,%d,%d,%d,%d", &x, &y, &c, &m, &s)
                          : plat::ScanW(line, L"%d,%d,%d", &x, &y, &c);
   if (read < 1) {
-    o->m_width = ScaleSkinX(LeadingNumber(line), highRes, hidpi);
+    o->m_width = ClampSkinCoordinate(ScaleSkinX(LeadingNumber(line), highRes, hidpi));
     return 0;
   }
-  o->m_width = ScaleSkinX(x, highRes, hidpi);
-  if (read >= 2) o->m_height = ScaleSkinY(y, highRes, hidpi);
+  o->m_width = ClampSkinCoordinate(ScaleSkinX(x, highRes, hidpi));
+  if (read >= 2) o->m_height = ClampSkinCoordinate(ScaleSkinY(y, highRes, hidpi));
   if (read >= 3 && count) *count = c;
   if (read >= 4 && minStep) *minStep = m;
   if (read >= 5 && start) *start = s;
@@ -57,7 +58,7 @@ CSkinObjectSelectCurrent::CSkinObjectSelectCurrent(CSkinLayout* owner, int skinL
 
 bool CSkinObjectSelectCurrent::Parse(CSkinLineReader*, int phase, const wchar_t* line, const wchar_t*, RECT&,
                                      bool& highRes, bool& hidpi, CSkinLayout*, int&) {
-  if (phase == 0 && line) m_width = ScaleSkinX(LeadingNumber(line), highRes, hidpi);
+  if (phase == 0 && line) m_width = ClampSkinCoordinate(ScaleSkinX(LeadingNumber(line), highRes, hidpi));
   return false;
 }
 
@@ -180,8 +181,8 @@ void CSkinObjectCustom::Paint(HDC, RECT& origin, RECT*, const SYSTEMTIME&, const
                               CWeatherForecast*, CWeatherRecord*, CSkinCursor* cursor, bool, bool, bool, bool,
                               CTouchRegionList*, bool, bool, bool) {
   if (!cursor) return;
-  cursor->x = m_absolute ? m_x : origin.left + m_x;
-  cursor->y = m_absolute ? m_y : origin.top + m_y;
+  cursor->x = m_absolute ? m_x : ClampSkinCoordinate(static_cast<long long>(origin.left) + m_x);
+  cursor->y = m_absolute ? m_y : ClampSkinCoordinate(static_cast<long long>(origin.top) + m_y);
 }
 
 void CSkinObjectCustom::Dump(int number) {

@@ -9,6 +9,7 @@
 #include "platform/sys/locale.h"
 #include "platform/sys/system_time.h"
 #include "platform/sys/wformat.h"
+#include "skin/skin_geometry.h"
 #include "skin/skin_layout.h"
 #include "skin/skin_position.h"
 #include "skin/skin_text_style.h"
@@ -49,8 +50,14 @@ bool ParseObjectPosition(CSkinObject* object, const wchar_t* line, const RECT& p
                          bool hidpi, CSkinLayout* reference) {
   int refWidth = -1, refHeight = 0;
   if (reference) reference->GetReferenceSize(&refWidth, &refHeight);
-  return ParseSkinPosition(line, parentRect, highRes, hidpi, refWidth, refHeight, &object->m_x, &object->m_y,
-                           &object->m_width, &object->m_height, &object->m_textFormat);
+  const bool parsed =
+      ParseSkinPosition(line, parentRect, highRes, hidpi, refWidth, refHeight, &object->m_x, &object->m_y,
+                        &object->m_width, &object->m_height, &object->m_textFormat);
+  object->m_x = ClampSkinCoordinate(object->m_x);
+  object->m_y = ClampSkinCoordinate(object->m_y);
+  object->m_width = ClampSkinCoordinate(object->m_width);
+  object->m_height = ClampSkinCoordinate(object->m_height);
+  return parsed;
 }
 
 bool CSkinObjectText::Parse(CSkinLineReader*, int phase, const wchar_t* line, const wchar_t*,
