@@ -63,3 +63,16 @@ void DrawRectOutline(HDC dc, const RECT& rect, COLORREF colour) {
   SelectObject(dc, previous);
   DeleteObject(pen);
 }
+
+int ClampSkinCoordinate(long long value) {
+  if (value > kSkinMaxCoordinate) return kSkinMaxCoordinate;
+  if (value < -kSkinMaxCoordinate) return -kSkinMaxCoordinate;
+  return static_cast<int>(value);
+}
+
+int TruncateSkinCoordinate(double value) {
+  if (!(value == value)) return 0;
+  if (value > kSkinMaxCoordinate) return kSkinMaxCoordinate;
+  if (value < -kSkinMaxCoordinate) return -kSkinMaxCoordinate;
+  return static_cast<int>(value);
+}

@@ -17,6 +17,7 @@
 #include "skin/skin_dump.h"
 #include "skin/skin_layout.h"
 #include "tools/nbskin/nbskin_location.h"
+#include "tools/nbskin/nbskin_render.h"
 
 namespace nbskin {
 
@@ -25,7 +26,8 @@ namespace {
 constexpr char kUsage[] =
     "usage: nbskin dump FILE [--device qvga|vga|qvga-landscape|vga-landscape]\n"
     "       nbskin expand TEXT --location N [--device ...]\n"
-    "       nbskin value NAME --location N [--device ...]\n";
+    "       nbskin value NAME --location N [--device ...]\n"
+    "       nbskin render FILE --location N --out FILE.png [--device ...] [--time \"YYYY-MM-DD HH:MM\"]\n";
 
 CliResult Usage(const std::string& problem) {
   CliResult r;
@@ -116,6 +118,8 @@ CliResult RunNbskin(const std::vector<std::string>& args) {
   std::string device = std::getenv("NIMBREL_DEVICE") ? std::getenv("NIMBREL_DEVICE") : "qvga";
   std::string location;
   bool hasLocation = false;
+  std::string out, time;
+  bool hasTime = false;
   std::vector<std::string> rest;
   for (size_t i = 1; i < args.size(); ++i) {
     if (args[i] == "--device" && i + 1 < args.size()) {
@@ -128,6 +132,11 @@ CliResult RunNbskin(const std::vector<std::string>& args) {
     } else if (args[i].rfind("--location=", 0) == 0) {
       location = args[i].substr(11);
       hasLocation = true;
+    } else if (args[i] == "--out" && i + 1 < args.size()) {
+      out = args[++i];
+    } else if (args[i] == "--time" && i + 1 < args.size()) {
+      time = args[++i];
+      hasTime = true;
     } else {
       rest.push_back(args[i]);
     }
@@ -137,6 +146,22 @@ CliResult RunNbskin(const std::vector<std::string>& args) {
     return Usage("unknown device " + device);
   const std::string& verb = args[0];
   if (verb == "dump") return rest.size() == 1 ? Dump(rest[0], profile) : Usage("dump takes one FILE");
+  if (verb == "render") {
+    if (rest.size() != 1) return Usage("render takes one FILE");
+    RenderRequest request;
+    request.file = rest[0];
+    if (!hasLocation || !ParseLocation(location, &request.location))
+      return Usage("render needs --location N (a location of the device, counted from 0)");
+    if (out.empty()) return Usage("render needs --out FILE.png");
+    request.out = out;
+    if (hasTime && !ParseRenderTime(time, &request.utc))
+      return Usage("--time takes \"YYYY-MM-DD HH:MM\" (UTC)");
+    request.hasTime = hasTime;
+    request.width = profile.width;
+    request.height = profile.height;
+    UseScreen(profile);
+    return RunRender(request);
+  }
   if (verb != "expand" && verb != "value") return Usage("unknown verb " + verb);
   if (rest.size() != 1) return Usage(verb + (verb == "expand" ? " takes one TEXT" : " takes one NAME"));
   int index = 0;

@@ -1,5 +1,6 @@
 #include "tools/nbskin/nbskin_location.h"
 
+#include <functional>
 #include <memory>
 
 #include "core/auto_lock.h"
@@ -68,7 +69,7 @@ void LoadDeviceOptions() {
   g_updateOptions.Load();
 }
 
-CliResult RunLocationVerb(LocationVerb verb, const std::string& text, int index) {
+CliResult WithDeviceLocation(int index, const std::function<CliResult(CWeatherForecast*)>& use) {
   LoadDeviceOptions();
   LocationListServices services;
   services.startUpdater = &NoUpdater;
@@ -85,13 +86,18 @@ CliResult RunLocationVerb(LocationVerb verb, const std::string& text, int index)
       result.err = "nbskin: no location " + std::to_string(index) + " on the device (it has " +
                    std::to_string(g_NumCities) + ", counted from 0)\n";
     } else {
-      result = Show(verb, plat::Utf8ToWide(text), g_Cities[index]);
+      result = use(g_Cities[index]);
     }
   }
   ShutdownLocations();
   UninstallWeatherUpdateDataSource();
   SetLocationListServices(LocationListServices{});
   return result;
+}
+
+CliResult RunLocationVerb(LocationVerb verb, const std::string& text, int index) {
+  const std::wstring wide = plat::Utf8ToWide(text);
+  return WithDeviceLocation(index, [&](CWeatherForecast* location) { return Show(verb, wide, location); });
 }
 
 }  // namespace nbskin

@@ -271,3 +271,15 @@ TEST(DemoSourceTest, DailyForecastsStartAtThePlacesOwnDate) {
 }
 
 }  // namespace
+
+// Icon sets number their pictures apart from the condition texts: each condition the demo model
+// gives maps to the picture of that weather.
+TEST(DemoModelTest, ConditionsGiveTheIconsOfTheirWeather) {
+  using nbupdater::demo::IconForCondition;
+  const struct {
+    int condition;  // text 32000 + condition
+    int icon;
+  } cases[] = {{2, 26},  {3, 28},  {4, 30},  {12, 12}, {13, 11},
+               {14, 39}, {16, 16}, {20, 20}, {22, 34}, {24, 32}};
+  for (const auto& c : cases) EXPECT_EQ(IconForCondition(c.condition), c.icon) << c.condition;
+}
