@@ -1,6 +1,7 @@
 #include "shell/input.h"
 
 #include "core/auto_lock.h"
+#include "shell/alert_popup.h"
 #include "shell/menus.h"
 #include "shell/paint.h"
 #include "shell/view_list.h"
@@ -62,6 +63,7 @@ void SelectUsableView(bool forward, bool wrap) {
 }
 
 LRESULT OnKeyDown(HWND window, UINT, WPARAM key, LPARAM) {
+  if (DismissAlertPopup(window)) return 0;
   switch (key) {
     case VK_UP:
       OnNavigateUp(window);
@@ -84,9 +86,12 @@ LRESULT OnKeyDown(HWND window, UINT, WPARAM key, LPARAM) {
   return 0;
 }
 
-void OnLButtonDown(HWND, WPARAM, POINT point) {
+void OnLButtonDown(HWND window, WPARAM, POINT point) {
   g_penDownPoint = point;
   g_penUnclaimed = true;
+  CNBConsoleView* view = CurrentView();
+  // A shown banner takes the tap, unless the view's own control has it.
+  if (view == nullptr || view->child == nullptr) DismissAlertPopup(window);
 }
 
 void OnLButtonUp(HWND, WPARAM, POINT) { g_penUnclaimed = false; }

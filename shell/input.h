@@ -1,9 +1,9 @@
 // Keypad and stylus input of the main window, and the search for a usable view that every tab
 // and location change uses.
 //
-// What is here now: the arrow and action keys (view first, then a tab change) and the usable-view
-// search. The keypad layouts, the stylus press and release with their hit areas, swipes and
-// flicks are still to come.
+// What is here now: the arrow and action keys (view first, then a tab change), the dismissal of a
+// shown alert banner by the first key or tap, and the usable-view search. The keypad layouts, the
+// stylus press and release with their hit areas, swipes and flicks are still to come.
 #pragma once
 
 #include "platform/win/winuser.h"

@@ -1,31 +1,25 @@
 #include "shell/paint.h"
 
-#include <algorithm>
+#include <atomic>
 
 #include "core/auto_lock.h"
-#include "core/language.h"
-#include "core/nimbrel_options.h"
-#include "core/string_ids.h"
-#include "graphics/my_font.h"
+#include "core/view_settings.h"
 #include "graphics/my_hdc.h"
-#include "graphics/resource_library.h"
-#include "platform/sys/wcrt.h"
+#include "graphics/selected_icon_attributes.h"
+#include "platform/win/shell.h"
+#include "shell/alert_popup.h"
 #include "shell/brevix.h"
 #include "shell/command_line.h"
 #include "shell/input.h"
+#include "shell/loading_screen.h"
 #include "shell/menus.h"
+#include "shell/tab_strip.h"
+#include "shell/title_bar.h"
+#include "shell/update_indicator.h"
 #include "shell/view_list.h"
 #include "views/nb_console_view.h"
 #include "weatherdata/location_list.h"
-
-RECT g_tabStripRect{};
-RECT g_indicatorRect{};
-RECT g_tabPopupRect{};
-RECT g_viewRect{};
-RECT g_titleRect{};
-RECT g_menuPopupRect{};
-RECT g_locationPopupRect{};
-bool g_landscape = false;
+#include "weatherdata/notification_event.h"
 
 TMyHdc* g_backBuffer = nullptr;
 bool g_titleShowsTime = false;
@@ -34,16 +28,11 @@ int g_lastPaintedView = -1;
 int g_lastPaintedItem = -1;
 bool g_doneButtonShown = false;
 bool g_curViewFullScreen = false;
-TMyHdc* g_updateIndicatorCache = nullptr;
-int g_lastIndicatorState = -1;
 CTouchRegionList g_mainTouchRegions;
 
 namespace {
 
-constexpr double kLandscapeRatio = 1.3;
-constexpr float kLoadingFontCode = -10;
-constexpr int kLoadingTextChars = 256;
-constexpr int kLoadingPicture = 133;
+std::atomic<MemoryStatusReader> g_memoryStatusReader{&GlobalMemoryStatus};
 
 bool IsAllZero(const RECT& r) { return r.left == 0 && r.top == 0 && r.right == 0 && r.bottom == 0; }
 
@@ -62,6 +51,13 @@ void SwitchViews(HWND window, HDC dc, CNBConsoleView* view) {
   view->Activate(g_hInst, window, dc, g_viewRect, g_curItem);
 }
 
+void ApplyDoneButton(HWND window, CNBConsoleView* view) {
+  const bool shows = view->ShowsDoneButton(g_curItem);
+  if (shows == g_doneButtonShown) return;
+  SHDoneButton(window, shows ? SHDB_SHOW : SHDB_HIDE);
+  g_doneButtonShown = shows;
+}
+
 // True when the location, view or item differ from the last paint's.
 bool NoteWhatIsPainted() {
   if (g_CurrentSelectedCity == g_lastPaintedLocation && g_curView == g_lastPaintedView &&
@@ -74,15 +70,53 @@ bool NoteWhatIsPainted() {
   return true;
 }
 
-}  // namespace
-
-void CalculateLayout(HWND window) {
-  RECT client{};
-  GetClientRect(window, &client);
-  g_landscape = static_cast<double>(client.right - client.left) >
-                kLandscapeRatio * static_cast<double>(client.bottom - client.top);
-  g_viewRect = client;
+// Caller holds g_csLocations.
+void PaintTabStrip(HWND window, HDC dc) {
+  if (!TabStripShown()) return;
+  if (g_tabStrip == nullptr) g_tabStrip = MakeTabStrip();
+  g_tabStrip->inset = g_tabStripRect.bottom - g_tabStripRect.top;
+  if (g_Cities != nullptr && IsCityActive(g_CurrentSelectedCity)) {
+    g_tabStrip->Draw(window, dc, g_tabStripRect, g_curView, g_Cities[g_CurrentSelectedCity],
+                     &g_mainTouchRegions);
+  }
+  DrawUpdateIndicator(dc);
 }
+
+void PaintTitleBar(HDC dc) {
+  const int width = g_titleRect.right - g_titleRect.left;
+  const int height = g_titleRect.bottom - g_titleRect.top;
+  if (width <= 0 || height <= 0) return;
+  if (g_backBuffer == nullptr) {
+    auto* buffer = new TMyHdc(dc, width, height);
+    if (!buffer->IsValid()) {
+      delete buffer;
+      return;
+    }
+    SetBkMode(buffer->hdc, TRANSPARENT);
+    DrawTitleBar(buffer->hdc, RECT{0, 0, width, height});
+    g_backBuffer = buffer;
+  }
+  BitBlt(dc, g_titleRect.left, g_titleRect.top, width, height, g_backBuffer->hdc, 0, 0, SRCCOPY);
+}
+
+void PaintAlertPopup(HDC dc, CNBConsoleView* view) {
+  if (view != nullptr && view->child != nullptr) return;
+  if ((g_NotificationOptions.load() & kNotificationShellBit) != 0) return;
+  ShowNextAlertPopup(dc, g_viewRect);
+  if (g_alertPopupBitmap == nullptr) return;
+  const POINT at = AlertPopupOrigin(g_viewRect);
+  BitBlt(dc, at.x, at.y, g_alertPopupBitmap->width, g_alertPopupBitmap->height, g_alertPopupBitmap->hdc, 0, 0,
+         SRCCOPY);
+}
+
+bool MemoryIsLow() {
+  MEMORYSTATUS status{};
+  status.dwLength = sizeof status;
+  g_memoryStatusReader.load()(&status);
+  return !(status.dwAvailPhys > kLowMemoryBytes && status.dwAvailVirtual > kLowMemoryBytes);
+}
+
+}  // namespace
 
 void GenerateViewCache(int index, HWND window, HDC dc) {
   if (!IsValidView(index) || window == nullptr || dc == nullptr) return;
@@ -105,33 +139,11 @@ void GenerateViewCache(int index, HWND window, HDC dc) {
   }
 }
 
-void DrawLoadingScreen(HDC dc, const RECT& rect) {
-  FillRect(dc, &rect, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-  wchar_t text[kLoadingTextChars];
-  if (!LoadStringRes(IDS_LOADING, text, kLoadingTextChars)) {
-    plat::CopyBounded(text, kLoadingTextChars, L"Nimbrel loading...");
+void ReleaseHiddenCachesWhileMemoryIsLow() {
+  for (int index = 0; index < kLowMemoryViewsVisited; ++index) {
+    if (!MemoryIsLow() || !IsValidView(index)) return;
+    if (index != g_curView) g_views[index]->ReleaseCaches();
   }
-  TMyFont font(dc, kLoadingFontCode);
-  SetTextColor(dc, RGB(0, 0, 0));
-  SetBkMode(dc, TRANSPARENT);
-  const int height = rect.bottom - rect.top;
-  const int half = height / 2;
-  const bool tall = height > ScaleY(150);
-  POINT picture = tall ? POINT{(rect.left + rect.right) / 2, rect.top + half - ScaleY(80)}
-                       : POINT{rect.left + ScaleX(32), rect.top + half};
-  picture.y = std::max<LONG>(picture.y, ScaleY(30));
-  RECT box{rect.left + (tall ? ScaleX(1) : ScaleX(50)), 0, rect.right - ScaleX(1), rect.bottom};
-  if (tall) {
-    box.top = picture.y + ScaleY(30);
-  } else {
-    RECT measured{box.left, 0, box.right, ScaleY(1000)};
-    box.top = DrawTextW(dc, text, -1, &measured, DT_WORDBREAK | DT_CENTER | DT_CALCRECT) != 0
-                  ? rect.top + half - (measured.bottom - measured.top) / 2
-                  : rect.top + ScaleY(6);
-  }
-  DrawTextW(dc, text, -1, &box, DT_WORDBREAK | DT_CENTER);
-  DrawResourceImage(dc, picture.x, picture.y, kLoadingPicture, false);
-  DrawTextW(dc, text, -1, &box, DT_WORDBREAK | DT_CENTER);
 }
 
 void OnPaint(HWND window) {
@@ -155,33 +167,38 @@ void OnPaint(HWND window) {
     g_mainTouchRegions.Clear();
     if (!IsCityActive(g_CurrentSelectedCity)) GetNextCity(false);
     SelectUsableView(true, false);
+    PaintTabStrip(window, dc);
     CNBConsoleView* view = CurrentView();
     if (view != nullptr) {
+      for (CSelectedIconAttributes* set :
+           {&g_iconSetSmall, &g_iconSetNormal, &g_iconSetLarge, &g_iconSetLargest})
+        set->CheckIconSet();
       SwitchViews(window, dc, view);
+      ApplyDoneButton(window, view);
       GenerateViewCache(g_curView, window, dc);
     }
     changed = NoteWhatIsPainted();
+    if (view != nullptr && !view->fullScreen) PaintTitleBar(dc);
     if (view != nullptr) view->Paint(g_hInst, window, dc, g_viewRect, g_curItem);
+    PaintAlertPopup(dc, view);
     EndPaint(window, &paint);
     g_curViewFullScreen = view != nullptr && view->fullScreen;
   }
+  ReleaseHiddenCachesWhileMemoryIsLow();
   if (changed) UpdateSoftKeys();
 }
+
+bool ViewFrameShown() { return g_lastPaintedView >= 0; }
 
 void DropTitleBackBuffer() {
   delete g_backBuffer;
   g_backBuffer = nullptr;
 }
 
-void FreeUpdateIndicatorCache() {
-  delete g_updateIndicatorCache;
-  g_updateIndicatorCache = nullptr;
-  g_lastIndicatorState = -1;
-}
-
 void ResetPaintState() {
   DropTitleBackBuffer();
   FreeUpdateIndicatorCache();
+  FreeAlertPopupBitmaps();
   g_mainTouchRegions.Clear();
   for (RECT* r : {&g_tabStripRect, &g_indicatorRect, &g_tabPopupRect, &g_viewRect, &g_titleRect,
                   &g_menuPopupRect, &g_locationPopupRect}) {
@@ -194,4 +211,9 @@ void ResetPaintState() {
   g_lastPaintedItem = -1;
   g_doneButtonShown = false;
   g_curViewFullScreen = false;
+  g_alertEventId = -1;
+}
+
+void SetMemoryStatusReader(MemoryStatusReader reader) {
+  g_memoryStatusReader.store(reader != nullptr ? reader : &GlobalMemoryStatus);
 }

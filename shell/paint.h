@@ -1,48 +1,50 @@
-// Layout and painting of the main window: the title bar, the current view's area, the tab strip
-// with the update indicator, and the loading screen shown before the views exist.
+// WM_PAINT of the main window: the view list made at the first paint, tab switches with their
+// deactivate and activate calls, the current view's cache generated under g_csLocations, then the
+// tab strip with the update indicator, the title bar (from its back buffer), the view and the
+// alert popup; hidden views release their caches when memory runs short. UI thread.
 //
-// What is here now: the first paint (loading screen, view creation), the tab switch's
-// SaveState/Deactivate/Activate, the view's cache generation under g_csLocations and its Paint.
-// The title bar, the tab strip, the alert popup and the low-memory release are still to come;
-// their state is kept here so that the shell's handlers can already drop it.
+// OnPaint holds g_csLocations from the layout to the alert popup, so the data worker never loads a
+// location while the tab strip, the title or the view read it.
 #pragma once
 
 #include "graphics/touch_region_list.h"
+#include "platform/sys/device_state.h"
 #include "platform/win/winuser.h"
+#include "shell/layout.h"
 
 class TMyHdc;
 
-// Client coordinates, written by CalculateLayout.
-extern RECT g_tabStripRect;
-extern RECT g_indicatorRect;
-extern RECT g_tabPopupRect;
-extern RECT g_viewRect;
-extern RECT g_titleRect;
-extern RECT g_menuPopupRect;
-extern RECT g_locationPopupRect;
-extern bool g_landscape;
-
 // The drawn title bar, dropped whenever the title may change.
 extern TMyHdc* g_backBuffer;
+// The current title holds the time (the minute tick drops the back buffer then).
 extern bool g_titleShowsTime;
 extern int g_lastPaintedLocation;
 extern int g_lastPaintedView;
 extern int g_lastPaintedItem;
+// The last Done-button answer applied.
 extern bool g_doneButtonShown;
 extern bool g_curViewFullScreen;
-extern TMyHdc* g_updateIndicatorCache;
-extern int g_lastIndicatorState;
-// The main window's touch regions, registered while it paints.
+// The main window's touch regions (tab strip or alert banner), registered while it paints.
 extern CTouchRegionList g_mainTouchRegions;
 
+// Hidden views release their caches while either figure is at or below this.
+constexpr SIZE_T kLowMemoryBytes = 4194304;
+constexpr int kLowMemoryViewsVisited = 20;
+
 void OnPaint(HWND window);
-void CalculateLayout(HWND window);
 // The view's GenerateCache under g_csLocations, with the selected location (views before
 // g_firstAllLocationsView) or all locations, each loaded first when it never was.
 void GenerateViewCache(int index, HWND window, HDC dc);
-void DrawLoadingScreen(HDC dc, const RECT& rect);
+// While memory is short, hidden views release their caches, lowest index first.
+void ReleaseHiddenCachesWhileMemoryIsLow();
+
+// A view has been painted (the loading screen is gone).
+bool ViewFrameShown();
 
 void DropTitleBackBuffer();
-void FreeUpdateIndicatorCache();
 // Back to the state before the first paint.
 void ResetPaintState();
+
+// Tests replace the memory figures; null puts the platform's back.
+using MemoryStatusReader = void (*)(MEMORYSTATUS* status);
+void SetMemoryStatusReader(MemoryStatusReader reader);

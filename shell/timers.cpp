@@ -2,7 +2,6 @@
 
 #include "core/auto_lock.h"
 #include "core/update_policy.h"
-#include "graphics/my_hdc.h"
 #include "platform/sys/system_time.h"
 #include "shell/paint.h"
 #include "shell/view_list.h"
@@ -14,9 +13,6 @@ UINT_PTR g_blinkTimer = 0;
 UINT_PTR g_penTimer = 0;
 SYSTEMTIME g_minuteTickTime{};
 int g_updateIndicatorState = 0;
-TMyHdc* g_alertPopupBitmap = nullptr;
-TMyHdc* g_prevAlertPopupBitmap = nullptr;
-int g_alertEventId = -1;
 
 namespace {
 
@@ -99,11 +95,4 @@ void KillShellTimers() {
   if (g_blinkTimer != 0) KillTimer(g_hWnd, g_blinkTimer);
   g_minuteTimer = 0;
   g_blinkTimer = 0;
-}
-
-void FreeAlertPopupBitmaps() {
-  delete g_alertPopupBitmap;
-  delete g_prevAlertPopupBitmap;
-  g_alertPopupBitmap = nullptr;
-  g_prevAlertPopupBitmap = nullptr;
 }

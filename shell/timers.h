@@ -1,14 +1,15 @@
 // The main window's timers: the minute timer (every view's minute operation, the selected
 // location's data-age states, the automatic update policy), the blink timer of the update
-// indicator and the pen timer of double taps; and the alert popup's state.
+// indicator and the pen timer of double taps. UI thread.
 //
-// What is here now: the three timers and the age-state refresh. The alert popup is still to
-// come; its bitmaps are kept here so that the shell can already free them.
+//   timer   id   period                                   started                 stopped
+//   minute  126  1000 ms, 60,000 ms after the first       window creation         ClearUp
+//                minute change
+//   blink   2    1000 ms                                  "Nimbrel Updating"      first tick while idle
+//   pen     33   200 ms                                   a stylus press          its first tick
 #pragma once
 
 #include "platform/win/winuser.h"
-
-class TMyHdc;
 
 constexpr UINT_PTR kMinuteTimerId = 126;
 constexpr UINT kMinuteTimerFirstMs = 1000;
@@ -25,9 +26,6 @@ extern UINT_PTR g_penTimer;
 extern SYSTEMTIME g_minuteTickTime;
 // 0 idle, 1 and 2 the blink phases (1 shows the status icon).
 extern int g_updateIndicatorState;
-extern TMyHdc* g_alertPopupBitmap;
-extern TMyHdc* g_prevAlertPopupBitmap;
-extern int g_alertEventId;
 
 // WM_TIMER; true for the blink and the minute timer.
 bool OnTimer(HWND window, UINT_PTR timer);
@@ -36,4 +34,3 @@ void StartBlinkTimer(HWND window);
 void UpdateSelectedLocationAgeStates(HWND window);
 // The minute and blink timers of the main window.
 void KillShellTimers();
-void FreeAlertPopupBitmaps();

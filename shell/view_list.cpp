@@ -7,9 +7,11 @@
 #include "core/debug_log.h"
 #include "core/update_options.h"
 #include "core/view_settings.h"
+#include "shell/alert_popup.h"
 #include "shell/paint.h"
 #include "shell/tab_strip.h"
 #include "shell/timers.h"
+#include "shell/update_indicator.h"
 #include "views/custom_skin_view.h"
 #include "views/nb_console_view.h"
 #include "views/view_factory.h"
@@ -121,6 +123,8 @@ void CreateViews(HWND window, const wchar_t* skinPath) {
 
 void DestroyViews() {
   CAutoLock locations(g_csLocations);
+  // The strip holds the views' pointers.
+  DeleteTabStrip();
   for (int i = 0; i < kMaxViews; ++i) {
     delete g_views[i];
     g_views[i] = nullptr;

@@ -29,7 +29,7 @@ extern int g_firstAllLocationsView;
 // maps, Forecasts, maps overview and earthquakes. Every view gets the main window's view
 // rectangle.
 void CreateViews(HWND window, const wchar_t* skinPath);
-// Deletes every view; g_viewCount becomes 0.
+// Deletes every view and the tab strip made of them; g_viewCount becomes 0.
 void DestroyViews();
 // The view index of a view kind (views/view_factory.h); for a custom kind, the custom view
 // number item (the first custom view when item names none).

@@ -1,7 +1,5 @@
 #include "views/nb_placeholder_view.h"
 
-#include <cwchar>
-
 #include "core/auto_lock.h"
 #include "core/language.h"
 #include "core/nimbrel_options.h"
@@ -37,7 +35,8 @@ const KindInfo& InfoOf(int kind) {
   return kKinds[0];
 }
 
-constexpr int kCaptionPx = 13;
+// 13 px at 96 dpi.
+constexpr int kCaptionSizeCode = -12;
 
 }  // namespace
 
@@ -77,34 +76,53 @@ CSharedString CNBPlaceholderView::Caption() {
   return label;
 }
 
-void CNBPlaceholderView::GenerateCache(HINSTANCE, HWND, HDC, const RECT& rect, int*, bool, CWeatherForecast**,
-                                       int, CTouchRegionList*) {
+void CNBPlaceholderView::FreeCache(int, int) {
   CAutoLock guard(lock);
-  if (!IsDirty() && !SizeChanged(rect)) return;
+  m_cache.reset();
+  SetDirty(true, kChangeEverythingOwn);
+}
+
+void CNBPlaceholderView::ReleaseCaches() { FreeCache(-1, -1); }
+
+void CNBPlaceholderView::GenerateCache(HINSTANCE, HWND, HDC dc, const RECT& rect, int*, bool,
+                                       CWeatherForecast**, int, CTouchRegionList*) {
+  CAutoLock guard(lock);
+  if (!IsDirty() && !SizeChanged(rect) && m_cache != nullptr) return;
+  RenderCache(dc, rect);
   cacheWidth = rect.right - rect.left;
   cacheHeight = rect.bottom - rect.top;
   SetDirty(false, kChangeEverythingOwn);
 }
 
-void CNBPlaceholderView::Paint(HINSTANCE, HWND, HDC dc, const RECT& rect, int) {
-  CAutoLock guard(lock);
-  FillRect(dc, &rect, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-  LOGFONTW face{};
-  face.lfHeight = -ScaleY(kCaptionPx);
-  face.lfWeight = FW_BOLD;
-  std::wcscpy(face.lfFaceName, L"Tahoma");
-  HFONT captionFont = CreateFontIndirectW(&face);
-  HGDIOBJ previous = SelectObject(dc, captionFont);
+void CNBPlaceholderView::RenderCache(HDC reference, const RECT& rect) {
+  const int width = rect.right - rect.left;
+  const int height = rect.bottom - rect.top;
+  auto cache = std::make_unique<TMyHdc>(reference, width, height, true, RGB(255, 255, 255));
+  if (!cache->IsValid()) {
+    m_cache.reset();
+    return;
+  }
+  HDC dc = cache->hdc;
+  TMyFont caption(dc, static_cast<float>(kCaptionSizeCode), FW_BOLD);
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, RGB(0, 0, 0));
-  const CSharedString caption = Caption();
-  RECT measured = rect;
-  DrawTextW(dc, caption, -1, &measured, DT_CENTER | DT_WORDBREAK | DT_CALCRECT);
-  RECT text = rect;
-  text.top = rect.top + (rect.bottom - rect.top - (measured.bottom - measured.top)) / 2;
-  DrawTextW(dc, caption, -1, &text, DT_CENTER | DT_WORDBREAK);
-  SelectObject(dc, previous);
-  DeleteObject(captionFont);
+  const CSharedString text = Caption();
+  const RECT all{0, 0, width, height};
+  RECT measured = all;
+  DrawTextW(dc, text, -1, &measured, DT_CENTER | DT_WORDBREAK | DT_CALCRECT);
+  RECT box = all;
+  box.top = (height - (measured.bottom - measured.top)) / 2;
+  DrawTextW(dc, text, -1, &box, DT_CENTER | DT_WORDBREAK);
+  m_cache = std::move(cache);
+}
+
+void CNBPlaceholderView::Paint(HINSTANCE, HWND, HDC dc, const RECT& rect, int) {
+  CAutoLock guard(lock);
+  if (m_cache == nullptr) {
+    FillRect(dc, &rect, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    return;
+  }
+  BitBlt(dc, rect.left, rect.top, m_cache->width, m_cache->height, m_cache->hdc, 0, 0, SRCCOPY);
 }
 
 bool CNBPlaceholderView::ShowsAllLocations() { return InfoOf(m_kind).showsAllLocations; }

@@ -1,8 +1,12 @@
 // CNBPlaceholderView: the tab view of a built-in kind whose own class is not written yet. It
 // shows the kind's tab label in the middle of the view and follows the base class's dirty
-// protocol, so the shell's tab order, painting and data worker can be used with it.
+// protocol (the picture is rendered into its cache when dirty, Paint only copies it), so the
+// shell's tab order, painting and data worker can be used with it.
 #pragma once
 
+#include <memory>
+
+#include "graphics/my_hdc.h"
 #include "views/nb_console_view.h"
 
 class CNBPlaceholderView : public CNBConsoleView {
@@ -13,6 +17,8 @@ class CNBPlaceholderView : public CNBConsoleView {
   int Kind() const { return m_kind; }
 
   void Reset(int reason) override;
+  void FreeCache(int location, int item) override;
+  void ReleaseCaches() override;
   void Activate(HINSTANCE instance, HWND window, HDC dc, const RECT& viewRect, int item) override;
   bool GetTitle(int item, CSharedString& title, CSharedString& subtitle, bool& titleShowsTime, int& iconIndex,
                 CSharedString& iconFile, int& rightIconIndex) override;
@@ -29,5 +35,9 @@ class CNBPlaceholderView : public CNBConsoleView {
   virtual CSharedString Caption();
 
  private:
+  // Caller holds the view's lock.
+  void RenderCache(HDC reference, const RECT& rect);
+
   int m_kind;
+  std::unique_ptr<TMyHdc> m_cache;
 };

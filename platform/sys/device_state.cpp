@@ -2,13 +2,16 @@
 #include "platform/sys/device_state.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <ifaddrs.h>
 #include <net/if.h>
 #include <netinet/in.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -154,34 +157,51 @@ SIZE_T Saturate(unsigned long long v) {
   return static_cast<SIZE_T>(std::min<unsigned long long>(v, static_cast<unsigned long long>(SIZE_MAX)));
 }
 
+// A small /proc file read whole (the paint reads the memory figures every time).
+std::string ReadSmallFile(const char* path) {
+  std::string text;
+  const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return text;
+  char buffer[8192];
+  ssize_t got = 0;
+  while (text.size() < 65536 && (got = ::read(fd, buffer, sizeof buffer)) > 0)
+    text.append(buffer, static_cast<size_t>(got));
+  ::close(fd);
+  return text;
+}
+
+// The number after "key" at a line start of text, in kB; false when the key is missing.
+bool FieldKb(const std::string& text, const char* key, unsigned long long* out) {
+  const size_t length = std::strlen(key);
+  for (size_t at = 0; at < text.size();) {
+    if (text.compare(at, length, key) == 0) {
+      const char* start = text.c_str() + at + length;
+      char* end = nullptr;
+      const unsigned long long value = std::strtoull(start, &end, 10);
+      if (end == start) return false;
+      *out = value;
+      return true;
+    }
+    const size_t next = text.find('\n', at);
+    if (next == std::string::npos) break;
+    at = next + 1;
+  }
+  return false;
+}
+
 MEMORYSTATUS ReadMemory(const std::string& path) {
   MEMORYSTATUS m{};
   m.dwLength = sizeof(MEMORYSTATUS);
-  std::ifstream in(path);
-  if (!in) return m;
+  const std::string info = ReadSmallFile(path.c_str());
+  if (info.empty()) return m;
   unsigned long long total = 0, avail = 0, freeMem = 0, buffers = 0, cached = 0, swapTotal = 0, swapFree = 0;
-  bool haveAvail = false;
-  std::string line;
-  for (int lines = 0; lines < 200 && std::getline(in, line); ++lines) {
-    std::istringstream ls(line);
-    std::string key;
-    unsigned long long kb = 0;
-    if (!(ls >> key >> kb)) continue;
-    if (key == "MemTotal:")
-      total = kb;
-    else if (key == "MemAvailable:")
-      avail = kb, haveAvail = true;
-    else if (key == "MemFree:")
-      freeMem = kb;
-    else if (key == "Buffers:")
-      buffers = kb;
-    else if (key == "Cached:")
-      cached = kb;
-    else if (key == "SwapTotal:")
-      swapTotal = kb;
-    else if (key == "SwapFree:")
-      swapFree = kb;
-  }
+  FieldKb(info, "MemTotal:", &total);
+  const bool haveAvail = FieldKb(info, "MemAvailable:", &avail);
+  FieldKb(info, "MemFree:", &freeMem);
+  FieldKb(info, "Buffers:", &buffers);
+  FieldKb(info, "Cached:", &cached);
+  FieldKb(info, "SwapTotal:", &swapTotal);
+  FieldKb(info, "SwapFree:", &swapFree);
   if (!haveAvail) avail = freeMem + buffers + cached;
   avail = std::min(avail, total);
   m.dwTotalPhys = Saturate(total * 1024);
@@ -194,16 +214,9 @@ MEMORYSTATUS ReadMemory(const std::string& path) {
   unsigned long long vTotal = 1ULL << 47;
   rlimit lim{};
   if (getrlimit(RLIMIT_AS, &lim) == 0 && lim.rlim_cur != RLIM_INFINITY) vTotal = lim.rlim_cur;
-  unsigned long long vUsed = 0;
-  std::ifstream self("/proc/self/status");
-  for (int lines = 0; lines < 100 && std::getline(self, line); ++lines) {
-    if (line.rfind("VmSize:", 0) == 0) {
-      std::istringstream ls(line.substr(7));
-      ls >> vUsed;
-      vUsed *= 1024;
-      break;
-    }
-  }
+  unsigned long long vUsedKb = 0;
+  FieldKb(ReadSmallFile("/proc/self/status"), "VmSize:", &vUsedKb);
+  const unsigned long long vUsed = vUsedKb * 1024;
   m.dwTotalVirtual = Saturate(vTotal);
   m.dwAvailVirtual = Saturate(vTotal > vUsed ? vTotal - vUsed : 0);
   return m;

@@ -627,6 +627,9 @@ HANDLE FindFirstFileW(LPCWSTR fileName, LPWIN32_FIND_DATAW findData) {
       continue;
     WIN32_FIND_DATAW data{};
     data.dwFileAttributes = plat::AttributesOf(st);
+    struct stat link;
+    if (::fstatat(dirfd(d), e->d_name, &link, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(link.st_mode))
+      data.dwFileAttributes |= FILE_ATTRIBUTE_REPARSE_POINT;
     data.ftCreationTime = plat::CreationTime(dirfd(d), e->d_name, 0, st);
     data.ftLastAccessTime = plat::FromTimespec(st.st_atim);
     data.ftLastWriteTime = plat::FromTimespec(st.st_mtim);

@@ -26,6 +26,8 @@
 #define FILE_ATTRIBUTE_ARCHIVE 0x00000020u
 #define FILE_ATTRIBUTE_NORMAL 0x00000080u
 #define FILE_ATTRIBUTE_TEMPORARY 0x00000100u
+// A symbolic link (the other attributes are those of what it points to).
+#define FILE_ATTRIBUTE_REPARSE_POINT 0x00000400u
 #define FILE_FLAG_WRITE_THROUGH 0x80000000u
 #define FILE_FLAG_RANDOM_ACCESS 0x10000000u
 #define FILE_FLAG_SEQUENTIAL_SCAN 0x08000000u
@@ -126,7 +128,8 @@ BOOL RemoveDirectoryW(LPCWSTR pathName);
 DWORD GetFileAttributesW(LPCWSTR fileName);
 
 // '*' and '?' in the last component, matched case-insensitively; "*.*" matches every name.
-// "." and ".." are not listed. Names that do not fit cFileName are skipped.
+// "." and ".." are not listed. Names that do not fit cFileName are skipped. A symbolic link has
+// FILE_ATTRIBUTE_REPARSE_POINT beside the attributes of its target.
 HANDLE FindFirstFileW(LPCWSTR fileName, LPWIN32_FIND_DATAW findData);
 BOOL FindNextFileW(HANDLE findFile, LPWIN32_FIND_DATAW findData);
 BOOL FindClose(HANDLE findFile);

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <cwctype>
+#include <mutex>
 #include <sstream>
 
 #include "platform/gdi/gdi.h"
@@ -436,6 +437,44 @@ bool RunScript(const std::wstring& script, std::string* error) {
   }
   WakeQueue(ui);
   return true;
+}
+
+namespace {
+
+struct ScriptGate {
+  std::mutex mu;
+  std::function<bool()> ready;
+  std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::time_point::max();
+};
+ScriptGate& Gate() {
+  static ScriptGate gate;
+  return gate;
+}
+
+}  // namespace
+
+void SetScriptGate(std::function<bool()> ready, std::uint32_t maxWaitMs) {
+  std::lock_guard lock(Gate().mu);
+  Gate().ready = std::move(ready);
+  Gate().deadline = Gate().ready ? std::chrono::steady_clock::now() + std::chrono::milliseconds(maxWaitMs)
+                                 : std::chrono::steady_clock::time_point::max();
+}
+
+bool ScriptGateOpen() {
+  std::function<bool()> ready;
+  {
+    std::lock_guard lock(Gate().mu);
+    if (!Gate().ready) return true;
+    if (std::chrono::steady_clock::now() < Gate().deadline) ready = Gate().ready;
+  }
+  if (ready && !ready()) return false;
+  SetScriptGate(nullptr, 0);
+  return true;
+}
+
+std::chrono::steady_clock::time_point ScriptGateDeadline() {
+  std::lock_guard lock(Gate().mu);
+  return Gate().ready ? Gate().deadline : std::chrono::steady_clock::time_point::max();
 }
 
 bool ScriptFinished() {

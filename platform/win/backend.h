@@ -101,6 +101,12 @@ void RunFor(std::uint64_t milliseconds);
 // (with the line in *error); nothing is queued then.
 bool RunScript(const std::wstring& script, std::string* error = nullptr);
 bool ScriptFinished();
+// Holds the script's steps back until ready() answers true, or until maxWaitMs of real time have
+// passed since this call; once open it stays open. ready() is asked on the UI thread, without the
+// layer's locks, whenever its queue is idle: state that another thread changes must wake that
+// queue (a post or an invalidation does). For programs whose first frame waits on other threads.
+// A null ready() lifts the gate.
+void SetScriptGate(std::function<bool()> ready, std::uint32_t maxWaitMs);
 
 // Called by modal loops (menus, message boxes) of the headless backend when nothing is queued;
 // it may inject input. Without one, or when it injects nothing, the modal loop is cancelled

@@ -130,9 +130,10 @@ class InputSource : public MessageSource {
 
   DWORD Pending() override {
     Poll();
+    const bool gateOpen = ScriptGateOpen();
     Lock lock(S().mu);
     if (!S().input.empty()) return QS_KEY | QS_MOUSEBUTTON;
-    if (!S().script.empty() && !PaintOrTimerPendingLocked(thread_)) return QS_KEY;
+    if (!S().script.empty() && gateOpen && !PaintOrTimerPendingLocked(thread_)) return QS_KEY;
     return 0;
   }
 
@@ -141,11 +142,12 @@ class InputSource : public MessageSource {
     for (int guard = 0; guard < 1000; ++guard) {
       RawInput in;
       Translated t;
+      const bool gateOpen = ScriptGateOpen();
       {
         Lock lock(S().mu);
         auto& s = S();
         if (s.input.empty()) {
-          if (s.script.empty() || PaintOrTimerPendingLocked(thread_)) return false;
+          if (s.script.empty() || !gateOpen || PaintOrTimerPendingLocked(thread_)) return false;
           lock.unlock();
           ScriptStep();
           continue;
@@ -200,10 +202,11 @@ class InputSource : public MessageSource {
   }
 
   std::chrono::steady_clock::time_point NextChange() override {
+    const std::chrono::steady_clock::time_point gate = ScriptGateDeadline();
     Lock lock(S().mu);
     if (S().backend && S().backend->NeedsPolling())
-      return std::chrono::steady_clock::now() + std::chrono::milliseconds(10);
-    return std::chrono::steady_clock::time_point::max();
+      return std::min(gate, std::chrono::steady_clock::now() + std::chrono::milliseconds(10));
+    return S().script.empty() ? std::chrono::steady_clock::time_point::max() : gate;
   }
 
  private:

@@ -1,6 +1,7 @@
 // Insides of the windowing layer shared by its files. Not for use outside platform/win.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -170,6 +171,10 @@ HWND ActiveMenuBar();
 HWND MenuBarOf(HWND owner);
 void DestroyMenuBarsOf(HWND owner);
 bool ScriptStep();
+// The script's gate is open (no gate, ready, or past its deadline); asked without locks held.
+bool ScriptGateOpen();
+// When a closed gate opens by its deadline; max() for an open gate.
+std::chrono::steady_clock::time_point ScriptGateDeadline();
 
 // Drawing helpers shared by the layer's own windows.
 HFONT UiFont(bool bold);

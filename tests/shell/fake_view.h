@@ -48,18 +48,27 @@ class FakeView : public CNBConsoleView {
     Record(std::string("SetDirty(") + (value ? "1," : "0,") + std::to_string(reason) + ")");
     CNBConsoleView::SetDirty(value, reason);
   }
-  bool GetTitle(int, CSharedString& title, CSharedString&, bool&, int&, CSharedString&, int&) override {
-    title = L"fake";
+  bool GetTitle(int, CSharedString& title, CSharedString& subtitle, bool& showsTime, int& icon,
+                CSharedString&, int& rightIcon) override {
+    if (!givesTitle) return false;
+    title = titleText.c_str();
+    subtitle = subtitleText.c_str();
+    showsTime = titleShowsTime;
+    icon = titleIcon;
+    rightIcon = titleRightIcon;
     return true;
   }
   bool GetTabLabel(CSharedString& label) override {
-    label = L"fake";
+    label = tabLabel.c_str();
     return true;
   }
   bool GetTabIconId(int& id) override {
-    id = 0;
-    return false;
+    id = tabIconId;
+    return tabIconId > 0;
   }
+  bool ShowsTabStrip(int) override { return showsTabStrip; }
+  bool ShowsTopHeadingBar(int) override { return showsHeadingBar && !fullScreen; }
+  bool ShowsDoneButton(int) override { return showsDoneButton; }
   void SetIconSet(int item, int sizeClass) override {
     Record("SetIconSet(" + std::to_string(item) + "," + std::to_string(sizeClass) + ")");
   }
@@ -110,6 +119,18 @@ class FakeView : public CNBConsoleView {
   }
 
   const int kind;
+  // What the view answers the title bar and the tab strip.
+  bool givesTitle = true;
+  std::wstring titleText = L"fake";
+  std::wstring subtitleText;
+  bool titleShowsTime = false;
+  int titleIcon = -1;
+  int titleRightIcon = -1;
+  std::wstring tabLabel = L"fake";
+  int tabIconId = 0;
+  bool showsTabStrip = true;
+  bool showsHeadingBar = true;
+  bool showsDoneButton = false;
   bool back = false;
   bool showsAllLocations = false;
   bool throwInNotify = false;

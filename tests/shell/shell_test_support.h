@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -15,6 +17,7 @@
 #include "core/core_profile.h"
 #include "core/processes.h"
 #include "core/view_settings.h"
+#include "graphics/selected_icon_attributes.h"
 #include "platform/ipc/window.h"
 #include "platform/sys/device_root.h"
 #include "platform/win/backend.h"
@@ -71,14 +74,21 @@ class ShellTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     SetCoreProfile(CoreProgram::Brevix);
+    // A device without icon sets (the demo device) asks the updater to install them: the request
+    // does not wait for it here.
+    SetIconInstallPauseForTest(0);
     plat::win::WindowingOptions options;
     plat::win::DeviceProfileByName(L"qvga", &options.device);
+    // A suite run for another screen names it (qvga-landscape, vga, vga-landscape).
+    if (const char* device = std::getenv("NIMBREL_TEST_DEVICE"))
+      plat::win::DeviceProfileByName(std::wstring(device, device + std::strlen(device)), &options.device);
     plat::win::InitializeWindowing(options);
   }
 
   void SetUp() override {
     root_ = nbsupport::MakeTestDeviceRoot("nb_shell");
     nbsupport::ApplyRegFile(Fixture("device.reg"));
+    MakeDeviceFile("program files/qorv/nimbrel/bmp/default/1.PNG");
     ResetShellForTest();
     LoadStartupOptions();
     LoadConfiguration();

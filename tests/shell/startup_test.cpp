@@ -121,12 +121,12 @@ TEST_F(StartupTest, HeadlessStartShowsTheLoadingScreenThenTheViewsInOrderAndTheF
   // The worker loads the selected location and has the window painted again.
   StartDataWorkerThread();
   ASSERT_TRUE(WaitFor(&FirstPassDone));
+  // A reload the worker finishes after that paint marks the view dirty again until the next one.
   ASSERT_TRUE(WaitFor([] {
     plat::win::PumpMessages();
-    return g_lastPaintedView == 0;
+    return g_lastPaintedView == 0 && !g_views[0]->IsDirty();
   }));
   plat::win::SaveScreenPng(Shot("first-frame.png"));
-  EXPECT_FALSE(g_views[0]->IsDirty());
   EXPECT_EQ(plat::win::ScreenPixel(5, 40), 0xFFFFFFu);  // the view's white
   EXPECT_GT(DarkPixels(view), 20);                      // its caption
 }
@@ -158,6 +158,11 @@ TEST_F(StartupTest, AWindowThatCannotBeMadeEndsTheStartWithTheWorkerStopped) {
   EXPECT_FALSE(g_workerAlive);
   EXPECT_EQ(g_Cities, nullptr);  // freed only once the worker had stopped
   EXPECT_EQ(ReadOptionDword(NB_PROCID_BREVIX).value_or(0), GetCurrentProcessId());
+}
+
+TEST_F(StartupTest, AScriptThatDoesNotParseEndsTheProgramAtOnceAndAGoodOneRunsToItsQuit) {
+  EXPECT_EQ(WaitForExit(StartProgram(L"--script \"wiat 5; quit\"")), 2);
+  EXPECT_EQ(WaitForExit(StartProgram(L"--script \"wait 100; quit\"")), 0);
 }
 
 TEST_F(StartupTest, ASecondStartHandsItsLocationToTheRunningInstanceAndEndsWithZero) {

@@ -480,6 +480,10 @@ int CUpdaterRun::Run(const SwitchEntry& entry, const std::vector<std::wstring>& 
   CreateStopWindow();
 
   int code = kExitOk;
+  // Downloads tell the main program they are under way, whoever started them, so that its
+  // update indicator blinks until "Update Finished".
+  if (entry.mode == Mode::Download || entry.mode == Mode::Earthquakes)
+    BroadcastNimbrelMessage(m_NB_Msg_Updating, 0, 0);
   switch (entry.mode) {
     case Mode::Download:
       code = Download(entry, args);

@@ -1,5 +1,6 @@
 // Windows, painting, timers and input on the headless screen.
 #include <algorithm>
+#include <atomic>
 #include <thread>
 
 #include "platform/gdi/gdi.h"
@@ -69,6 +70,37 @@ TEST_F(WindowTest, ScriptedKeysTapsTimersAndInvalidationsInOrder) {
   EXPECT_EQ(GET_Y_LPARAM(down->lParam), 24);  // client coordinates: the window starts at y 26
   EXPECT_EQ(down->wParam, MK_LBUTTON);
   KillTimer(w, 3);
+  EXPECT_TRUE(plat::win::ScriptFinished());
+}
+
+TEST_F(WindowTest, AGatedScriptWaitsUntilTheProgramIsReadyOrItsTimeIsUp) {
+  HWND w = Make();
+  PumpMessages();
+  Log().clear();
+  static std::atomic<bool> ready{false};
+  ready = false;
+  plat::win::SetScriptGate([] { return ready.load(); }, 60000);
+  ASSERT_TRUE(plat::win::RunScript(L"key 5"));
+  PumpMessages();
+  EXPECT_FALSE(plat::win::ScriptFinished());
+  EXPECT_TRUE(Messages(w, {WM_KEYDOWN}).empty());
+  ready = true;
+  PumpMessages();
+  EXPECT_TRUE(plat::win::ScriptFinished());
+  EXPECT_EQ(Messages(w, {WM_KEYDOWN}).size(), 1u);
+
+  // Never ready: the steps run once the real-time limit has passed, with a wait that wakes for it.
+  Log().clear();
+  ready = false;
+  plat::win::SetScriptGate([] { return ready.load(); }, 100);
+  ASSERT_TRUE(plat::win::RunScript(L"key 6"));
+  PumpMessages();
+  EXPECT_FALSE(plat::win::ScriptFinished());
+  MSG msg{};
+  ASSERT_GT(GetMessageW(&msg, nullptr, 0, 0), 0);
+  EXPECT_EQ(msg.message, static_cast<UINT>(WM_KEYDOWN));
+  DispatchMessageW(&msg);
+  PumpMessages();
   EXPECT_TRUE(plat::win::ScriptFinished());
 }
 

@@ -95,6 +95,8 @@ TEST_F(UpdaterProcessTest, DownloadBroadcastsEachLocationThenFinished) {
   std::vector<int> reloads = ReloadsBeforeFinished(&finished);
   EXPECT_TRUE(finished);
   EXPECT_EQ(reloads, (std::vector<int>{0, 1, 2, 3, 4, 5, -4}));
+  ASSERT_FALSE(Received().empty());
+  EXPECT_EQ(Received().front().message, m_NB_Msg_Updating) << "a download first tells it is under way";
   plat::CloseRegistryStore();
   EXPECT_TRUE(Has(NB_REG_KEY, NB_REG_LAST_DOWNLOAD_TIMESTAMP));
   EXPECT_TRUE(Has(NB_REG_KEY, NB_REG_LAST_NETWORK_ACCESS));

@@ -273,6 +273,13 @@ TEST_F(Files, FindWithWildcards) {
   h = FindFirstFileW(L"\\icons\\sub", &fd);
   ASSERT_NE(h, INVALID_HANDLE_VALUE);
   EXPECT_TRUE(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
+  EXPECT_EQ(fd.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT, 0u);
+  FindClose(h);
+  std::filesystem::create_directory_symlink(root_ / "icons/Sub", root_ / "icons/link");
+  h = FindFirstFileW(L"\\icons\\link", &fd);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  EXPECT_TRUE(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
+  EXPECT_TRUE(fd.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT);
   FindClose(h);
 
   EXPECT_EQ(FindFirstFileW(L"\\icons\\*.bmp", &fd), INVALID_HANDLE_VALUE);
