@@ -3,11 +3,43 @@
 #include <new>
 
 #include "skin/skin_object_conditional.h"
+#include "skin/skin_object_draw.h"
+#include "skin/skin_object_image.h"
 #include "skin/skin_object_placeholder.h"
+#include "skin/skin_object_select.h"
+#include "skin/skin_object_text.h"
+
+namespace {
+
+CSkinObject* Make(int kind, CSkinLayout* owner, int skinLine, bool touchOnly) {
+  switch (kind) {
+    case kSkinKindTime:
+      return new (std::nothrow) CSkinObjectTime(owner, skinLine);
+    case kSkinKindText:
+      return new (std::nothrow) CSkinObjectText(owner, skinLine);
+    case kSkinKindSelectCurrent:
+      return new (std::nothrow) CSkinObjectSelectCurrent(owner, skinLine);
+    case kSkinKindSelectForecast:
+      return new (std::nothrow) CSkinObjectSelectForecast(owner, skinLine);
+    case kSkinKindSelectHistorical:
+      return new (std::nothrow) CSkinObjectSelectHistorical(owner, skinLine);
+    case kSkinKindSkipFirstForecast:
+      return new (std::nothrow) CSkinObjectSkipFirstForecast(owner, skinLine);
+    case kSkinKindImage:
+      return new (std::nothrow) CSkinObjectImage(owner, skinLine);
+    case kSkinKindCustom:
+      return new (std::nothrow) CSkinObjectCustom(owner, skinLine);
+    case kSkinKindDraw:
+      return new (std::nothrow) CSkinObjectDraw(owner, skinLine);
+    case kSkinKindConditional:
+      return new (std::nothrow) CSkinObjectConditional(owner, skinLine);
+    default:
+      return new (std::nothrow) CSkinObjectPlaceholder(kind, owner, skinLine, touchOnly);
+  }
+}
+
+}  // namespace
 
 std::unique_ptr<CSkinObject> CreateSkinObject(int kind, CSkinLayout* owner, int skinLine, bool touchOnly) {
-  if (kind == kSkinKindConditional)
-    return std::unique_ptr<CSkinObject>(new (std::nothrow) CSkinObjectConditional(owner, skinLine));
-  return std::unique_ptr<CSkinObject>(new (std::nothrow)
-                                          CSkinObjectPlaceholder(kind, owner, skinLine, touchOnly));
+  return std::unique_ptr<CSkinObject>(Make(kind, owner, skinLine, touchOnly));
 }

@@ -274,6 +274,27 @@ CWeatherModel::Sample CWeatherModel::At(double latitude, double longitudeWest, d
   return s;
 }
 
+int IconForCondition(int code) {
+  switch (code) {
+    case 2:
+      return 26;
+    case 3:
+      return 28;
+    case 4:
+      return 30;
+    case 13:
+      return 11;
+    case 14:
+      return 39;
+    case 22:
+      return 34;
+    case 24:
+      return 32;
+    default:  // rain 12, snow 16, fog 20, thunderstorms 38, snow showers 42, heavy snow 43
+      return code;
+  }
+}
+
 const wchar_t* ConditionWords(int code) {
   switch (code) {
     case 2:

@@ -110,6 +110,9 @@ class CCloudFrame {
 int DayOfYearOf(const SYSTEMTIME& t);
 // English words for a condition code (for forecast texts).
 const wchar_t* ConditionWords(int code);
+// The weather icon number of a condition code (the icon sets number pictures their own way:
+// 30 partly cloudy, 32 sunny, 26 cloudy ...), in its day form.
+int IconForCondition(int code);
 // Compass point 0..15 of a wind direction as text ("N", "NNE", ...).
 const wchar_t* CompassText(int direction);
 

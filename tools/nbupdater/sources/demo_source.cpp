@@ -181,7 +181,7 @@ std::wstring TafText(const CWeatherModel& model, const StationInfo& station, std
 void FillFromSample(const CWeatherModel::Sample& s, CWeatherRecord* r) {
   r->temperature.Set(std::round(s.temperature * 10.0) / 10.0, kCelsius);
   r->conditionCode = s.condition;
-  r->iconCode = s.condition;
+  r->iconCode = IconForCondition(s.condition);
   r->humidity = Round(s.humidity);
   r->wind.Set(Round(s.windKmh), kKmh);
   if (s.gustKmh > 0.0) r->gust.Set(Round(s.gustKmh), kKmh);
@@ -462,7 +462,7 @@ bool CDemoSource::Weather(const PlaceInfo& place, const SYSTEMTIME& nowUtc, unsi
       r.high.Set(Round(high), kCelsius);
       r.low.Set(Round(low), kCelsius);
       r.conditionCode = wettestRain > 0.25 ? wettest : midday.condition;
-      r.iconCode = r.conditionCode;
+      r.iconCode = IconForCondition(r.conditionCode);
       r.rainProbability = Round(maxProb) / 5 * 5;
       r.rainfall.Set(Round(rain), kMillimetres);
       r.uvIndex = uv;
@@ -521,7 +521,7 @@ bool CDemoSource::Weather(const PlaceInfo& place, const SYSTEMTIME& nowUtc, unsi
       r.rainDays = static_cast<float>(Round(mm / 6.0));
       r.sunshineHours = static_cast<float>(std::round(std::clamp(9.0 - 5.0 * wet, 1.0, 12.0) * 2.0) / 2.0);
       r.conditionCode = wet > 0.6 ? 14 : (wet > 0.3 ? 4 : 24);
-      r.iconCode = r.conditionCode;
+      r.iconCode = IconForCondition(r.conditionCode);
       r.valid = true;
       text(Numbered(L"HD", month - 1), FormatForecastRecordText(r));
     }
