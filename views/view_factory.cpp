@@ -3,7 +3,7 @@
 #include <atomic>
 #include <new>
 
-#include "views/nb_placeholder_custom_view.h"
+#include "views/nb_console_view_custom.h"
 #include "views/nb_placeholder_view.h"
 
 namespace {
@@ -18,7 +18,7 @@ CNBConsoleView* MakeBuiltInView(const NBViewRequest& request) {
     case kViewKindEarthquakes:
       return new (std::nothrow) CNBPlaceholderView(request.kind);
     default:
-      return new (std::nothrow) CNBPlaceholderCustomView();
+      return new (std::nothrow) CNBConsoleViewCustom();
   }
 }
 

@@ -17,8 +17,10 @@
 #include "platform/ipc/process.h"
 #include "platform/sys/utf.h"
 #include "platform/testing/test_os.h"
+#include "skin/skin_layout.h"
 #include "tests/shell/shell_test_support.h"
-#include "views/nb_placeholder_custom_view.h"
+#include "views/custom_skin_view.h"
+#include "views/nb_console_view_custom.h"
 #include "views/nb_placeholder_view.h"
 
 namespace shelltest {
@@ -114,9 +116,14 @@ TEST_F(StartupTest, HeadlessStartShowsTheLoadingScreenThenTheViewsInOrderAndTheF
   ASSERT_EQ(g_viewCount, 8);
   const int kinds[] = {kViewKindCustom, kViewKindCustom,    kViewKindMetar,        kViewKindForecast,
                        kViewKindMaps,   kViewKindForecasts, kViewKindMapsOverview, kViewKindEarthquakes};
-  for (int i = 0; i < 8; ++i) EXPECT_EQ(dynamic_cast<CNBPlaceholderView*>(g_views[i])->Kind(), kinds[i]) << i;
-  EXPECT_EQ(std::wstring(dynamic_cast<CNBPlaceholderCustomView*>(g_views[0])->GetSkinPath()), skin_);
-  EXPECT_EQ(std::wstring(dynamic_cast<CNBPlaceholderCustomView*>(g_views[1])->GetSkinPath()), second);
+  for (int i = 0; i < 8; ++i) {
+    const int kind = AsCustomSkinView(g_views[i]) != nullptr
+                         ? static_cast<int>(kViewKindCustom)
+                         : dynamic_cast<CNBPlaceholderView*>(g_views[i])->Kind();
+    EXPECT_EQ(kind, kinds[i]) << i;
+  }
+  EXPECT_EQ(std::wstring(AsCustomSkinView(g_views[0])->GetSkinPath()), skin_);
+  EXPECT_EQ(std::wstring(AsCustomSkinView(g_views[1])->GetSkinPath()), second);
 
   // The worker loads the selected location and has the window painted again.
   StartDataWorkerThread();
@@ -189,7 +196,8 @@ TEST_F(StartupTest, ASecondStartWithASkinHandsTheSkinToTheFirstCustomView) {
   plat::win::PumpMessages();
   EXPECT_EQ(g_CurrentSelectedCity, 1);
   EXPECT_EQ(g_curView, 0);
-  EXPECT_EQ(std::wstring(dynamic_cast<CNBPlaceholderCustomView*>(g_views[0])->GetLoadedSkinFile()), handed);
+  EXPECT_EQ(std::wstring(dynamic_cast<CNBConsoleViewCustom*>(g_views[0])->Layout()->m_skinFile.GetBuffer()),
+            handed);
   EXPECT_TRUE(g_views[0]->linkedSkin);
 }
 

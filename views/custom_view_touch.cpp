@@ -1,0 +1,8 @@
+#include "views/custom_view_touch.h"
+
+int g_customFocusObject = -1;
+
+int FindEdgeTouchObject(CSkinLayout*, bool) { return -1; }
+int FindNextTouchObject(CSkinLayout*, int, bool) { return -1; }
+bool ObjectHasBeenPressed(CSkinLayout*, int) { return false; }
+bool HandleCustomCommand(CSkinLayout*, const wchar_t*, bool) { return false; }
