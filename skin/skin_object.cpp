@@ -95,7 +95,16 @@ void CSkinObject::DrawText(HDC dc, const RECT& origin, const wchar_t* text, bool
   DrawStyledText(dc, rect, text, m_style, m_textFormat, isToday);
 }
 
-std::wstring CSkinObject::DescribeSettings() const { return {}; }
+std::wstring CSkinObject::DescribeSettings() const {
+  if (m_parsedLines.empty()) return {};
+  std::wstring out = L"lines";
+  for (const std::wstring& line : m_parsedLines) out += plat::FormatString(L" \"%s\"", line.c_str());
+  return out;
+}
+
+void CSkinObject::KeepParsedLine(const wchar_t* line) {
+  if (m_parsedLines.size() < kKeptLines) m_parsedLines.emplace_back(line ? line : L"");
+}
 
 int CSkinObject::GetObjectIndex() {
   if (m_objectIndexKnown) return m_objectIndex;

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "graphics/skin_text_style.h"
 #include "platform/gdi/gdi.h"
@@ -59,8 +60,13 @@ class CSkinObject {
                      bool debugObjects, bool debugTextPositions, bool debugExtra) = 0;
   // One log line, "Object #<number>: <kind> ...: position x,y  size w h".
   virtual void Dump(int number) = 0;
-  // The kind's own settings for the skin tool's dump (after the base's); empty by default.
+  // The kind's own settings for the skin tool's dump (after the base's); by default the lines the
+  // object was given.
   virtual std::wstring DescribeSettings() const;
+  // The parser hands every line it gives the object here first; the first kKeptLines are kept
+  // for the dump.
+  void KeepParsedLine(const wchar_t* line);
+  static constexpr size_t kKeptLines = 8;
 
   // Skin line + 256 x the owning conditional's index, or x the owner layout's depth (unsigned
   // 32-bit arithmetic, so deep nesting wraps instead of overflowing); computed once.
@@ -95,6 +101,7 @@ class CSkinObject {
   TMyFont* m_font = nullptr;  // owned; exists only while the object paints
   CSkinTextStyle m_style;
   CSkinLayout* m_owner;
+  std::vector<std::wstring> m_parsedLines;
 
  private:
   int m_objectIndex = -1;

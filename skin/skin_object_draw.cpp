@@ -183,16 +183,6 @@ void CSkinObjectDraw::Paint(HDC dc, RECT& origin, RECT*, const SYSTEMTIME&, cons
 }
 
 void CSkinObjectDraw::Dump(int number) {
-  Log(L"Object #%d: Draw: position %d,%d  size %d %d - shape %d", number, m_x, m_y, m_width, m_height,
-      m_shape);
+  Log(L"Object #%d: Draw: position %d,%d  size %d %d", number, m_x, m_y, m_width, m_height);
 }
 
-std::wstring CSkinObjectDraw::DescribeSettings() const {
-  static const wchar_t* const kShapes[] = {L"rectangle", L"line", L"circle"};
-  std::wstring out = kShapes[m_shape];
-  if (m_penColour != static_cast<COLORREF>(-1)) out += plat::FormatString(L" pen 0x%06X", m_penColour);
-  if (m_brushColour != static_cast<COLORREF>(-1)) out += plat::FormatString(L" brush 0x%06X", m_brushColour);
-  if (m_alpha != 255) out += plat::FormatString(L" alpha %d", m_alpha);
-  if (!m_value.IsEmpty()) out += plat::FormatString(L" value \"%s\"", m_value.GetBuffer());
-  return out;
-}

@@ -17,7 +17,6 @@ class CSkinObjectDraw : public CSkinObject {
              bool forecast, bool day, bool highRes, CTouchRegionList* touchRegions, bool debugObjects,
              bool debugTextPositions, bool debugExtra) override;
   void Dump(int number) override;
-  std::wstring DescribeSettings() const override;
 
   enum Shape { kRectangle = 0, kLine = 1, kCircle = 2 };
 

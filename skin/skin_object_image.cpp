@@ -238,13 +238,6 @@ void CSkinObjectImage::Paint(HDC dc, RECT& origin, RECT*, const SYSTEMTIME& now,
 }
 
 void CSkinObjectImage::Dump(int number) {
-  Log(L"Object #%d: Image: position %d,%d  size %d %d - %s", number, m_x, m_y, m_width, m_height,
-      m_name.c_str());
+  Log(L"Object #%d: Image: position %d,%d  size %d %d", number, m_x, m_y, m_width, m_height);
 }
 
-std::wstring CSkinObjectImage::DescribeSettings() const {
-  std::wstring out = plat::FormatString(L"image \"%s\"", m_name.c_str());
-  if (m_resourceId >= 0) out += plat::FormatString(L" resource %d", m_resourceId);
-  if (!m_rotation[0].IsEmpty()) out += plat::FormatString(L" rotate \"%s\"", m_rotation[0].GetBuffer());
-  return out;
-}

@@ -19,7 +19,6 @@ class CSkinObjectImage : public CSkinObject {
              bool forecast, bool day, bool highRes, CTouchRegionList* touchRegions, bool debugObjects,
              bool debugTextPositions, bool debugExtra) override;
   void Dump(int number) override;
-  std::wstring DescribeSettings() const override;
 
   // The rotation in 6-degree steps for this paint (0 without a value expression).
   int RotationSteps(CWeatherForecast* location, CWeatherRecord* record);

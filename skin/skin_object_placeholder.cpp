@@ -59,7 +59,6 @@ bool CSkinObjectPlaceholder::Parse(CSkinLineReader*, int phase, const wchar_t* l
                                    RECT& parentRect, bool& highRes, bool& hidpi, CSkinLayout* reference,
                                    int&) {
   if (!line) line = L"";
-  if (m_lines.size() < kKeptLines) m_lines.emplace_back(line);
   const std::wstring_view text(line);
   auto position = [&] { return ParsePosition(line, parentRect, highRes, hidpi, reference); };
   switch (m_kind) {
@@ -119,9 +118,5 @@ void CSkinObjectPlaceholder::Dump(int number) {
 }
 
 std::wstring CSkinObjectPlaceholder::DescribeSettings() const {
-  std::wstring out;
-  if (m_touchOnly) out += L"touch ";
-  out += L"lines";
-  for (const std::wstring& line : m_lines) out += plat::FormatString(L" \"%s\"", line.c_str());
-  return out;
+  return (m_touchOnly ? L"touch " : L"") + CSkinObject::DescribeSettings();
 }

@@ -26,8 +26,6 @@ class CSkinObjectPlaceholder : public CSkinObject {
   // What the skin tool and the log call the kind.
   static const wchar_t* KindName(int kind);
 
-  static constexpr size_t kKeptLines = 8;
-
  private:
   bool ParsePosition(const wchar_t* line, const RECT& parentRect, bool highRes, bool hidpi,
                      CSkinLayout* reference);
@@ -35,5 +33,4 @@ class CSkinObjectPlaceholder : public CSkinObject {
   int m_kind;
   bool m_touchOnly;
   bool m_imageSlotFilled[3] = {false, false, false};  // command objects
-  std::vector<std::wstring> m_lines;                  // the first kKeptLines lines given
 };

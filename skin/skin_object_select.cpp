@@ -52,7 +52,6 @@ void CSkinObjectSteering::Dump(int number) {
       m_y, m_width, m_height);
 }
 
-std::wstring CSkinObjectSteering::DescribeSettings() const { return {}; }
 
 CSkinObjectSelectCurrent::CSkinObjectSelectCurrent(CSkinLayout* owner, int skinLine)
     : CSkinObjectSteering(owner, skinLine) {}
@@ -134,10 +133,6 @@ CWeatherRecord* CSkinObjectSelectForecast::NextHourlyPeriod(CWeatherForecast* lo
   }
 }
 
-std::wstring CSkinObjectSelectForecast::DescribeSettings() const {
-  return plat::FormatString(L"period %d%s%s count %d step %d start %d", m_period, m_hourly ? L" hourly" : L"",
-                            m_endMarker ? L" end" : L"", m_count, m_minimumStep, m_start);
-}
 
 CSkinObjectSelectHistorical::CSkinObjectSelectHistorical(CSkinLayout* owner, int skinLine)
     : CSkinObjectSteering(owner, skinLine) {
@@ -172,9 +167,6 @@ CWeatherRecord* CSkinObjectSelectHistorical::SelectMonth(CWeatherForecast* locat
   return list.Count() > 0 ? list.FindFirstFrom(nullptr) : nullptr;
 }
 
-std::wstring CSkinObjectSelectHistorical::DescribeSettings() const {
-  return plat::FormatString(L"period %d%s count %d", m_period, m_endMarker ? L" end" : L"", m_count);
-}
 
 bool CSkinObjectCustom::Parse(CSkinLineReader*, int phase, const wchar_t* line, const wchar_t*,
                               RECT& parentRect, bool& highRes, bool& hidpi, CSkinLayout* reference, int&) {
@@ -196,8 +188,6 @@ void CSkinObjectCustom::Paint(HDC, RECT& origin, RECT*, const SYSTEMTIME&, const
 }
 
 void CSkinObjectCustom::Dump(int number) {
-  Log(L"Object #%d: Custom: position %d,%d  size %d %d%s", number, m_x, m_y, m_width, m_height,
-      m_absolute ? L" ABSOLUTE" : L"");
+  Log(L"Object #%d: Custom: position %d,%d  size %d %d", number, m_x, m_y, m_width, m_height);
 }
 
-std::wstring CSkinObjectCustom::DescribeSettings() const { return m_absolute ? L"absolute" : L""; }

@@ -18,7 +18,6 @@ class CSkinObjectSteering : public CSkinObject {
   void Paint(HDC, RECT&, RECT*, const SYSTEMTIME&, const SYSTEMTIME&, CWeatherForecast*, CWeatherRecord*,
              CSkinCursor*, bool, bool, bool, bool, CTouchRegionList*, bool, bool, bool) override {}
   void Dump(int number) override;
-  std::wstring DescribeSettings() const override;
 };
 
 class CSkinObjectSelectCurrent : public CSkinObjectSteering {
@@ -45,7 +44,6 @@ class CSkinObjectSelectForecast : public CSkinObjectSteering {
   int GetType() const override { return kSkinKindSelectForecast; }
   bool Parse(CSkinLineReader* file, int phase, const wchar_t* line, const wchar_t* skinFolder,
              RECT& parentRect, bool& highRes, bool& hidpi, CSkinLayout* reference, int& lineCounter) override;
-  std::wstring DescribeSettings() const override;
 
   // The first period of the block (none when the list has no such period).
   CWeatherRecord* SelectPeriod(CWeatherForecast* location, CSkinCursor* cursor, const SYSTEMTIME& shownTime,
@@ -67,7 +65,6 @@ class CSkinObjectSelectHistorical : public CSkinObjectSteering {
   int GetType() const override { return kSkinKindSelectHistorical; }
   bool Parse(CSkinLineReader* file, int phase, const wchar_t* line, const wchar_t* skinFolder,
              RECT& parentRect, bool& highRes, bool& hidpi, CSkinLayout* reference, int& lineCounter) override;
-  std::wstring DescribeSettings() const override;
 
   CWeatherRecord* SelectMonth(CWeatherForecast* location, CSkinCursor* cursor, const SYSTEMTIME& shownTime);
 
@@ -89,7 +86,6 @@ class CSkinObjectCustom : public CSkinObject {
              bool forecast, bool day, bool highRes, CTouchRegionList* touchRegions, bool debugObjects,
              bool debugTextPositions, bool debugExtra) override;
   void Dump(int number) override;
-  std::wstring DescribeSettings() const override;
 
   bool m_absolute = false;
 };

@@ -89,13 +89,9 @@ void CSkinObjectText::Paint(HDC dc, RECT& origin, RECT*, const SYSTEMTIME&, cons
 }
 
 void CSkinObjectText::Dump(int number) {
-  Log(L"Object #%d: Text: position %d,%d  size %d %d - \"%s\"", number, m_x, m_y, m_width, m_height,
-      m_text.GetBuffer());
+  Log(L"Object #%d: Text: position %d,%d  size %d %d", number, m_x, m_y, m_width, m_height);
 }
 
-std::wstring CSkinObjectText::DescribeSettings() const {
-  return plat::FormatString(L"text \"%s\"", m_text.GetBuffer());
-}
 
 bool CSkinObjectTime::Parse(CSkinLineReader*, int phase, const wchar_t* line, const wchar_t*,
                             RECT& parentRect, bool& highRes, bool& hidpi, CSkinLayout* reference, int&) {
@@ -164,10 +160,6 @@ void CSkinObjectTime::Paint(HDC dc, RECT& origin, RECT*, const SYSTEMTIME&, cons
 }
 
 void CSkinObjectTime::Dump(int number) {
-  Log(L"Object #%d: Time: position %d,%d  size %d %d - \"%s\"", number, m_x, m_y, m_width, m_height,
-      m_keywordLine.GetBuffer());
+  Log(L"Object #%d: Time: position %d,%d  size %d %d", number, m_x, m_y, m_width, m_height);
 }
 
-std::wstring CSkinObjectTime::DescribeSettings() const {
-  return plat::FormatString(L"keyword \"%s\"", m_keywordLine.GetBuffer());
-}

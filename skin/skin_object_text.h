@@ -17,7 +17,6 @@ class CSkinObjectText : public CSkinObject {
              bool forecast, bool day, bool highRes, CTouchRegionList* touchRegions, bool debugObjects,
              bool debugTextPositions, bool debugExtra) override;
   void Dump(int number) override;
-  std::wstring DescribeSettings() const override;
 
   CSharedString m_text;  // trimmed of white space at both ends
 };
@@ -34,7 +33,6 @@ class CSkinObjectTime : public CSkinObject {
              bool forecast, bool day, bool highRes, CTouchRegionList* touchRegions, bool debugObjects,
              bool debugTextPositions, bool debugExtra) override;
   void Dump(int number) override;
-  std::wstring DescribeSettings() const override;
 
   // The text for a clock reading (device local or location time, as the keyword line asks).
   std::wstring FormatFor(const SYSTEMTIME& time) const;

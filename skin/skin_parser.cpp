@@ -166,6 +166,7 @@ void CSkinParse::GiveToOpenObject(const std::wstring& line) {
   if (!IsOpen()) return;
   CSkinObject* object = m_layout->m_objects.back().get();
   bool hidpi = m_layout->m_hidpi != 0;
+  object->KeepParsedLine(line.c_str());
   m_keepOpen = object->Parse(m_file, m_phase, line.c_str(), m_layout->m_skinFolder, m_parentRect, m_highRes,
                              hidpi, m_reference, m_lineCounter);
   m_layout->m_hidpi = hidpi ? 1 : 0;

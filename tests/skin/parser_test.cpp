@@ -41,7 +41,7 @@ const ParseCase kParseCases[] = {
      L"nesting 1\n"
      L"  4 line 8 at 0,0 size -9999 0 lines \";CURRENT-FORECAST\"\n"
      L"  6 line 10 at 0,0 size -9999 0 lines \";SKIP-FIRST-FORECAST-HOURLY\"\n"
-     L"  3 line 12 at 0,0 size -9999 0 lines \"60\"\n"},
+     L"  3 line 12 at 0,0 size 60 0 lines \"60\"\n"},
     {"layout keywords, and positions against the declared size",
      L";TITLE\n  Weather now\n;HEAD\n#CITY#\n  #TEMP#\n;NODRAWTOPHEADINGBAR\n;NODRAWTAB\n;DEBUG\n;DEBUGEX\n"
      L";WIDTH\n200 px\n;HEIGHT\n300\n;TEXT\nx\n50%+10,50%-10,W-10,H\n",
