@@ -4,6 +4,8 @@
 // tab label, icon and picture from the skin, the heading, and the Skins menu.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -443,6 +445,102 @@ TEST_F(CustomViewTest, HasContentWithoutALocationAsksWhetherTheSkinExists) {
   missing.SetSkinPath(L"\\skins\\missing.nbc");
   EXPECT_FALSE(missing.HasContent(nullptr, -1));
   EXPECT_TRUE(missing.HasContent(location_.get(), 0));
+}
+
+TEST_F(CustomViewTest, AClockSkinIsRenderedAgainEveryMinuteAndAMissingSkinShowsItsErrorScreen) {
+  Write("clock.nbc", L";TIME-LOCAL\n10,10,100,20,L\nTahoma,9,NORMAL,0-0-0\n\n");
+  CNBConsoleViewCustom& clock = Show(L"\\skins\\clock.nbc");
+  ASSERT_TRUE(clock.HasCache());
+  clock.OnMinuteTick();
+  EXPECT_FALSE(clock.HasCache());
+
+  CNBConsoleViewCustom& missing = Show(L"\\skins\\missing.nbc");
+  ASSERT_TRUE(missing.HasCache());
+  EXPECT_EQ(missing.ContentHeight(), 320);
+  int dark = 0;
+  for (int y = 0; y < 320; y += 2)
+    for (int x = 0; x < 240; x += 2) dark += Shown(x, y) != kWhite ? 1 : 0;
+  EXPECT_GT(dark, 20);
+}
+
+class CustomViewMenuTest : public CustomViewTest {
+ protected:
+  void SetUp() override {
+    CustomViewTest::SetUp();
+    for (const char* name : {"Skins/47002/47139.nbc", "Skins/47002/Alpine.nbc", "Skins/Beach.nbc"}) {
+      const std::filesystem::path host = root_ / "program files/qorv/nimbrel" / name;
+      std::filesystem::create_directories(host.parent_path());
+      std::ofstream(host, std::ios::binary) << nbtest::EncodeSkin(kShortSkin, nbtest::SkinEncoding::Utf16);
+    }
+    g_viewSettings = CBXViewSettings();
+    g_viewSettings.SetCustomView(kAlpine, 0);
+  }
+  void TearDown() override {
+    for (HMENU menu : menus_) DestroyMenu(menu);
+    g_viewSettings = CBXViewSettings();
+    CustomViewTest::TearDown();
+  }
+  HMENU NewMenu() {
+    menus_.push_back(CreatePopupMenu());
+    return menus_.back();
+  }
+  static std::wstring Dump(HMENU menu) {
+    std::wstring out;
+    for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+      wchar_t text[256] = {};
+      GetMenuStringW(menu, static_cast<UINT>(i), text, 256, MF_BYPOSITION);
+      const UINT state = GetMenuState(menu, static_cast<UINT>(i), MF_BYPOSITION);
+      if (!out.empty()) out += L", ";
+      out += (state & MF_SEPARATOR) ? L"-" : text;
+      if (state & MF_CHECKED) out += L" [x]";
+      if (state & MF_GRAYED) out += L" (grey)";
+      if (HMENU sub = GetSubMenu(menu, i)) out += L" {" + Dump(sub) + L"}";
+    }
+    return out;
+  }
+
+  static constexpr const wchar_t* kAlpine = L"\\program files\\qorv\\nimbrel\\Skins\\47002\\Alpine.nbc";
+  static constexpr const wchar_t* kBeach = L"\\program files\\qorv\\nimbrel\\Skins\\Beach.nbc";
+  std::vector<HMENU> menus_;
+};
+
+TEST_F(CustomViewMenuTest, TheSkinsMenuListsTheDefaultFolderThenTheOthersWithTheCurrentOneChecked) {
+  CNBConsoleViewCustom& view = Show(kAlpine);
+  view.tabSlot = 0;
+  HMENU menu = NewMenu();
+  ASSERT_TRUE(view.BuildViewMenu(0, menu));
+  EXPECT_EQ(Dump(menu),
+            L"Skins {Alpine [x], Summary, -, Beach, -, New custom view, Remove this view (grey)}");
+  view.tabSlot = 1;
+  HMENU second = NewMenu();
+  view.BuildViewMenu(0, second);
+  EXPECT_EQ(Dump(second).find(L"(grey)"), std::wstring::npos);
+
+  // A linked skin offers no menu.
+  view.linkedSkin = true;
+  EXPECT_FALSE(view.BuildViewMenu(0, NewMenu()));
+  EXPECT_FALSE(view.BuildViewMenu(0, nullptr));
+}
+
+TEST_F(CustomViewMenuTest, ChoosingASkinStoresItForTheTabAndRebuildsTheViews) {
+  CNBConsoleViewCustom& view = Show(kAlpine);
+  view.tabSlot = 0;
+  // Items count from the default folder on: Alpine 0, Summary 1, Beach 2.
+  EXPECT_TRUE(view.OnViewCommand(0, window_, 34500 + 2, 0));
+  EXPECT_EQ(std::wstring(g_viewSettings.GetCustomView(0)), kBeach);
+  EXPECT_EQ(view.Layout()->m_skinFile, kBeach);
+  EXPECT_FALSE(view.HasCache());
+  const std::vector<MSG> posted = Posted();
+  ASSERT_EQ(posted.size(), 1u);
+  EXPECT_EQ(posted[0].message, static_cast<UINT>(WM_COMMAND));
+  EXPECT_EQ(posted[0].wParam, 31135u);
+
+  // Past the last file, and outside the skin ids: nothing.
+  g_posted.clear();
+  EXPECT_FALSE(view.OnViewCommand(0, window_, 34500 + 3, 0));
+  EXPECT_FALSE(view.OnViewCommand(0, window_, 45999, 0));
+  EXPECT_FALSE(view.OnViewCommand(0, window_, 34499, 0));
+  EXPECT_TRUE(Posted().empty());
 }
 
 }  // namespace
