@@ -218,6 +218,10 @@ void CNBConsoleViewCustom::GenerateCache(HINSTANCE, HWND, HDC dc, const RECT& re
   }
   cacheWidth = rect.right - rect.left;
   cacheHeight = rect.bottom - rect.top;
+  // The tab label or the menu may have loaded the skin before the view had its size.
+  if (m_layout && (m_layout->m_loadWidth != cacheWidth || m_layout->m_loadHeight != cacheHeight)) {
+    m_layout->m_loaded = 0;
+  }
   m_contentWidth = cacheWidth;
   m_contentHeight = cacheHeight;
   LoadSkin(rect);

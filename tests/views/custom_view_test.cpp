@@ -143,6 +143,19 @@ TEST_F(CustomViewTest, TheCacheIsAsHighAsTheSkinAndIsKeptUntilSomethingChanges) 
   EXPECT_EQ(view.cacheWidth, 240);
 }
 
+TEST_F(CustomViewTest, ASkinLoadedBeforeTheViewHadItsSizeIsLoadedAgainAtThatSize) {
+  view_ = std::make_unique<CNBConsoleViewCustom>();
+  view_->SetSkinPath(L"\\skins\\tall.nbc");
+  CSharedString label;
+  view_->GetTabLabel(label);
+  ASSERT_TRUE(view_->Layout()->m_loaded);
+  EXPECT_EQ(view_->Layout()->m_loadWidth, 0);
+  Generate();
+  EXPECT_EQ(view_->Layout()->m_loadWidth, 240);
+  EXPECT_EQ(view_->Layout()->m_loadHeight, 320);
+  EXPECT_EQ(Shown(5, 5), kRed);
+}
+
 TEST_F(CustomViewTest, ARenderAfterADataChangeStartsFromWhite) {
   CNBConsoleViewCustom& view = Show(L"\\skins\\tall.nbc");
   // Something left in the bitmap by an earlier render where the skin draws nothing now.
