@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Lays out a fresh demo device root from a build folder: the programs under the names the device
 # uses in "\program files\qorv\nimbrel", the language and graphics libraries, the cache folder,
-# the demo icon sets in the icon folder "bmp" (registered by the updater's icon installation) and
-# the device's registry (tools/demo/demo-device.reg).
+# the default skins in "Skins", the demo icon sets in the icon folder "bmp" (registered by the
+# updater's icon installation) and the device's registry (tools/demo/demo-device.reg).
 #   install-demo.sh BUILD_DIR DEVICE_ROOT
 set -euo pipefail
 build="$(cd "$1" && pwd)"
@@ -40,6 +40,13 @@ for library in NBResQVGA.dll NBResVGA.dll; do
 done
 for folder in Skins; do
   if [ -d "$here/$folder" ]; then cp -r "$here/$folder" "$install/"; fi
+done
+# The default skins, one folder per skin group (resources/skins/47001, 47002, ...).
+for group in "$here"/../../resources/skins/[0-9]*/; do
+  if [ -d "$group" ]; then
+    mkdir -p "$install/Skins"
+    cp -r "${group%/}" "$install/Skins/"
+  fi
 done
 
 NIMBREL_ROOT="$root" "$build/tools/nbreg/nbreg" import "$here/demo-device.reg"

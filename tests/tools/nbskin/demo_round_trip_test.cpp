@@ -1,21 +1,29 @@
 // The demo round trip of the skin engine: a device filled by the stand-in updater's demo source,
 // read back by the system's loaders, and every token, value and condition of the default skins'
 // list (resources/skins/default-skin-tokens.txt) checked for each location; then the expand and
-// value verbs of nbskin on the same device.
+// value verbs of nbskin on the same device; and the default skins (resources/skins), checked
+// against the list and rendered by nbskin for every demo location on each screen.
 #include <gtest/gtest.h>
 
 // GCC 12 warns falsely inside its own <regex> when it optimises with the sanitizers on.
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "core/auto_lock.h"
 #include "core/date_time.h"
+#include "core/processes.h"
+#include "graphics/selected_icon_attributes.h"
+#include "platform/imaging/nbimg.h"
+#include "platform/ipc/process.h"
 #include "platform/sys/utf.h"
 #include "platform/sys/wformat.h"
 #include "skin/skin_condition.h"
@@ -97,8 +105,11 @@ class DemoSkinTokensTest : public nbtest::DemoDeviceTest {
     services.startUpdater = &NoUpdater;
     services.sleep = &NoSleep;
     SetLocationListServices(services);
+    // Devices without icon sets ask for them to be installed: no pause for that here.
+    SetIconInstallPauseForTest(0);
   }
   void TearDown() override {
+    SetIconInstallPauseForTest(kIconInstallPauseMs);
     ShutdownLocations();
     UninstallWeatherUpdateDataSource();
     SetLocationListServices(LocationListServices{});
@@ -217,6 +228,120 @@ TEST_F(DemoSkinTokensTest, ExpandAndValueVerbs) {
   r = nbskin::RunNbskin({"expand", "#CITY#", "--location", "6"});
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_EQ(r.err, "nbskin: no location 6 on the device (it has 6, counted from 0)\n");
+}
+
+// Every "#NAME#" of the default skins' texts, with the skin file and line.
+struct SkinToken {
+  std::string file;
+  int line;
+  std::wstring name;
+};
+
+std::vector<std::filesystem::path> DefaultSkinFiles() {
+  std::vector<std::filesystem::path> files;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(NB_DEFAULT_SKINS)) {
+    const std::string ext = e.path().extension().string();
+    if (ext == ".nbc" || ext == ".nbx") files.push_back(e.path());
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+std::vector<SkinToken> DefaultSkinTokens(std::vector<std::pair<std::string, std::wstring>>* conditions) {
+  std::vector<SkinToken> tokens;
+  const std::wregex token(L"#([A-Z][A-Z0-9-]*)#");
+  const std::wregex condition(L"^;IF-(NOT-)?(.*?)(-BEGIN)?$");
+  for (const std::filesystem::path& file : DefaultSkinFiles()) {
+    std::ifstream in(file);
+    std::string line;
+    for (int number = 1; std::getline(in, line); ++number) {
+      const std::wstring text = plat::Utf8ToWide(line);
+      std::wsmatch m;
+      if (std::regex_match(text, m, condition)) conditions->push_back({file.filename().string(), m[2].str()});
+      if (text.rfind(L";", 0) == 0 || text.rfind(L"//", 0) == 0) continue;
+      for (std::wsregex_iterator it(text.begin(), text.end(), token), end; it != end; ++it)
+        tokens.push_back({file.filename().string(), number, (*it)[1].str()});
+    }
+  }
+  return tokens;
+}
+
+TEST(DefaultSkins, UseOnlyTokensAndConditionsOfTheList) {
+  std::set<std::wstring> listed, listedConditions;
+  for (const Entry& e : ReadList(NB_DEFAULT_SKIN_TOKENS))
+    (e.kind == "condition" ? listedConditions : listed).insert(e.text);
+  std::vector<std::pair<std::string, std::wstring>> conditions;
+  const std::vector<SkinToken> tokens = DefaultSkinTokens(&conditions);
+  ASSERT_GT(tokens.size(), 20u);
+  for (const SkinToken& t : tokens)
+    EXPECT_TRUE(listed.count(t.name)) << t.file << ":" << t.line << ": #" << plat::WideToUtf8(t.name)
+                                      << "# is not in the default skins' token list";
+  for (const auto& [file, text] : conditions)
+    EXPECT_TRUE(listedConditions.count(text))
+        << file << ": condition \"" << plat::WideToUtf8(text) << "\" is not in the list";
+}
+
+// The pixels of a PNG that are not the white paper; -1 when it does not decode.
+int InkedPixels(const std::filesystem::path& png) {
+  std::ifstream in(png, std::ios::binary);
+  const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  CxImage image;
+  if (bytes.empty() || !image.Decode(reinterpret_cast<const BYTE*>(bytes.data()),
+                                     static_cast<DWORD>(bytes.size()), NBIMG_FORMAT_PNG))
+    return -1;
+  const std::uint32_t* bits = image.GetBits();
+  int inked = 0;
+  for (DWORD i = 0; bits && i < image.GetWidth() * image.GetHeight(); ++i)
+    inked += (bits[i] & 0xFFFFFF) != 0xFFFFFF;
+  return inked;
+}
+
+// London by day, New York before dawn, Sydney in the evening (the fixture's clock), each on the
+// three screen forms; the pictures stay in the build folder (default-skins/) to be looked at.
+TEST_F(DemoSkinTokensTest, EveryDefaultSkinRendersForDemoLocationsOnEachScreen) {
+  std::filesystem::copy(
+      NB_DEFAULT_SKINS, install_ / "Skins",
+      std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+  if (std::filesystem::exists(std::filesystem::path(NB_BUILT_ICON_SETS) / "Default")) {
+    std::filesystem::copy(NB_BUILT_ICON_SETS, install_ / "bmp", std::filesystem::copy_options::recursive);
+    ASSERT_EQ(RunUpdater(std::wstring(NB_SW_INSTALLICONSQUIETLY) + L" " +
+                         plat::QuoteArgument(L"\\program files\\qorv\\nimbrel\\bmp")),
+              0);
+    plat::CloseRegistryStore();
+  }
+  const std::filesystem::path pictures = std::filesystem::path(NB_BINARY_DIR) / "default-skins";
+  std::filesystem::create_directories(pictures);
+  for (const std::filesystem::path& file : DefaultSkinFiles()) {
+    if (file.extension() != ".nbc") continue;
+    const std::filesystem::path onDevice =
+        install_ / "Skins" / file.parent_path().filename() / file.filename();
+    for (const char* device : {"qvga", "vga", "qvga-landscape"}) {
+      for (int location = 0; location < 3; ++location) {
+        const std::filesystem::path out =
+            pictures / (file.stem().string() + "-" + device + "-" + std::to_string(location) + ".png");
+        const nbskin::CliResult r =
+            nbskin::RunNbskin({"render", onDevice.string(), "--location", std::to_string(location),
+                               "--device", device, "--out", out.string()});
+        EXPECT_EQ(r.exitCode, 0) << file << " " << device << " " << location << ": " << r.err;
+        // A filled page, not a bare error screen: bands, texts and the forecast columns.
+        EXPECT_GT(InkedPixels(out), 5000) << out;
+      }
+    }
+  }
+}
+
+TEST_F(DemoSkinTokensTest, RenderShowsTheErrorScreenOfASkinThatDoesNotLoad) {
+  const std::filesystem::path bad = install_ / "Skins" / "bad.nbc";
+  std::filesystem::create_directories(bad.parent_path());
+  std::ofstream(bad) << ";TITLE\nnothing to show\n";
+  const std::filesystem::path out = std::filesystem::path(NB_BINARY_DIR) / "bad-skin.png";
+  nbskin::CliResult r = nbskin::RunNbskin({"render", bad.string(), "--location", "0", "--out", out.string()});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(r.err.find("did not load"), std::string::npos) << r.err;
+  EXPECT_GT(InkedPixels(out), 50) << "the error text";
+  r = nbskin::RunNbskin({"render", "/elsewhere/x.nbc", "--location", "0", "--out", out.string()});
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_NE(r.err.find("not under the device root"), std::string::npos) << r.err;
 }
 
 }  // namespace

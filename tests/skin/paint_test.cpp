@@ -1,0 +1,207 @@
+// The painter over fixture skins: what each object kind puts on the bitmap, the repetition of
+// forecast blocks and the chaining of single-period blocks, the screens that replace a layout,
+// touch regions, and the painter's budget against a skin that repeats without end.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "graphics/my_hdc.h"
+#include "graphics/touch_region_list.h"
+#include "skin/skin_display.h"
+#include "tests/skin/skin_data_fixture.h"
+
+namespace nbtest {
+namespace {
+
+constexpr COLORREF kPaper = 0xFFFFFF;
+constexpr COLORREF kRed = 0x0000FF;
+constexpr COLORREF kBlue = 0xFF0000;
+
+class SkinPaintTest : public SkinDataTest {
+ protected:
+  void Write(const std::string& name, const std::wstring& text) {
+    std::ofstream(root_ / "skins" / name, std::ios::binary) << EncodeSkin(text, SkinEncoding::Utf8);
+  }
+  // Paints "\skins\<name>" (a fresh top layout, or the kept one) for the location.
+  void Paint(const std::string& name, CWeatherForecast* location, int width = 240, int height = 320) {
+    canvas_ = std::make_unique<TMyHdc>(nullptr, width, height, true, kPaper);
+    regions_.Clear();
+    std::wstring path = plat::Utf8ToWide("\\skins\\" + name);
+    if (name.empty()) path.clear();
+    layout_.SetSkinFile(path.c_str(), false);
+    RECT rect{0, 0, width, height};
+    RECT clip = rect;
+    DisplayCustomView(&layout_, canvas_->hdc, rect, &clip, false, false, true, nullptr, location, nullptr,
+                      nullptr, &regions_, false, false, false);
+  }
+  COLORREF At(int x, int y) const { return GetPixel(canvas_->hdc, x, y); }
+  int Inked(const RECT& r) const {
+    int n = 0;
+    for (int y = r.top; y < r.bottom; ++y)
+      for (int x = r.left; x < r.right; ++x) n += At(x, y) != kPaper;
+    return n;
+  }
+  // A location with six days of forecast from today.
+  static LocationBuilder SixDays() {
+    LocationBuilder b = Testville();
+    for (int day = 16; day <= 19; ++day)
+      b.Forecast(RecordBuilder::Day(2026, 7, day)
+                     .HighLow(20.0 + day - 16, 10.0)
+                     .Rain(30, 1.0)
+                     .Condition(12)
+                     .Build());
+    return b;
+  }
+  static std::wstring Square(const wchar_t* colour, int x = 0, int y = 0) {
+    return std::wstring(L";DRAW\nRECT BRUSHCOLOR-") + colour + L"\n" + std::to_wstring(x) + L"," +
+           std::to_wstring(y) + L",10,10\n\n";
+  }
+  // The left edges of the red 10 x 10 squares along row y.
+  std::vector<int> RedSquares(int y = 5) const {
+    std::vector<int> lefts;
+    for (int x = 0; x < canvas_->width; ++x)
+      if (At(x, y) == kRed && (x == 0 || At(x - 1, y) != kRed)) lefts.push_back(x);
+    return lefts;
+  }
+
+  std::unique_ptr<TMyHdc> canvas_;
+  CTouchRegionList regions_;
+};
+
+TEST_F(SkinPaintTest, DrawObjectsFillOutlineAndLeaveAHollowCircleEmpty) {
+  Write("d.nbc",
+        L";DRAW\nRECT BRUSHCOLOR-255-0-0\n10,10,20,20\n\n"
+        L";DRAW\nRECT PENCOLOR-0-0-255\n50,10,20,20\n\n"
+        L";DRAW\nCIRCLE PENCOLOR-0-0-255 WIDTH-2\n100,10,30,30\n\n"
+        L";DRAW\nCIRCLE BRUSHCOLOR-255-0-0\n150,10,30,30\n\n"
+        L";DRAW\nLINE PENCOLOR-0-0-255\n10,60,100,0\n");
+  auto l = Testville().Build();
+  Paint("d.nbc", l.get());
+  EXPECT_EQ(At(15, 15), kRed);
+  EXPECT_EQ(At(50, 20), kBlue) << "rectangle outline";
+  EXPECT_EQ(At(60, 20), kPaper) << "an outline only";
+  EXPECT_EQ(At(115, 25), kPaper) << "a circle without a brush colour is hollow";
+  EXPECT_GT(Inked(RECT{100, 10, 131, 41}), 40) << "its outline";
+  EXPECT_EQ(Inked(RECT{150, 10, 181, 41}), 0) << "a circle with a brush, alpha 255 and no pen draws nothing";
+  EXPECT_EQ(At(50, 60), kBlue) << "line";
+}
+
+TEST_F(SkinPaintTest, AGaugeRectangleGrowsFromTheBottomByItsValue) {
+  Write("g.nbc", L";DRAW\nRECT BRUSHCOLOR-255-0-0 VARIABLE-50 VARIABLEMAX-100 VARIABLEMIN-0\n0,0,10,100\n");
+  auto l = Testville().Build();
+  Paint("g.nbc", l.get());
+  EXPECT_EQ(At(5, 45), kPaper);
+  EXPECT_EQ(At(5, 55), kRed);
+}
+
+TEST_F(SkinPaintTest, RepeatingForecastBlocks) {
+  const struct {
+    const char* name;
+    std::wstring skin;
+    std::vector<int> squares;
+  } cases[] = {
+      {"count 3", L";FORECAST\n60,0,3\n\n" + Square(L"255-0-0"), {0, 60, 120}},
+      {"room for four of 60 across 240", L";FORECAST\n60,0\n\n" + Square(L"255-0-0"), {0, 60, 120, 180}},
+      {"count 5 ended by its marker",
+       L";FORECAST\n40,0,5\n\n" + Square(L"255-0-0") + L";FORECAST-END\n",
+       {0, 40, 80, 120, 160}},
+      {"the data runs out after six days",
+       L";FORECAST\n30,0\n\n" + Square(L"255-0-0"),
+       {0, 30, 60, 90, 120, 150}},
+      {"single periods chain along the right-most edge",
+       L";FORECAST-1\n\n" + Square(L"255-0-0") + L";FORECAST-END\n;FORECAST-2\n\n" + Square(L"255-0-0", 5) +
+           L";FORECAST-END\n",
+       {0, 15}},
+  };
+  auto l = SixDays().Build();
+  int n = 0;
+  for (const auto& c : cases) {
+    const std::string name = "r" + std::to_string(n++) + ".nbc";
+    Write(name, c.skin);
+    Paint(name, l.get());
+    EXPECT_EQ(RedSquares(), c.squares) << c.name;
+  }
+}
+
+TEST_F(SkinPaintTest, TextsShowTokensAndTimeObjectsTheClock) {
+  Write("t.nbc",
+        L";TEXT\n#CITY#\n0,0,200,20\nTahoma,20,BOLD,0-0-0\n\n;TIME\n0,40,200,20\nTahoma,20,BOLD,0-0-0\n");
+  auto l = Testville().Build();
+  Paint("t.nbc", l.get());
+  EXPECT_GT(Inked(RECT{0, 0, 200, 20}), 50);
+  EXPECT_GT(Inked(RECT{0, 40, 200, 60}), 50);
+  EXPECT_EQ(regions_.GetCount(), 0);
+}
+
+TEST_F(SkinPaintTest, ScreensThatReplaceTheLayout) {
+  auto l = Testville().Build();
+  Paint("", l.get());
+  EXPECT_GT(Inked(RECT{0, 0, 240, 40}), 30) << "no file name: the error screen";
+  EXPECT_NE(ReadLog().find(L"DisplayCustomView *** no skin layout filename specified"), std::wstring::npos);
+
+  Write("none.nbc", L";TITLE\nnothing\n;SETTING\n");
+  Paint("missing.nbc", l.get());
+  EXPECT_GT(Inked(RECT{0, 0, 240, 40}), 30) << "a skin that does not load: the error screen";
+  EXPECT_NE(ReadLog().find(L"DisplayCustomView *** Load of skin \"\\skins\\missing.nbc\" failed"),
+            std::wstring::npos);
+
+  Write("a.nbc", Square(L"255-0-0", 100, 100));
+  LocationBuilder empty(L"GBEMP");
+  empty.Name(L"Empty", L"United Kingdom");
+  auto nothing = empty.Build();
+  Paint("a.nbc", nothing.get());
+  EXPECT_EQ(At(105, 105), kPaper) << "no data: the layout is not painted";
+  EXPECT_GT(Inked(RECT{0, 0, 240, 60}), 30) << "the no-data texts";
+
+  LocationBuilder noForecast(L"GBNOF");
+  noForecast.Name(L"NoForecast", L"United Kingdom").Sources(1, 0, 1);
+  auto unconfigured = noForecast.Build();
+  Paint("a.nbc", unconfigured.get());
+  EXPECT_EQ(At(105, 105), kRed) << "without a forecast source the no-data screen is never shown";
+
+  Paint("a.nbc", nullptr);
+  EXPECT_NE(ReadLog().find(L"DisplayCustomView *** ERROR NO WEATHER DATA PROVIDED"), std::wstring::npos);
+}
+
+TEST_F(SkinPaintTest, TheErrorScreenOfASkinWithASettingsButtonRegistersTheSettingsRegion) {
+  Write("s.nbc", L";SETTING\n0,0,16,16\n\n;TITLE\n");
+  auto l = Testville().Build();
+  layout_.m_settingsCommandPresent = 1;
+  Paint("", l.get());
+  ASSERT_EQ(regions_.GetCount(), 1);
+  EXPECT_EQ(regions_.GetAt(0)->type, 1);
+  EXPECT_EQ(regions_.GetAt(0)->object, 2);
+}
+
+TEST_F(SkinPaintTest, AWidthChangeReloadsTheTopLayoutAndAHeightChangeDoesNot) {
+  Write("w.nbc", L";TEXT\nx\nW-10,0,10,10\n");
+  auto l = Testville().Build();
+  Paint("w.nbc", l.get(), 240, 320);
+  EXPECT_EQ(layout_.m_objects.front()->m_x, 230);
+  Paint("w.nbc", l.get(), 240, 200);
+  EXPECT_EQ(layout_.m_objects.front()->m_x, 230);
+  EXPECT_EQ(layout_.m_lastRect.bottom, 200);
+  Paint("w.nbc", l.get(), 320, 240);
+  EXPECT_EQ(layout_.m_objects.front()->m_x, 310);
+}
+
+TEST_F(SkinPaintTest, ABlockThatNeverMovesStopsAtThePaintBudget) {
+  // Zero steps and a huge count: only the data and the budget end it.
+  std::wstring skin = L";FORECAST-HOURLY\n0,0,99999\n\n";
+  for (int i = 0; i < 50; ++i) skin += Square(L"255-0-0");
+  Write("b.nbc", skin);
+  LocationBuilder b = Testville();
+  for (int hour = 0; hour < 2000; ++hour)
+    b.Forecast(RecordBuilder::Hourly(MakeSystemTime(2026, 7, 14 + hour / 24, hour % 24, 30))
+                   .Temperature(20)
+                   .Build());
+  auto l = b.Build();
+  Paint("b.nbc", l.get());
+  EXPECT_EQ(At(5, 5), kRed);
+  EXPECT_NE(ReadLog().find(L"too many objects painted"), std::wstring::npos);
+}
+
+}  // namespace
+}  // namespace nbtest
