@@ -363,6 +363,33 @@ TEST_F(CustomViewTest, AResetOfAnotherLocationKeepsEverythingAndAFullOneStartsAf
   EXPECT_EQ(view.ContentHeight(), 480);
 }
 
+TEST_F(CustomViewTest, ALinkedSkinIsShownUntilAResetBringsBackTheViewsOwn) {
+  CNBConsoleViewCustom& view = Show(L"\\skins\\tall.nbc");
+  view.Reset(kChangeEverything);
+  view.linkedSkin = true;
+  view.LoadSkinFile(L"\\skins\\short.nbc", kViewRect, false);
+  Generate();
+  EXPECT_EQ(view.Layout()->m_skinFile, L"\\skins\\short.nbc");
+  EXPECT_EQ(view.ContentHeight(), 320);
+  CSharedString label;
+  view.GetTabLabel(label);
+  CSharedString named;
+  LoadStringResToString(31102, named);
+  EXPECT_EQ(label, named);
+  EXPECT_EQ(std::wstring(view.GetSkinPath()), L"\\skins\\tall.nbc");
+
+  // A reset for another location changes nothing.
+  view.Reset(1);
+  EXPECT_TRUE(view.linkedSkin);
+  view.Reset(kChangeEverything);
+  EXPECT_FALSE(view.linkedSkin);
+  EXPECT_EQ(view.Layout()->m_skinFile, L"\\skins\\tall.nbc");
+  Generate();
+  EXPECT_EQ(view.ContentHeight(), 480);
+  view.GetTabLabel(label);
+  EXPECT_EQ(label, L"Tall page");
+}
+
 TEST_F(CustomViewTest, TabLabelIconAndPictureComeFromTheSkin) {
   struct Case {
     const wchar_t* title;
