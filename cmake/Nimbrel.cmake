@@ -45,14 +45,16 @@ function(nb_test name)
 endfunction()
 
 # nb_bench(<name> LIBS <targets...> [DEPENDS <built files' targets...>] [DEFINES <NAME=value...>]):
-# one Google Benchmark program from <name>.cpp, with the test support library and the fixtures
-# folder (NB_FIXTURES). DEPENDS names targets whose outputs the program reads at run time (those
-# not configured on this machine are left out); DEFINES passes their paths in.
+# one Google Benchmark program from <name>.cpp, with the test support library, the fixtures folder
+# (NB_FIXTURES) and the build folder (NB_BINARY_DIR). DEPENDS names targets whose outputs the
+# program reads at run time (those not configured on this machine are left out); DEFINES passes
+# their paths in.
 function(nb_bench name)
   cmake_parse_arguments(NB "" "" "LIBS;DEPENDS;DEFINES" ${ARGN})
   add_executable(${name} ${CMAKE_CURRENT_SOURCE_DIR}/${name}.cpp)
   target_link_libraries(${name} PRIVATE ${NB_LIBS} nb_test_support benchmark::benchmark Threads::Threads)
-  target_compile_definitions(${name} PRIVATE NB_FIXTURES="${PROJECT_SOURCE_DIR}/tests/fixtures" ${NB_DEFINES})
+  target_compile_definitions(${name} PRIVATE NB_FIXTURES="${PROJECT_SOURCE_DIR}/tests/fixtures"
+                                            NB_BINARY_DIR="${PROJECT_BINARY_DIR}" ${NB_DEFINES})
   foreach(_dep IN LISTS NB_DEPENDS)
     if(TARGET ${_dep})
       add_dependencies(${name} ${_dep})

@@ -2,8 +2,10 @@
 
 #include <new>
 
+#include "skin/skin_object_command.h"
 #include "skin/skin_object_conditional.h"
 #include "skin/skin_object_draw.h"
+#include "skin/skin_object_graph.h"
 #include "skin/skin_object_image.h"
 #include "skin/skin_object_placeholder.h"
 #include "skin/skin_object_select.h"
@@ -27,6 +29,10 @@ CSkinObject* Make(int kind, CSkinLayout* owner, int skinLine, bool touchOnly) {
       return new (std::nothrow) CSkinObjectSkipFirstForecast(owner, skinLine);
     case kSkinKindImage:
       return new (std::nothrow) CSkinObjectImage(owner, skinLine);
+    case kSkinKindGraph:
+      return new (std::nothrow) CSkinObjectGraph(owner, skinLine);
+    case kSkinKindCommand:
+      return new (std::nothrow) CSkinObjectCommand(owner, skinLine);
     case kSkinKindCustom:
       return new (std::nothrow) CSkinObjectCustom(owner, skinLine);
     case kSkinKindDraw:

@@ -21,6 +21,8 @@
 #include "tests/shell/shell_test_support.h"
 #include "views/custom_skin_view.h"
 #include "views/nb_console_view_custom.h"
+#include "views/nb_console_view_forecast.h"
+#include "views/nb_console_view_forecasts.h"
 #include "views/nb_placeholder_view.h"
 
 namespace shelltest {
@@ -117,10 +119,22 @@ TEST_F(StartupTest, HeadlessStartShowsTheLoadingScreenThenTheViewsInOrderAndTheF
   const int kinds[] = {kViewKindCustom, kViewKindCustom,    kViewKindMetar,        kViewKindForecast,
                        kViewKindMaps,   kViewKindForecasts, kViewKindMapsOverview, kViewKindEarthquakes};
   for (int i = 0; i < 8; ++i) {
-    const int kind = AsCustomSkinView(g_views[i]) != nullptr
-                         ? static_cast<int>(kViewKindCustom)
-                         : dynamic_cast<CNBPlaceholderView*>(g_views[i])->Kind();
-    EXPECT_EQ(kind, kinds[i]) << i;
+    if (kinds[i] == kViewKindForecast) {
+      EXPECT_NE(dynamic_cast<CNBConsoleViewForecast*>(g_views[i]), nullptr);
+      EXPECT_EQ(g_forecastListView, g_views[i]);
+      continue;
+    }
+    if (kinds[i] == kViewKindForecasts) {
+      EXPECT_NE(dynamic_cast<CNBConsoleViewForecasts*>(g_views[i]), nullptr);
+      EXPECT_EQ(g_forecastsListView, g_views[i]);
+      continue;
+    }
+    if (kinds[i] == kViewKindCustom) {
+      EXPECT_NE(AsCustomSkinView(g_views[i]), nullptr) << i;
+      continue;
+    }
+    ASSERT_NE(dynamic_cast<CNBPlaceholderView*>(g_views[i]), nullptr) << i;
+    EXPECT_EQ(dynamic_cast<CNBPlaceholderView*>(g_views[i])->Kind(), kinds[i]) << i;
   }
   EXPECT_EQ(std::wstring(AsCustomSkinView(g_views[0])->GetSkinPath()), skin_);
   EXPECT_EQ(std::wstring(AsCustomSkinView(g_views[1])->GetSkinPath()), second);

@@ -5,6 +5,7 @@
 
 #include <fstream>
 #include <memory>
+#include <random>
 #include <string>
 
 #include "graphics/my_hdc.h"
@@ -201,6 +202,102 @@ TEST_F(SkinPaintTest, ABlockThatNeverMovesStopsAtThePaintBudget) {
   Paint("b.nbc", l.get());
   EXPECT_EQ(At(5, 5), kRed);
   EXPECT_NE(ReadLog().find(L"too many objects painted"), std::wstring::npos);
+}
+
+TEST_F(SkinPaintTest, CommandButtonsRegisterTheirTouchRegions) {
+  const struct {
+    const wchar_t* skin;
+    int type, object, tab;
+    RECT rect;
+  } cases[] = {
+      {L";REFRESH\n10,10,20,20\n", 5, -1, -1, {10, 10, 30, 30}},
+      {L";REFRESH-WEATHER\n10,10,20,20\n", 5, 99, -1, {10, 10, 30, 30}},
+      {L";REFRESH-IMAGES\n10,10,20,20\n", 5, 99, 99, {10, 10, 30, 30}},
+      // A position without a size: 16 pixels from the position line.
+      {L";RELOAD\n10,10\n", 8, -1, -1, {10, 10, 26, 26}},
+  };
+  auto l = Testville().Build();
+  int n = 0;
+  for (const auto& c : cases) {
+    const std::string name = "c" + std::to_string(n++) + ".nbc";
+    Write(name, c.skin);
+    Paint(name, l.get());
+    ASSERT_EQ(regions_.GetCount(), 1) << plat::WideToUtf8(c.skin);
+    const CTouchRegion* r = regions_.GetAt(0);
+    EXPECT_EQ(r->type, c.type);
+    EXPECT_EQ(r->object, c.object);
+    EXPECT_EQ(r->tab, c.tab);
+    EXPECT_EQ(r->rect.left, c.rect.left);
+    EXPECT_EQ(r->rect.top, c.rect.top);
+    EXPECT_EQ(r->rect.right, c.rect.right);
+    EXPECT_EQ(r->rect.bottom, c.rect.bottom);
+  }
+  // Location buttons need the location inside the list, either way.
+  Write("ud.nbc", L";UP\n0,0,16,16\n\n;DOWN\n20,0,16,16\n");
+  for (int index : {-1, 999}) {
+    auto outside = Testville().ListIndex(index).Build();
+    Paint("ud.nbc", outside.get());
+    EXPECT_EQ(regions_.GetCount(), 0) << index;
+  }
+}
+
+TEST_F(SkinPaintTest, AGraphDrawsTheTemperaturesOfItsSpan) {
+  Write("gr.nbc", L";GRAPH\nTEMP 48HOURS COLOR-255-0-0\n0,0,200,80\n");
+  auto l = Testville().Build();
+  Paint("gr.nbc", l.get());
+  EXPECT_GT(Inked(RECT{0, 0, 200, 80}), 100);
+  const auto* graph = layout_.m_objects.front().get();
+  ASSERT_EQ(graph->GetType(), kSkinKindGraph);
+}
+
+// Skins written to hurt: each loads and paints within the load and paint budgets, and the
+// painter returns.
+TEST_F(SkinPaintTest, HostileSkinsLoadAndPaintWithoutHarm) {
+  std::vector<std::pair<std::string, std::string>> skins;
+  auto add = [&](const char* name, const std::wstring& text) {
+    skins.push_back({name, EncodeSkin(text, SkinEncoding::Utf8)});
+  };
+  add("unknown keywords", L";NOSUCHTHING\n;TEXT\n#NOSUCHTOKEN# #9999999#\n0,0,W,H\n\n;FROB-99\nx\n");
+  add("huge counts and steps", L";FORECAST\n-2147483648,2147483647,2147483647,-5,99999999\n\n" +
+                                   Square(L"255-0-0") + L";HISTORICAL\n0,0,2147483647\n\n" +
+                                   Square(L"255-0-0") + L";FORECAST-HOURLY\n0,0,99999\n\n" +
+                                   Square(L"255-0-0"));
+  add("huge positions and sizes",
+      L";DRAW\nCIRCLE PENCOLOR-1-2-3 BRUSHCOLOR-4-5-6 WIDTH-99999 "
+      L"ALPHA-50\n-2147483648,2147483647,2147483647,"
+      L"2147483647\n\n;TEXT\nx\n999999999%,-999999999%,W-99999999,H\nTahoma,99999,BOLD,0-0-0\n");
+  {
+    std::wstring deep;
+    for (int i = 0; i < 200; ++i) deep += L";IF-DAYTIME-BEGIN\n";
+    deep += Square(L"255-0-0");
+    for (int i = 0; i < 200; ++i) deep += L";END\n";
+    add("deep nesting", deep);
+  }
+  {
+    std::wstring wide;
+    for (int i = 0; i < 5000; ++i)
+      wide += L";TEXT\n#TEMP# #CITY# #SUNRISE#\n" + std::to_wstring(i % 200) + L",0\n\n";
+    add("wide", wide);
+  }
+  add("missing pictures and fonts",
+      L";IMAGE\nnothere.png\n0,0,50,50\n\n;IMAGE\n#99999\n0,0,50,50\n\n;IMAGE\n#ICON-LARGEST-WIND\n0,0,50,"
+      L"50\n\n"
+      L";TEXT\nx\n0,0\nNo Such Face,12,BOLD,0-0-0\n\n;FONT\nmissing.ttf\n\n;RELOAD\nnothere.bmp\n0,0\n");
+  std::mt19937 random(22);
+  for (int n = 0; n < 4; ++n) {
+    std::string garbage(20000, '\0');
+    for (char& c : garbage) c = static_cast<char>(random());
+    skins.push_back({"binary garbage", garbage});
+  }
+  auto l = SixDays().Build();
+  int n = 0;
+  for (const auto& [what, bytes] : skins) {
+    const std::string name = "h" + std::to_string(n++) + ".nbc";
+    std::ofstream(root_ / "skins" / name, std::ios::binary) << bytes;
+    Paint(name, l.get());
+    Paint(name, l.get(), 320, 240);  // and again after the reload a width change makes
+    SUCCEED() << what;
+  }
 }
 
 }  // namespace

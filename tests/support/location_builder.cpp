@@ -94,6 +94,11 @@ RecordBuilder& RecordBuilder::Condition(int code) {
   return *this;
 }
 
+RecordBuilder& RecordBuilder::Icon(int iconNumber) {
+  record_.iconCode = iconNumber;
+  return *this;
+}
+
 RecordBuilder& RecordBuilder::Uv(int index) {
   record_.uvIndex = index;
   return *this;

@@ -42,7 +42,9 @@ class RecordBuilder {
   RecordBuilder& Visibility(double km);
   RecordBuilder& Rain(int probabilityPercent, double millimetres);
   RecordBuilder& RainDaysAndSunshine(float rainDays, float sunshineHours);
+  // The condition code (the text) and, unless Icon follows, the same icon number.
   RecordBuilder& Condition(int code);
+  RecordBuilder& Icon(int iconNumber);
   RecordBuilder& Uv(int index);
   RecordBuilder& Metar(const wchar_t* text);
   RecordBuilder& Taf(const wchar_t* text);
