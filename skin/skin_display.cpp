@@ -31,6 +31,7 @@
 #include "skin/skin_cursor.h"
 #include "skin/skin_layout.h"
 #include "skin/skin_object.h"
+#include "skin/skin_object_location.h"
 #include "skin/skin_object_nested.h"
 #include "skin/skin_object_select.h"
 #include "weatherdata/location_list.h"
@@ -402,8 +403,17 @@ void RunObjectLoop(PaintState& s) {
       case kSkinKindSkipFirstForecast:
         s.cursor->skipFirstForecast = 1;
         break;
-      case kSkinKindLocation:
-        // Location selection comes with the location object; until then the view's own.
+      case kSkinKindLocation: {
+        CWeatherForecast* chosen = s.location;
+        static_cast<CSkinObjectLocation*>(o)->SelectLocation(s.cursor, &chosen, s.debugExtra);
+        if (chosen) {
+          s.location = chosen;
+          chosen->LoadWeatherData(true);
+          CWeatherRecord* current = chosen->GetActiveCurrentRecord();
+          s.forecast = IsMissingOrExpired(current, s.now);
+          s.record = s.forecast ? chosen->forecast.FindFirstForDate(&s.shownTime) : current;
+          s.day = chosen->IsDaytime();
+        }
         s.cursor->x = s.rect.left;
         s.cursor->y = s.rect.top;
         s.origin = s.rect;
@@ -412,6 +422,7 @@ void RunObjectLoop(PaintState& s) {
         s.rightMost = 0;
         s.blockSelection = -1;
         continue;
+      }
       case kSkinKindSelectForecast:
       case kSkinKindSelectHistorical: {
         int next = i;

@@ -7,8 +7,10 @@
 #include "skin/skin_object_draw.h"
 #include "skin/skin_object_graph.h"
 #include "skin/skin_object_image.h"
+#include "skin/skin_object_location.h"
 #include "skin/skin_object_placeholder.h"
 #include "skin/skin_object_select.h"
+#include "skin/skin_object_subview.h"
 #include "skin/skin_object_text.h"
 
 namespace {
@@ -27,6 +29,8 @@ CSkinObject* Make(int kind, CSkinLayout* owner, int skinLine, bool touchOnly) {
       return new (std::nothrow) CSkinObjectSelectHistorical(owner, skinLine);
     case kSkinKindSkipFirstForecast:
       return new (std::nothrow) CSkinObjectSkipFirstForecast(owner, skinLine);
+    case kSkinKindSubViewWithTouch:
+      return new (std::nothrow) CSkinObjectSubViewWithTouch(owner, skinLine, touchOnly);
     case kSkinKindImage:
       return new (std::nothrow) CSkinObjectImage(owner, skinLine);
     case kSkinKindGraph:
@@ -39,6 +43,8 @@ CSkinObject* Make(int kind, CSkinLayout* owner, int skinLine, bool touchOnly) {
       return new (std::nothrow) CSkinObjectDraw(owner, skinLine);
     case kSkinKindConditional:
       return new (std::nothrow) CSkinObjectConditional(owner, skinLine);
+    case kSkinKindLocation:
+      return new (std::nothrow) CSkinObjectLocation(owner, skinLine);
     default:
       return new (std::nothrow) CSkinObjectPlaceholder(kind, owner, skinLine, touchOnly);
   }

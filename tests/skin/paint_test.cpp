@@ -12,6 +12,7 @@
 #include "graphics/touch_region_list.h"
 #include "skin/skin_display.h"
 #include "tests/skin/skin_data_fixture.h"
+#include "weatherdata/location_list.h"
 
 namespace nbtest {
 namespace {
@@ -250,6 +251,91 @@ TEST_F(SkinPaintTest, AGraphDrawsTheTemperaturesOfItsSpan) {
   ASSERT_EQ(graph->GetType(), kSkinKindGraph);
 }
 
+// The objects after a location object show the chosen location: a bar as long as its list
+// index + 1 tens of pixels tells which.
+TEST_F(SkinPaintTest, LocationObjectsChooseTheLocationOfTheObjectsAfterThem) {
+  std::unique_ptr<CWeatherForecast> owned[3];
+  CWeatherForecast* list[3];
+  for (int i = 0; i < 3; ++i) {
+    const std::wstring code = L"GBLO" + std::to_wstring(i);
+    LocationBuilder b(code.c_str());
+    b.Name((L"City" + std::to_wstring(i)).c_str(), L"United Kingdom").ListIndex(i).Sources(0, 0, 0);
+    owned[i] = b.Build();
+    list[i] = owned[i].get();
+  }
+  CWeatherForecast** savedCities = g_Cities;
+  const int savedCount = g_NumCities;
+  g_Cities = list;
+  g_NumCities = 3;
+  const std::wstring bar =
+      L";DRAW\nRECT BRUSHCOLOR-255-0-0 VARIABLE-CITYID VARIABLEMAX-10 VARIABLEMIN--1 "
+      L"VARIABLEDIRECTION-RIGHT\n"
+      L"0,0,110,10\n";
+  const struct {
+    const wchar_t* keyword;
+    int index;
+  } cases[] = {
+      {L";LOCATION-NEXT", 0},  {L";LOCATION-PREV", 1},  {L";LOCATION-1", 1},       {L";LOCATION", 2},
+      {L";LOCATION-City1", 1}, {L";LOCATION-GBLO0", 0}, {L";LOCATION-Nowhere", 2},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    const std::string name = "l" + std::to_string(n++) + ".nbc";
+    Write(name, std::wstring(c.keyword) + L"\n\n" + bar);
+    Paint(name, list[2]);
+    EXPECT_EQ(RedSquares().size(), 1u) << plat::WideToUtf8(c.keyword);
+    int width = 0;
+    while (width < 240 && At(width, 5) == kRed) ++width;
+    EXPECT_EQ(width, 10 * (c.index + 1)) << plat::WideToUtf8(c.keyword);
+  }
+  // Location 0 is the home location (no "HomeCity" stored), which always counts as active.
+  list[1]->AutoUpdate = false;
+  list[2]->AutoUpdate = false;
+  Write("one.nbc", std::wstring(L";LOCATION-NEXT\n\n") + bar);
+  Paint("one.nbc", list[0]);
+  int width = 0;
+  while (width < 240 && At(width, 5) == kRed) ++width;
+  EXPECT_EQ(width, 10) << "with one active location -NEXT keeps it";
+  g_Cities = savedCities;
+  g_NumCities = savedCount;
+}
+
+// A nested window paints its current page and registers the tabs of the others.
+TEST_F(SkinPaintTest, NestedWindowsPaintTheCurrentPageAndOfferTheOthersAsTabs) {
+  Write("p1.nbx", Square(L"255-0-0"));
+  Write("p2.nbx", Square(L"0-0-255"));
+  Write("n.nbc",
+        L";WINDOW-3\n0,0,16,16\n#VOID#\np1.nbx\n0,40,240,100\n\n"
+        L";WINDOW-3\n20,0,16,16\n#VOID#\np2.nbx\n0,40,240,100\n\n" +
+            Square(L"0-255-0", 100, 200));
+  auto l = Testville().Build();
+  Paint("n.nbc", l.get());
+  EXPECT_EQ(At(5, 45), kRed) << "the first page, at its position";
+  ASSERT_EQ(regions_.GetCount(), 1);
+  const CTouchRegion* tab = regions_.GetAt(0);
+  EXPECT_EQ(tab->type, 7);
+  EXPECT_EQ(tab->location, 1 + 256 * 3);
+  ASSERT_TRUE(layout_.SelectNestedPage(3, 1));
+  Paint("n.nbc", l.get());
+  EXPECT_EQ(At(5, 45), kBlue) << "the page the tab selected";
+}
+
+// A sub-view paints its child skin in its rectangle; a touch object only registers its tap, whose
+// text is the command as expanded at this paint.
+TEST_F(SkinPaintTest, SubViewsPaintTheirChildAndTouchObjectsCarryTheirCommand) {
+  Write("child.nbx", Square(L"255-0-0"));
+  Write("sv.nbc", L";SUBVIEW\nchild.nbx\n50,50,60,60\n\n;TOUCH\n0,200,100,40\nforecast.nbc #CITYCODE#\n");
+  auto l = Testville().Build();
+  Paint("sv.nbc", l.get());
+  EXPECT_EQ(At(55, 55), kRed) << "the child at the sub-view's corner";
+  EXPECT_EQ(At(5, 5), kPaper);
+  ASSERT_EQ(regions_.GetCount(), 1);
+  const CTouchRegion* touch = regions_.GetAt(0);
+  EXPECT_EQ(touch->type, 6);
+  EXPECT_EQ(touch->rect.top, 200);
+  EXPECT_EQ(std::wstring(touch->text.GetBuffer()), L"forecast.nbc GBTST");
+}
+
 // Skins written to hurt: each loads and paints within the load and paint budgets, and the
 // painter returns.
 TEST_F(SkinPaintTest, HostileSkinsLoadAndPaintWithoutHarm) {
@@ -279,6 +365,7 @@ TEST_F(SkinPaintTest, HostileSkinsLoadAndPaintWithoutHarm) {
       wide += L";TEXT\n#TEMP# #CITY# #SUNRISE#\n" + std::to_wstring(i % 200) + L",0\n\n";
     add("wide", wide);
   }
+  add("a sub-view of itself", L";SUBVIEW\nh5.nbc\n1,1,W,H\nh5.nbc\n\n" + Square(L"255-0-0"));
   add("missing pictures and fonts",
       L";IMAGE\nnothere.png\n0,0,50,50\n\n;IMAGE\n#99999\n0,0,50,50\n\n;IMAGE\n#ICON-LARGEST-WIND\n0,0,50,"
       L"50\n\n"
