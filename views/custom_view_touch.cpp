@@ -1,7 +1,5 @@
 #include "views/custom_view_touch.h"
 
-int g_customFocusObject = -1;
-
 int FindEdgeTouchObject(CSkinLayout*, bool) { return -1; }
 int FindNextTouchObject(CSkinLayout*, int, bool) { return -1; }
 bool ObjectHasBeenPressed(CSkinLayout*, int) { return false; }

@@ -1,14 +1,13 @@
 // The skin engine's touch-object operations that the custom view drives: the keypad focus
 // between touch objects, pressing the focused one and running a tap's command text. They stand
-// here with their final names until the skin engine's touch objects exist; until then no object
-// takes the focus and no command is handled. UI thread only.
+// here with their final names until the skin engine has them; until then no object takes the
+// focus and no command is handled. The focus itself (g_customFocusObject) is the skin engine's:
+// the sub-view paint reads it for its highlight. UI thread only.
 #pragma once
 
-class CSkinLayout;
+#include "skin/skin_object_subview.h"
 
-// Object index of the focused touch object of the custom views, -1 for none; shared by all of
-// them and read by the sub-view paint for its highlight.
-extern int g_customFocusObject;
+class CSkinLayout;
 
 // The first (forward) or last visible touch object of the layout; -1 for none.
 int FindEdgeTouchObject(CSkinLayout* layout, bool forward);

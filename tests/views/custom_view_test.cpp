@@ -266,6 +266,32 @@ TEST_F(CustomViewTest, RegionsReachTheMainWindowScrolledAndClippedToTheView) {
   EXPECT_EQ(outer.GetAt(3)->location, 3);
 }
 
+TEST_F(CustomViewTest, TheTouchObjectsOfTheSkinGiveTheRegionsOfTheRender) {
+  Write("touch.nbc", std::wstring(kTallSkin) + L";TOUCH\n10,400,100,40\nother.nbc\n\n");
+  CTouchRegionList outer;
+  CNBConsoleViewCustom& view = Show(L"\\skins\\touch.nbc", &outer);
+  const CTouchRegion* own = nullptr;
+  for (int i = 0; i < view.TouchRegions().GetCount(); ++i) {
+    if (view.TouchRegions().GetAt(i)->type == 6) own = view.TouchRegions().GetAt(i);
+  }
+  ASSERT_NE(own, nullptr);
+  EXPECT_EQ(own->rect.top, 400);
+  EXPECT_EQ(own->rect.bottom, 440);
+  EXPECT_EQ(own->text, L"other.nbc");
+  // Below the view at first; scrolled to the bottom it is handed over 160 px up.
+  for (int i = 0; i < outer.GetCount(); ++i) EXPECT_NE(outer.GetAt(i)->type, 6);
+  view.SetScroll(0, -160);
+  CTouchRegionList scrolled;
+  Generate(&scrolled);
+  const CTouchRegion* handed = nullptr;
+  for (int i = 0; i < scrolled.GetCount(); ++i) {
+    if (scrolled.GetAt(i)->type == 6) handed = scrolled.GetAt(i);
+  }
+  ASSERT_NE(handed, nullptr);
+  EXPECT_EQ(handed->rect.top, 30 + 400 - 160);
+  EXPECT_EQ(handed->text, L"other.nbc");
+}
+
 TEST_F(CustomViewTest, TapsReachTheirRegionsThroughTheScrollOffset) {
   CNBConsoleViewCustom& view = Show(L"\\skins\\tall.nbc");
   g_viewIndexByKind[kViewSlotFirstCustom] = 0;
