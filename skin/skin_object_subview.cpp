@@ -6,6 +6,7 @@
 
 #include "graphics/touch_region_list.h"
 #include "platform/gdi/scoped_gdi.h"
+#include "platform/ipc/process.h"
 #include "skin/skin_display.h"
 #include "skin/skin_geometry.h"
 #include "skin/skin_layout.h"
@@ -74,6 +75,11 @@ void CSkinObjectSubViewWithTouch::Paint(HDC dc, RECT& origin, RECT* clip, const 
     FillRect(dc, &rect, brush.Get());
   }
   if (touchRegions && !m_command.IsEmpty()) {
+    m_paintedWords.clear();
+    for (const std::wstring& word : plat::SplitArguments(m_command.GetBuffer())) {
+      const CSharedString expanded = ExpandSkinTokens(this, word.c_str(), location, record, day, forecast);
+      m_paintedWords.emplace_back(word, expanded.GetBuffer() ? expanded.GetBuffer() : L"");
+    }
     // Tokens fill in text only; what the command names is the skin's own text.
     m_expandedCommand = ExpandSkinTokens(this, m_command.GetBuffer(), location, record, day, forecast);
     if (CTouchRegion* region = touchRegions->AddRect(rect.left, rect.top, rect.right, rect.bottom, 6, -1, -1,
@@ -90,6 +96,12 @@ void CSkinObjectSubViewWithTouch::Paint(HDC dc, RECT& origin, RECT* clip, const 
     DrawRectOutline(dc, rect, 0x0000FF);
   else if (debugObjects)
     DrawRectOutline(dc, rect, 0x000000);
+}
+
+std::wstring CSkinObjectSubViewWithTouch::ExpandArgument(const std::wstring& argument) const {
+  for (const auto& [written, shown] : m_paintedWords)
+    if (written == argument) return shown;
+  return argument;
 }
 
 void CSkinObjectSubViewWithTouch::Dump(int number) {

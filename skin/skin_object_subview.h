@@ -4,6 +4,9 @@
 #pragma once
 
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "core/shared_string.h"
 #include "skin/skin_object.h"
@@ -27,8 +30,16 @@ class CSkinObjectSubViewWithTouch : public CSkinObject {
   void Dump(int number) override;
   std::wstring DescribeSettings() const override;
 
+  // One word of the command with its tokens expanded as the last paint showed it (the word as
+  // written when that paint did not show it).
+  std::wstring ExpandArgument(const std::wstring& argument) const;
+
   std::unique_ptr<CSkinLayout> m_child;
   CSharedString m_command;          // as written, trimmed
   CSharedString m_expandedCommand;  // at the last paint
   bool m_touchOnly;
+
+ private:
+  // The command's words as written and as the last paint expanded them.
+  std::vector<std::pair<std::wstring, std::wstring>> m_paintedWords;
 };
