@@ -2,5 +2,3 @@
 
 int FindEdgeTouchObject(CSkinLayout*, bool) { return -1; }
 int FindNextTouchObject(CSkinLayout*, int, bool) { return -1; }
-bool ObjectHasBeenPressed(CSkinLayout*, int) { return false; }
-bool HandleCustomCommand(CSkinLayout*, const wchar_t*, bool) { return false; }

@@ -82,7 +82,8 @@ bool CNBConsoleViewCustom::OnStylusDown(HWND window, POINT point, int*, bool* ha
 bool CNBConsoleViewCustom::OnCommandRegion(HWND window, const CSharedString& command, int object,
                                            bool* handled) {
   CAutoLock guard(lock);
-  if (m_layout && HandleCustomCommand(m_layout.get(), command, true)) {
+  // The region holds the command as the last paint expanded it: its arguments are filled in.
+  if (m_layout && HandleCustomCommand(m_layout.get(), command, SkinArgumentExpander(), true)) {
     const CSharedString noted = m_layout->m_skinFile;
     Reset(object);
     if (handled != nullptr) *handled = true;

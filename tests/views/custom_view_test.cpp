@@ -337,6 +337,25 @@ TEST_F(CustomViewTest, TapsReachTheirRegionsThroughTheScrollOffset) {
   EXPECT_TRUE(Tap(230, 10));
 }
 
+TEST_F(CustomViewTest, ATapOnACommandNamingASkinShowsItAsALinkedSkin) {
+  Write("touch.nbc", std::wstring(kTallSkin) + L";TOUCH\n10,400,100,40\nother.nbc\n\n");
+  CNBConsoleViewCustom& view = Show(L"\\skins\\touch.nbc");
+  view.SetScroll(0, -160);
+  bool handled = false;
+  EXPECT_TRUE(Tap(20, 400 - 160 + 5, &handled));
+  EXPECT_TRUE(handled);
+  EXPECT_TRUE(view.linkedSkin);
+  EXPECT_EQ(view.Layout()->m_skinFile, L"\\skins\\other.nbc");
+  EXPECT_EQ(std::wstring(view.GetSkinPath()), L"\\skins\\touch.nbc");
+  EXPECT_TRUE(Posted().empty());
+  Generate();
+  EXPECT_EQ(view.ContentHeight(), 320);
+  EXPECT_EQ(view.ScrollY(), 0);
+  HMENU menu = CreatePopupMenu();
+  EXPECT_FALSE(view.BuildViewMenu(0, menu));
+  DestroyMenu(menu);
+}
+
 TEST_F(CustomViewTest, ACommandThatSwitchesNoSkinOnALinkedSkinAsksForTheViewsAgain) {
   CNBConsoleViewCustom& view = Show(L"\\skins\\tall.nbc");
   CTouchRegion* command = view.TouchRegions().AddRect(0, 0, 100, 100, 6, -1, -1, -1, -1, false, false);
