@@ -356,6 +356,24 @@ TEST_F(CustomViewTest, ATapOnACommandNamingASkinShowsItAsALinkedSkin) {
   DestroyMenu(menu);
 }
 
+TEST_F(CustomViewTest, ActionPressesTheFocusedTouchObject) {
+  Write("touch.nbc", std::wstring(kTallSkin) + L";TOUCH\n10,400,100,40\nother.nbc\n\n");
+  CNBConsoleViewCustom& view = Show(L"\\skins\\touch.nbc");
+  int item = 0;
+  EXPECT_FALSE(view.Action(window_, &item));  // nothing focused
+  int touch = -1;
+  for (const auto& object : view.Layout()->m_objects) {
+    if (object && object->GetType() == kSkinKindSubViewWithTouch) touch = object->GetObjectIndex();
+  }
+  ASSERT_GE(touch, 0);
+  g_customFocusObject = touch;
+  EXPECT_TRUE(view.Action(window_, &item));
+  EXPECT_FALSE(view.HasCache());
+  EXPECT_TRUE(view.linkedSkin);
+  EXPECT_EQ(g_customFocusObject, -1);
+  EXPECT_EQ(view.Layout()->m_skinFile, L"\\skins\\other.nbc");
+}
+
 TEST_F(CustomViewTest, ACommandThatSwitchesNoSkinOnALinkedSkinAsksForTheViewsAgain) {
   CNBConsoleViewCustom& view = Show(L"\\skins\\tall.nbc");
   CTouchRegion* command = view.TouchRegions().AddRect(0, 0, 100, 100, 6, -1, -1, -1, -1, false, false);
