@@ -48,8 +48,8 @@ constexpr const char* kRegistry =
     "\"AutoUpdate\"=\"1\"\n\"CityName\"=\"New York\"\n\"CurrentConditionsSource\"=dword:00000005\n"
     "\"CurrentConditionsDownloadTimeStamp\"=\"2009/7/12 11:20:0\"\n";
 
-// A VGA device with two locations, the tab strip, the language and graphics libraries and a default
-// skin, so that the first view is a custom view.
+// A VGA device with two locations, the tab strip, the language and graphics libraries and the
+// default skin, so that the first view is a custom view.
 class Device {
  public:
   Device() {
@@ -61,8 +61,8 @@ class Device {
     std::filesystem::remove_all(root_);
     const std::filesystem::path install = root_ / "program files/qorv/nimbrel";
     std::filesystem::create_directories(install / "Skins/47002");
-    std::ofstream(install / "Skins/47002/47139.nbc") << ";TITLE Summary\n";
     std::error_code ignored;
+    std::filesystem::copy_file(NB_BENCH_DEFAULT_SKIN, install / "Skins/47002/47139.nbc", ignored);
     std::filesystem::copy_file(NB_BENCH_LANGUAGE_LIBRARY, install / "NB_ENU.dll", ignored);
     std::filesystem::copy_file(NB_BENCH_GRAPHICS_LIBRARY_VGA, install / "NBResVGA.dll", ignored);
     plat::SetDeviceRoot(root_);

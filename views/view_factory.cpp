@@ -4,14 +4,13 @@
 #include <new>
 
 #include "views/maps_animation.h"
+#include "views/nb_console_view_custom.h"
 #include "views/nb_console_view_earthquakes.h"
 #include "views/nb_console_view_forecast.h"
 #include "views/nb_console_view_forecasts.h"
 #include "views/nb_console_view_maps.h"
 #include "views/nb_console_view_maps_com.h"
 #include "views/nb_console_view_metar.h"
-#include "views/nb_placeholder_custom_view.h"
-#include "views/nb_placeholder_view.h"
 
 namespace {
 
@@ -29,9 +28,8 @@ CNBConsoleView* MakeBuiltInView(const NBViewRequest& request) {
       return new (std::nothrow) CNBConsoleViewMaps();
     case kViewKindMapsOverview:
       return new (std::nothrow) CNBConsoleViewMapsCom();
-      return new (std::nothrow) CNBPlaceholderView(request.kind);
     default:
-      return new (std::nothrow) CNBPlaceholderCustomView();
+      return new (std::nothrow) CNBConsoleViewCustom();
   }
 }
 

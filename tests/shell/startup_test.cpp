@@ -17,14 +17,16 @@
 #include "platform/ipc/process.h"
 #include "platform/sys/utf.h"
 #include "platform/testing/test_os.h"
+#include "skin/skin_layout.h"
 #include "tests/shell/shell_test_support.h"
+#include "views/custom_skin_view.h"
+#include "views/nb_console_view_custom.h"
 #include "views/nb_console_view_earthquakes.h"
 #include "views/nb_console_view_forecast.h"
 #include "views/nb_console_view_forecasts.h"
 #include "views/nb_console_view_maps.h"
 #include "views/nb_console_view_maps_com.h"
 #include "views/nb_console_view_metar.h"
-#include "views/nb_placeholder_custom_view.h"
 #include "views/nb_placeholder_view.h"
 
 namespace shelltest {
@@ -38,6 +40,7 @@ int ViewKindOf(CNBConsoleView* view) {
   if (dynamic_cast<CNBConsoleViewForecasts*>(view) != nullptr) return kViewKindForecasts;
   if (dynamic_cast<CNBConsoleViewMaps*>(view) != nullptr) return kViewKindMaps;
   if (dynamic_cast<CNBConsoleViewMapsCom*>(view) != nullptr) return kViewKindMapsOverview;
+  if (AsCustomSkinView(view) != nullptr) return kViewKindCustom;
   if (auto* placeholder = dynamic_cast<CNBPlaceholderView*>(view)) return placeholder->Kind();
   return -1;
 }
@@ -136,8 +139,8 @@ TEST_F(StartupTest, HeadlessStartShowsTheLoadingScreenThenTheViewsInOrderAndTheF
   EXPECT_EQ(g_forecastListView, g_views[3]);
   EXPECT_EQ(g_forecastsListView, g_views[5]);
   EXPECT_EQ(g_mapsComListView, g_views[6]);
-  EXPECT_EQ(std::wstring(dynamic_cast<CNBPlaceholderCustomView*>(g_views[0])->GetSkinPath()), skin_);
-  EXPECT_EQ(std::wstring(dynamic_cast<CNBPlaceholderCustomView*>(g_views[1])->GetSkinPath()), second);
+  EXPECT_EQ(std::wstring(AsCustomSkinView(g_views[0])->GetSkinPath()), skin_);
+  EXPECT_EQ(std::wstring(AsCustomSkinView(g_views[1])->GetSkinPath()), second);
 
   // The worker loads the selected location and has the window painted again.
   StartDataWorkerThread();
@@ -210,7 +213,8 @@ TEST_F(StartupTest, ASecondStartWithASkinHandsTheSkinToTheFirstCustomView) {
   plat::win::PumpMessages();
   EXPECT_EQ(g_CurrentSelectedCity, 1);
   EXPECT_EQ(g_curView, 0);
-  EXPECT_EQ(std::wstring(dynamic_cast<CNBPlaceholderCustomView*>(g_views[0])->GetLoadedSkinFile()), handed);
+  EXPECT_EQ(std::wstring(dynamic_cast<CNBConsoleViewCustom*>(g_views[0])->Layout()->m_skinFile.GetBuffer()),
+            handed);
   EXPECT_TRUE(g_views[0]->linkedSkin);
 }
 

@@ -9,7 +9,7 @@
 #include "core/update_options.h"
 #include "shell/tab_strip.h"
 #include "tests/shell/shell_test_support.h"
-#include "views/nb_placeholder_custom_view.h"
+#include "views/custom_skin_view.h"
 #include "views/nb_placeholder_view.h"
 
 namespace shelltest {
@@ -152,7 +152,7 @@ TEST_F(ViewListTest, PlaceholdersNameTheirKindAndACustomOneNeedsItsSkin) {
                                                L"All maps", L"Quakes"}));
   EXPECT_FALSE(g_views[0]->ShowsAllLocations());
   EXPECT_TRUE(g_views[g_firstAllLocationsView]->ShowsAllLocations());
-  EXPECT_EQ(std::wstring(dynamic_cast<CNBPlaceholderCustomView*>(g_views[0])->GetSkinPath()), skin);
+  EXPECT_EQ(std::wstring(AsCustomSkinView(g_views[0])->GetSkinPath()), skin);
 }
 
 }  // namespace
