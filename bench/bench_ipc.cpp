@@ -1,14 +1,17 @@
 // Messages between two processes: a broadcast that the other process answers with a broadcast,
-// a WM_COPYDATA send, and for comparison a send to a window of another thread.
+// a WM_COPYDATA send, and for comparison a send to a window of another thread and the floor of
+// any round trip between two processes, 16 bytes each way over a socket pair kept open.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
 #include <thread>
 
 #include "platform/ipc/ipc.h"
+#include "platform/testing/test_os.h"
 #include "tests/support/temp_folders.h"
 
 namespace {
@@ -124,6 +127,20 @@ void BM_SendToAnotherThread(benchmark::State& state) {
   CloseHandle(ready);
 }
 BENCHMARK(BM_SendToAnotherThread)->UseRealTime();
+
+// 16 bytes to a child that sends them back.
+void BM_SocketPairRoundTrip(benchmark::State& state) {
+  plat::test_os::EchoChild echo;
+  if (!echo.IsRunning()) {
+    state.SkipWithError("no echo child");
+    return;
+  }
+  char bytes[16] = {};
+  for (auto _ : state) {
+    if (!echo.RoundTrip(bytes, sizeof bytes)) std::abort();
+  }
+}
+BENCHMARK(BM_SocketPairRoundTrip)->UseRealTime();
 
 }  // namespace
 

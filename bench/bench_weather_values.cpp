@@ -82,30 +82,38 @@ void BM_LoadAndSort200Locations(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadAndSort200Locations)->Unit(benchmark::kMillisecond);
 
-// The sort alone: a forecast of 40 periods written in reverse order.
-void BM_SortForecast40(benchmark::State& state) {
+// The list alone: 48 hourly and 7 daily periods added and sorted. Arg 0: written in time order,
+// as the updater writes them; arg 1: in reverse order.
+void BM_AddOrMergeSort55(benchmark::State& state) {
   plat::SetClockForTesting(FixtureNow());
-  std::vector<CWeatherRecord> periods(40);
-  for (int i = 0; i < 40; ++i) {
+  const bool reversed = state.range(0) != 0;
+  std::vector<CWeatherRecord> periods(55);
+  for (int i = 0; i < 55; ++i) {
+    const int at = reversed ? 54 - i : i;
     CWeatherRecord& r = periods[i];
     r.time = FixtureNow();
-    r.time.wHour = 0;
-    r.time.wDay = static_cast<WORD>(12 + (39 - i) / 8);
-    r.time.wHour = static_cast<WORD>(((39 - i) % 8) * 3);
-    r.hasTime = true;
+    if (at < 48) {
+      r.time.wDay = static_cast<WORD>(12 + at / 24);
+      r.time.wHour = static_cast<WORD>(at % 24);
+      r.hasTime = true;
+    } else {
+      r.time.wDay = static_cast<WORD>(14 + (at - 48));
+      r.time.wHour = 0;
+    }
     r.isForecast = true;
     r.temperature.Set(15 + i % 7, 0);
     r.SetForecastText(L"Sunny spells, later cloudy");
     r.valid = true;
   }
+  const SYSTEMTIME now = FixtureNow();
   for (auto _ : state) {
     CWeatherRecordList list;
-    for (const CWeatherRecord& r : periods) list.AddOrMerge(r, nullptr, false);
+    for (const CWeatherRecord& r : periods) list.AddOrMerge(r, &now, false);
     list.Sort(false);
     benchmark::DoNotOptimize(list.Count());
   }
 }
-BENCHMARK(BM_SortForecast40)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AddOrMergeSort55)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

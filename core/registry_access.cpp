@@ -62,31 +62,32 @@ bool RegReadStringFromKey(HKEY openKey, HKEY root, const wchar_t* keyPath, const
   if (!openKey && RegOpenKeyExW(root, keyPath, 0, KEY_READ, opened.Receive()) != ERROR_SUCCESS) return false;
   const HKEY key = openKey ? openKey : opened.Get();
 
-  // A one-byte probe learns the size; twice that, zero-filled, keeps the text terminated even if
-  // the stored bytes lack a terminator.
-  constexpr DWORD kProbeBytes = 1;
-  size_t capacityBytes = sizeof(wchar_t);
-  wchar_t* buffer = new (std::nothrow) wchar_t[1];
+  // One query into room on the stack answers nearly every text; only a longer one is asked for
+  // again, in a buffer of twice the size the first query reported. The caller's buffer is twice
+  // the text's size and zero-filled, so it stays terminated even if the stored bytes lack a
+  // terminator.
+  wchar_t inlineText[1024];
   DWORD type = REG_NONE;
-  DWORD size = kProbeBytes;
-  LONG rc = buffer ? RegQueryValueExW(key, valueName, nullptr, &type, reinterpret_cast<BYTE*>(buffer), &size)
-                   : ERROR_NOT_ENOUGH_MEMORY;
-  DWORD queryBytes = std::min<DWORD>(size, kProbeBytes);
-  if (rc == ERROR_MORE_DATA) {
-    delete[] buffer;
-    capacityBytes = static_cast<size_t>(size) * 2;
-    const size_t count = (capacityBytes + sizeof(wchar_t) - 1) / sizeof(wchar_t);
-    buffer = new (std::nothrow) wchar_t[count];
-    capacityBytes = count * sizeof(wchar_t);
-    queryBytes = static_cast<DWORD>(static_cast<size_t>(size) * 2);
-  }
+  DWORD size = sizeof(inlineText);
+  LONG rc = RegQueryValueExW(key, valueName, nullptr, &type, reinterpret_cast<BYTE*>(inlineText), &size);
+  wchar_t* buffer = nullptr;
   bool ok = false;
-  if (buffer) {
-    std::memset(buffer, 0, capacityBytes);
-    type = REG_NONE;
-    size = queryBytes;
-    rc = RegQueryValueExW(key, valueName, nullptr, &type, reinterpret_cast<BYTE*>(buffer), &size);
-    ok = rc == ERROR_SUCCESS && type == REG_SZ;
+  if ((rc == ERROR_SUCCESS || rc == ERROR_MORE_DATA) && type == REG_SZ) {
+    const size_t count =
+        std::max<size_t>(1, (static_cast<size_t>(size) * 2 + sizeof(wchar_t) - 1) / sizeof(wchar_t));
+    buffer = new (std::nothrow) wchar_t[count];
+    if (buffer) {
+      std::memset(buffer, 0, count * sizeof(wchar_t));
+      if (rc == ERROR_SUCCESS) {
+        std::memcpy(buffer, inlineText, size);
+        ok = true;
+      } else {
+        DWORD again = static_cast<DWORD>(static_cast<size_t>(size) * 2);
+        type = REG_NONE;
+        rc = RegQueryValueExW(key, valueName, nullptr, &type, reinterpret_cast<BYTE*>(buffer), &again);
+        ok = rc == ERROR_SUCCESS && type == REG_SZ;
+      }
+    }
   }
   if (!ok) {
     delete[] buffer;

@@ -19,6 +19,19 @@ constexpr int kMaxShadingDays = 400;
 
 bool HasTime(const SYSTEMTIME& t) { return t.wYear > 1999; }
 
+// Hours from the start to the sunrise (morning) or sunset of the start's date moved by dayOffset
+// days, taken back by as many days. False when that date has no such event.
+bool SunEventHours(const CWeatherForecast* location, const SYSTEMTIME& start, int dayOffset, bool morning,
+                   float* hours) {
+  SYSTEMTIME date = start;
+  if (dayOffset != 0) AddToSystemTime(&date, 0, 0, dayOffset, 0, 0);
+  const SYSTEMTIME event =
+      GetSunEventTime(location->Latitude, location->Longitude, date, morning, kSunriseSunset);
+  if (!HasTime(event)) return false;
+  *hours = HoursBetween(&event, &start) - static_cast<float>(dayOffset) * kDayHours;
+  return true;
+}
+
 void FillSpan(HDC hdc, const RECT& rect, int x1, int x2, COLORREF colour) {
   const RECT span{std::max<LONG>(x1, rect.left), rect.top, std::min<LONG>(x2, rect.right), rect.bottom};
   if (span.right <= span.left) return;
@@ -108,19 +121,26 @@ void DrawGraphBackground(CWeatherForecast* location, HDC hdc, const RECT& rect, 
   const CGraphAxis axis(rect, start, end);
   if (!axis.IsUsable() || location == nullptr) return;
   TMyFont font(hdc, -8, FW_NORMAL);
-  const SYSTEMTIME sunrise =
-      GetSunEventTime(location->Latitude, location->Longitude, start, true, kSunriseSunset);
-  const SYSTEMTIME sunset =
-      GetSunEventTime(location->Latitude, location->Longitude, start, false, kSunriseSunset);
   float riseHours = 6.0f;
   float setHours = 18.0f;
-  if (HasTime(sunrise) && HasTime(sunset)) {
-    riseHours = HoursBetween(&sunrise, &start);
-    setHours = HoursBetween(&sunset, &start);
+  bool hasRise = SunEventHours(location, start, 0, true, &riseHours);
+  bool hasSet = SunEventHours(location, start, 0, false, &setHours);
+  // Near the polar circles one event of the date can fall past midnight: the neighbour date's,
+  // moved by a day, stands in for it (a time from year 0 would shade nonsense).
+  if (hasRise != hasSet) {
+    const bool morning = !hasRise;
+    float* hours = morning ? &riseHours : &setHours;
+    const bool found = SunEventHours(location, start, -1, morning, hours) ||
+                       SunEventHours(location, start, 1, morning, hours);
+    hasRise = hasSet = found;
+  }
+  if (hasRise && hasSet) {
     ShadeNightsAndDays(hdc, axis, setHours, riseHours);
   } else {
     FillSpan(hdc, rect, rect.left, rect.right,
              IsPolarSummer(location->Latitude, start) ? kGraphDayColour : kGraphNightColour);
+    riseHours = 6.0f;
+    setHours = 18.0f;
   }
   DrawDayLabels(hdc, axis, riseHours, setHours, font.lineHeight);
   DrawHourTicks(location, hdc, axis);

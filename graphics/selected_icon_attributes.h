@@ -64,8 +64,9 @@ class CSelectedIconAttributes {
   int FindIconFile(const wchar_t* name, bool highResolution, wchar_t* outPath);
 
   // Draws the weather icon of `code` (day or night) or, with isWeather false, the moon icon of
-  // moonDate, centred on (x, y); with drawWind, a direction 0..15 and a speed, the wind arrow over
-  // it. True when an icon was drawn.
+  // moonDate (null: today), centred on (x, y); with drawWind, a direction 0..15 and a speed, the
+  // wind arrow over it. True when an icon was drawn. Pictures are decoded once and kept in
+  // `pictures` until the set is reset or its library unloaded.
   bool DisplayIcon(HDC hdc, int x, int y, int code, bool day, bool isWeather, const SYSTEMTIME* moonDate,
                    bool drawWind, int windDirection, const CMeasurement* windSpeed);
   // The same placed in the rectangle by GetAlignedCentre with the alignment flags

@@ -90,6 +90,9 @@ void LoadCityIDs() {
     count = CountCityCodes();
     if (count < 1) count = 1;
   }
+  // From here on one view of the store (after the wait for the updater, which must be seen): each
+  // location is read whole as the updater wrote it, and no read pays a lock of its own.
+  plat::RegistryReadPass pass;
   if (count != g_NumCities) ClearLocationData();
   g_NumCities = count;
   g_NumAutoUpdateCities = 0;

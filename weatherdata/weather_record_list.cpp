@@ -1,7 +1,10 @@
 #include "weatherdata/weather_record_list.h"
 
+#include <algorithm>
 #include <new>
+#include <numeric>
 #include <utility>
+#include <vector>
 
 #include "core/date_time.h"
 #include "platform/sys/system_time.h"
@@ -14,11 +17,46 @@ SYSTEMTIME NowUtc() {
   return now;
 }
 
+// Seconds on the scale HoursBetween counts by: a before b exactly when TimeKey(a) < TimeKey(b),
+// and HoursBetween(a, b) is 0 exactly when the keys are equal. Days are DaysBetween's day count
+// (1 on 2005-01-01, 0 for every earlier date), milliseconds are ignored.
+std::int64_t TimeKey(const SYSTEMTIME& t) {
+  std::int64_t days = 0;
+  if (t.wYear >= 2005 && t.wMonth >= 1 && t.wMonth <= 12) {
+    static const std::int64_t kBase = plat::DaysFromCivil(2005, 1, 1) - 1;
+    days = plat::DaysFromCivil(t.wYear, t.wMonth, 1) - kBase + t.wDay - 1;
+  } else {
+    // Months outside the calendar count as the day count counts them.
+    static constexpr SYSTEMTIME kOrigin{2000, 1, 0, 1, 0, 0, 0, 0};
+    days = DaysBetween(&t, &kOrigin);
+  }
+  return days * 86400 + t.wHour * 3600 + t.wMinute * 60 + t.wSecond;
+}
+
+std::uint64_t KindAndTime(const CWeatherRecord& r) {
+  return static_cast<std::uint64_t>(TimeKey(r.time)) << 1 | (r.hasTime ? 1u : 0u);
+}
+
+// The exchange sort's order (for every i < j, records i and j swapped when i is later), reached
+// with one comparison of numbers per pair instead of two records: only for a list that holds
+// records of equal time out of order, whose order among each other this sort decides.
+void ExchangeOrder(std::vector<std::int64_t>& keys, std::vector<int>& order) {
+  for (size_t i = 0; i < keys.size(); ++i) {
+    for (size_t j = i + 1; j < keys.size(); ++j) {
+      if (keys[i] > keys[j]) {
+        std::swap(keys[i], keys[j]);
+        std::swap(order[i], order[j]);
+      }
+    }
+  }
+}
+
 }  // namespace
 
 void CWeatherRecordList::Clear() {
   records_.reset();
   capacity_ = count_ = cursor_ = current_ = 0;
+  DropIndex();
 }
 
 bool CWeatherRecordList::Grow() {
@@ -46,29 +84,67 @@ bool CWeatherRecordList::Shrink() {
   return true;
 }
 
+void CWeatherRecordList::IndexRecord(int index, std::uint64_t at) {
+  const CWeatherRecord& r = records_[index];
+  firstAt_.try_emplace(at, index);
+  if (r.IsClimate()) {
+    if (firstOfMonth_[r.time.wMonth] < 0) firstOfMonth_[r.time.wMonth] = index;
+  } else {
+    firstDatedAt_.try_emplace(at, index);
+  }
+}
+
+int CWeatherRecordList::MergeTarget(const CWeatherRecord& record, std::uint64_t at, bool* merge) {
+  if (!indexed_) {
+    firstAt_.clear();
+    firstDatedAt_.clear();
+    std::fill(std::begin(firstOfMonth_), std::end(firstOfMonth_), -1);
+    for (int i = 0; i < count_; ++i) IndexRecord(i, KindAndTime(records_[i]));
+    indexed_ = true;
+  }
+  *merge = false;
+  if (!record.IsClimate()) {
+    // Any record of the same kind and time, a climate record included.
+    auto it = firstAt_.find(at);
+    return it == firstAt_.end() ? -1 : it->second;
+  }
+  // A climate record passes over the climate records of other months.
+  auto it = firstDatedAt_.find(at);
+  const int dated = it == firstDatedAt_.end() ? -1 : it->second;
+  const int month = firstOfMonth_[record.time.wMonth];
+  if (month >= 0 && (dated < 0 || month < dated)) {
+    *merge = true;
+    return month;
+  }
+  return dated;
+}
+
 void CWeatherRecordList::AddOrMerge(const CWeatherRecord& record, const SYSTEMTIME* now, bool historical) {
   if (!historical && now && DaysBetween(&record.time, now) < -2) return;
-  const bool newClimate = record.IsClimate();
-  for (int i = 0; i < count_; ++i) {
-    CWeatherRecord& existing = records_[i];
-    if (existing.IsClimate()) {
-      if (newClimate && existing.time.wMonth == record.time.wMonth) {
-        existing.CopyFrom(record, true);
-        return;
-      }
-      if (newClimate) continue;
-    }
-    if (existing.hasTime == record.hasTime && HoursBetween(&record.time, &existing.time) == 0.0f) {
-      existing.CopyFrom(record, false);
-      return;
-    }
+  bool merge = false;
+  const std::uint64_t at = KindAndTime(record);
+  const int target = MergeTarget(record, at, &merge);
+  if (target >= 0) {
+    CWeatherRecord& existing = records_[target];
+    const std::uint64_t before = KindAndTime(existing);
+    const bool wasClimate = existing.IsClimate();
+    const WORD wasMonth = existing.time.wMonth;
+    existing.CopyFrom(record, merge);
+    // The copied time may name another slot of the index (a climate record's time of day).
+    if (KindAndTime(existing) != before || existing.IsClimate() != wasClimate ||
+        existing.time.wMonth != wasMonth)
+      DropIndex();
+    return;
   }
   if (count_ + 1 >= capacity_ && !Grow()) return;
   records_[count_].CopyFrom(record, false);
   ++count_;
+  // An invalid record is not copied: its slot stays cleared.
+  if (indexed_) IndexRecord(count_ - 1, record.valid ? at : KindAndTime(records_[count_ - 1]));
 }
 
 void CWeatherRecordList::Remove(const CWeatherRecord* record) {
+  DropIndex();
   for (int i = 0; i < count_; ++i) {
     if (&records_[i] != record) continue;
     for (int j = i; j + 1 < count_; ++j) records_[j] = std::move(records_[j + 1]);
@@ -79,10 +155,24 @@ void CWeatherRecordList::Remove(const CWeatherRecord* record) {
 }
 
 void CWeatherRecordList::Sort(bool historical) {
-  for (int i = 0; i < count_; ++i) {
-    for (int j = i + 1; j < count_; ++j) {
-      if (HoursBetween(&records_[i].time, &records_[j].time) > 0.0f) std::swap(records_[i], records_[j]);
+  DropIndex();
+  std::vector<std::int64_t> keys(static_cast<size_t>(count_));
+  for (int i = 0; i < count_; ++i) keys[static_cast<size_t>(i)] = TimeKey(records_[i].time);
+  // The loader's lists come in time order, which the exchange sort leaves as it is.
+  if (!std::is_sorted(keys.begin(), keys.end())) {
+    std::vector<int> order(keys.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::vector<std::int64_t> sorted = keys;
+    std::sort(sorted.begin(), sorted.end());
+    if (std::adjacent_find(sorted.begin(), sorted.end()) == sorted.end()) {
+      // Distinct times: every sort gives the exchange sort's order.
+      std::sort(order.begin(), order.end(), [&](int a, int b) { return keys[a] < keys[b]; });
+    } else {
+      ExchangeOrder(keys, order);
     }
+    std::vector<CWeatherRecord> moved(order.size());
+    for (size_t i = 0; i < order.size(); ++i) moved[i] = std::move(records_[order[i]]);
+    for (size_t i = 0; i < order.size(); ++i) records_[i] = std::move(moved[i]);
   }
   if (!historical) Purge();
 }
@@ -135,6 +225,7 @@ bool CWeatherRecordList::HasLiveTimedRecord() const {
 }
 
 CWeatherRecord* CWeatherRecordList::Return(int index) {
+  DropIndex();
   current_ = index;
   cursor_ = index + 1;
   return &records_[index];

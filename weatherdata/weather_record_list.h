@@ -1,7 +1,9 @@
 // A growable array of weather records with a cursor: a location's forecast or historical list.
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <unordered_map>
 
 #include "platform/registry/registry.h"
 #include "weatherdata/weather_record.h"
@@ -21,7 +23,8 @@ class CWeatherRecordList {
   // record into the one of its month, replaces a record of the same time and kind; else appends.
   void AddOrMerge(const CWeatherRecord& record, const SYSTEMTIME* now, bool historical);
   void Remove(const CWeatherRecord* record);
-  // Ascending by time; then Purge unless historical.
+  // Ascending by time, as an exchange sort orders them (records of equal time included); then
+  // Purge unless historical.
   void Sort(bool historical);
   // Removes every invalid record and, until the first valid one not more than 48 hours old, the
   // valid ones older than that; then Shrink.
@@ -47,7 +50,10 @@ class CWeatherRecordList {
   int Capacity() const { return capacity_; }
   int Cursor() const { return cursor_; }
   int Current() const { return current_; }
-  CWeatherRecord* At(int index) { return index >= 0 && index < count_ ? &records_[index] : nullptr; }
+  CWeatherRecord* At(int index) {
+    DropIndex();
+    return index >= 0 && index < count_ ? &records_[index] : nullptr;
+  }
   const CWeatherRecord* At(int index) const {
     return index >= 0 && index < count_ ? &records_[index] : nullptr;
   }
@@ -56,6 +62,22 @@ class CWeatherRecordList {
   CWeatherRecord* Return(int index);
   CWeatherRecord* NextDayStep(const SYSTEMTIME* time);
   CWeatherRecord* NextTimedStep(const SYSTEMTIME* time);
+  // The record a new one merges into (*merge) or replaces, as AddOrMerge's walk finds it; -1 for
+  // none.
+  // at: KindAndTime of the record.
+  int MergeTarget(const CWeatherRecord& record, std::uint64_t at, bool* merge);
+  void IndexRecord(int index, std::uint64_t at);
+  // Anything but AddOrMerge may have moved or changed records (callers hold pointers into the
+  // list): the index is rebuilt at the next add.
+  void DropIndex() { indexed_ = false; }
+
+  // Where AddOrMerge finds its record without comparing the new one with every other: the first
+  // record of each kind (timed or not) and time, the first such record that is no climate record,
+  // and the first climate record of each month. Valid while indexed_ is set.
+  std::unordered_map<std::uint64_t, int> firstAt_;
+  std::unordered_map<std::uint64_t, int> firstDatedAt_;
+  int firstOfMonth_[13] = {};
+  bool indexed_ = false;
 
   std::unique_ptr<CWeatherRecord[]> records_;
   int capacity_ = 0;

@@ -342,6 +342,9 @@ int BoundRegistryCount(long long value, int low, int high, const wchar_t* valueN
 }
 
 bool LoadWeatherValues(const WeatherValuesRefs& refs) {
+  // One view of the store for the whole location: the updater writes a location in one
+  // transaction, and this load sees all of it or none.
+  plat::RegistryReadPass pass;
   plat::ScopedKey key = OpenForReading(refs.keyPath);
   const int stations =
       refs.stationRecords ? BoundRegistryCount(refs.stationCount, 0, kMaxStationCount, L"ICAOStations") : 0;

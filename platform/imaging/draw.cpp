@@ -8,6 +8,34 @@
 
 namespace plat {
 
+namespace {
+
+// BlendChannel on red and blue at once (each in its own 16-bit lane, which its largest sum still
+// fits) and on green: the same results, half the multiplications.
+inline std::uint32_t BlendPixel(std::uint32_t source, std::uint32_t old) {
+  const std::uint32_t a = source >> 24, rest = 255 - a;
+  std::uint32_t rb = (source & 0xFF00FFu) * a + (old & 0xFF00FFu) * rest + 0x800080u;
+  rb = ((rb + ((rb >> 8) & 0xFF00FFu)) >> 8) & 0xFF00FFu;
+  std::uint32_t g = ((source >> 8) & 0xFFu) * a + ((old >> 8) & 0xFFu) * rest + 0x80u;
+  g = ((g + (g >> 8)) >> 8) & 0xFFu;
+  return 0xFF000000u | rb | g << 8;
+}
+
+// One pixel of a 24-bit surface (blue, green, red bytes): alpha 255 copies, anything else blends.
+inline void PutBgr24(std::uint8_t* d, std::uint32_t r, std::uint32_t g, std::uint32_t b, std::uint32_t a) {
+  if (a == 255) {
+    d[0] = static_cast<std::uint8_t>(b);
+    d[1] = static_cast<std::uint8_t>(g);
+    d[2] = static_cast<std::uint8_t>(r);
+    return;
+  }
+  d[0] = static_cast<std::uint8_t>(imaging_detail::BlendChannel(b, d[0], a));
+  d[1] = static_cast<std::uint8_t>(imaging_detail::BlendChannel(g, d[1], a));
+  d[2] = static_cast<std::uint8_t>(imaging_detail::BlendChannel(r, d[2], a));
+}
+
+}  // namespace
+
 bool DrawArgbToDc(HDC hdc, const RECT& dst, const std::uint32_t* argb, int width, int height,
                   const RECT& src) {
   gdi::Surface surface;
@@ -44,16 +72,7 @@ bool DrawArgbToDc(HDC hdc, const RECT& dst, const std::uint32_t* argb, int width
       const std::uint32_t a = p >> 24;
       if (a == 0) continue;
       std::uint8_t* d = row + x * bytesPerPixel;
-      const std::uint32_t r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
-      if (a == 255) {
-        d[0] = static_cast<std::uint8_t>(b);
-        d[1] = static_cast<std::uint8_t>(g);
-        d[2] = static_cast<std::uint8_t>(r);
-      } else {
-        d[0] = static_cast<std::uint8_t>(imaging_detail::BlendChannel(b, d[0], a));
-        d[1] = static_cast<std::uint8_t>(imaging_detail::BlendChannel(g, d[1], a));
-        d[2] = static_cast<std::uint8_t>(imaging_detail::BlendChannel(r, d[2], a));
-      }
+      PutBgr24(d, (p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF, a);
       if (bytesPerPixel == 4) d[3] = 0xFF;
     }
   }
@@ -131,38 +150,12 @@ bool DrawAlphaPlanesToDc(HDC hdc, int x, int y, int width, int height, const std
     std::uint8_t* d = surface.pixels + row * surface.stride + x0 * bytesPerPixel;
     const long long n = x1 - x0;
     for (long long i = 0; i < n; ++i, d += bytesPerPixel) {
-      const std::uint32_t weight = a[i];
-      if (weight == 0) continue;
-      if (weight == 255) {
-        d[0] = b[i];
-        d[1] = g[i];
-        d[2] = r[i];
-      } else {
-        d[0] = static_cast<std::uint8_t>(BlendChannel(b[i], d[0], weight));
-        d[1] = static_cast<std::uint8_t>(BlendChannel(g[i], d[1], weight));
-        d[2] = static_cast<std::uint8_t>(BlendChannel(r[i], d[2], weight));
-      }
-      if (bytesPerPixel == 4) d[3] = 0xFF;
+      if (a[i] != 0) PutBgr24(d, r[i], g[i], b[i], a[i]);
     }
   }
   gdi::MarkDirty(hdc);
   return true;
 }
-
-namespace {
-
-// BlendChannel on red and blue at once (each in its own 16-bit lane, which its largest sum still
-// fits) and on green: the same results, half the multiplications.
-inline std::uint32_t BlendPixel(std::uint32_t source, std::uint32_t old) {
-  const std::uint32_t a = source >> 24, rest = 255 - a;
-  std::uint32_t rb = (source & 0xFF00FFu) * a + (old & 0xFF00FFu) * rest + 0x800080u;
-  rb = ((rb + ((rb >> 8) & 0xFF00FFu)) >> 8) & 0xFF00FFu;
-  std::uint32_t g = ((source >> 8) & 0xFFu) * a + ((old >> 8) & 0xFFu) * rest + 0x80u;
-  g = ((g + (g >> 8)) >> 8) & 0xFFu;
-  return 0xFF000000u | rb | g << 8;
-}
-
-}  // namespace
 
 void PrepareAlphaRuns(int width, int height, const std::uint8_t* red, const std::uint8_t* green,
                       const std::uint8_t* blue, const std::uint8_t* alpha, AlphaRuns* out) {
@@ -231,27 +224,13 @@ bool DrawAlphaRunsToDc(HDC hdc, int x, int y, const AlphaRuns& picture) {
           std::memcpy(d, source + from, static_cast<std::size_t>(to - from) * sizeof(std::uint32_t));
           continue;
         }
-        for (long long i = from; i < to; ++i, ++d) {
-          const std::uint32_t p = source[i], a = p >> 24, old = *d;
-          *d = 0xFF000000u | BlendChannel((p >> 16) & 0xFF, (old >> 16) & 0xFF, a) << 16 |
-               BlendChannel((p >> 8) & 0xFF, (old >> 8) & 0xFF, a) << 8 |
-               BlendChannel(p & 0xFF, old & 0xFF, a);
-        }
+        for (long long i = from; i < to; ++i, ++d) *d = BlendPixel(source[i], *d);
         continue;
       }
       std::uint8_t* d = line + (left + from) * 3;
       for (long long i = from; i < to; ++i, d += 3) {
-        const std::uint32_t p = source[i], a = p >> 24;
-        const std::uint32_t r8 = (p >> 16) & 0xFF, g8 = (p >> 8) & 0xFF, b8 = p & 0xFF;
-        if (a == 255) {
-          d[0] = static_cast<std::uint8_t>(b8);
-          d[1] = static_cast<std::uint8_t>(g8);
-          d[2] = static_cast<std::uint8_t>(r8);
-        } else {
-          d[0] = static_cast<std::uint8_t>(BlendChannel(b8, d[0], a));
-          d[1] = static_cast<std::uint8_t>(BlendChannel(g8, d[1], a));
-          d[2] = static_cast<std::uint8_t>(BlendChannel(r8, d[2], a));
-        }
+        const std::uint32_t p = source[i];
+        PutBgr24(d, (p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF, p >> 24);
       }
     }
   }

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <map>
 #include <string>
+#include <unordered_map>
 
 #include "platform/ipc/ipc_internal.h"
 #include "platform/ipc/message.h"
@@ -27,7 +28,8 @@ struct AtomCache {
   std::string dir;                      // the runtime folder the cache belongs to
   std::map<std::wstring, UINT> byName;  // lower-case name
   std::map<UINT, std::wstring> byId;
-  UINT nextLocal = kFirstId;  // ids given out without a table file
+  std::unordered_map<std::wstring, UINT> byAskedName;  // as callers wrote them
+  UINT nextLocal = kFirstId;                           // ids given out without a table file
 };
 AtomCache& Cache() {
   static AtomCache* cache = new AtomCache;
@@ -110,19 +112,29 @@ UINT RegisterWindowMessageW(LPCWSTR name) {
     return 0;
   }
   AtomCache& c = Cache();
-  std::filesystem::path dir = plat::RuntimeDir();
   std::lock_guard<std::mutex> lock(c.mutex);
-  if (c.dir != dir.native()) {
-    c.dir = dir.native();
+  if (!plat::IsRuntimeDir(c.dir)) {
+    c.dir = plat::RuntimeDir().native();
     c.byName.clear();
     c.byId.clear();
+    c.byAskedName.clear();
     c.nextLocal = kFirstId;
   }
+  // Asked again for every message that arrives: a name asked for before is answered at once.
+  if (auto it = c.byAskedName.find(text); it != c.byAskedName.end()) return it->second;
+  if (c.byAskedName.size() >= 4096) c.byAskedName.clear();  // a sender making up names
   std::wstring key = plat::ipc::Lower(text);
-  if (auto it = c.byName.find(key); it != c.byName.end()) return it->second;
-  if (!dir.empty()) {
+  if (auto it = c.byName.find(key); it != c.byName.end()) {
+    c.byAskedName[text] = it->second;
+    return it->second;
+  }
+  if (!c.dir.empty()) {
+    const std::filesystem::path dir = c.dir;
     UINT id = RegisterInTable(dir, text, c);
-    if (id != 0) return id;
+    if (id != 0) {
+      c.byAskedName[text] = id;
+      return id;
+    }
     plat::ipc::LogLine("message table in %s unusable; \"%s\" is known to this process only", dir.c_str(),
                        plat::WideToUtf8(text).c_str());
   }

@@ -1,6 +1,8 @@
 // Shared insides of the ipc layer (not for use outside platform/ipc).
 #pragma once
 
+#include <sys/types.h>
+
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -15,11 +17,13 @@
 #include "platform/ipc/sync.h"
 #include "platform/ipc/window.h"
 #include "platform/ipc/window_ext.h"
+#include "platform/ipc/wire.h"
 #include "platform/sys/log_line.h"
 
 namespace plat::ipc {
 
 using Clock = std::chrono::steady_clock;
+class FileDescriptor;
 
 // ---- waits -------------------------------------------------------------------------------
 std::condition_variable& WaitCv();
@@ -122,12 +126,48 @@ bool FindRemoteWindow(HWND hwnd, DirectoryWindow* out);
 // Pids of other live processes that listen.
 std::vector<DWORD> RemoteProcesses();
 bool RemotePost(DWORD pid, HWND target, UINT message, WPARAM wParam, LPARAM lParam);
+// Posts to every top-level window of the other processes.
+void RemoteBroadcastPost(UINT message, WPARAM wParam, LPARAM lParam);
 // status: true when delivered and answered within timeout.
 bool RemoteSend(DWORD pid, HWND target, UINT message, WPARAM wParam, LPARAM lParam, DWORD timeoutMs,
                 LRESULT* result);
 
 // Tests only: pretend our user is another one, so that our own peers count as strangers.
 void SetAcceptedPeerUidForTest(long uid);  // -1 restores our own
+// The user whose processes are heard.
+uid_t AcceptedUid();
+// Hands a post that arrived to the windows it names.
+void DeliverPost(const Request& r);
+
+// ---- the inbox (inbox.cpp): connections other processes keep open to post to this one ------
+// Keeps a connection whose first post the listener has delivered; its later posts are read by
+// the threads that wait for messages.
+void KeepInboundConnection(FileDescriptor connection, pid_t pid, uid_t uid);
+// Delivers what is still unread on pid's kept connections (before a new connection's first post).
+void DeliverEarlierPostsOf(pid_t pid);
+// Whether any connection is kept (the waits for messages then watch them).
+bool InboxOpen();
+// Delivers what has arrived on the kept connections, without waiting.
+void DrainInbox();
+// A wait for messages that watches the kept connections: made and destroyed under WaitLock, so
+// that NotifyWaitersLocked wakes it; Wait() runs without WaitLock and delivers what arrives.
+class InboxWait {
+ public:
+  InboxWait();
+  ~InboxWait();
+  InboxWait(const InboxWait&) = delete;
+  InboxWait& operator=(const InboxWait&) = delete;
+  bool Usable() const { return fd_ >= 0; }
+  void Wait(Clock::time_point deadline);
+
+ private:
+  int fd_;
+};
+// Under WaitLock (NotifyWaitersLocked): wakes every InboxWait.
+void WakeInboxWaitersLocked();
+// The listener thread's wait: true when the listening socket is readable (or failed). Meanwhile
+// it reads kept connections that no waiting thread has read for a while.
+bool WaitForListener(int listener);
 
 // ---- small helpers ------------------------------------------------------------------------
 bool EqualsNoCase(std::wstring_view a, std::wstring_view b);

@@ -239,6 +239,16 @@ DWORD WaitCore(const HANDLE* handles, DWORD count, bool waitAll, DWORD milliseco
       }
     }
     if (Clock::now() >= deadline) return WAIT_TIMEOUT;
+    if (queue && InboxOpen()) {
+      // Posts from other processes are read by the thread that waits for messages.
+      InboxWait wait;
+      if (wait.Usable()) {
+        lock.unlock();
+        wait.Wait(wakeAt);
+        lock.lock();
+        continue;
+      }
+    }
     WaitUntil(lock, wakeAt, [&] { return WaitGeneration() != seen; });
   }
 }
@@ -273,8 +283,11 @@ constexpr DWORD kRemoteSendTimeoutMs = 5000;
 
 bool IsBroadcast(HWND hwnd) { return hwnd == HWND_BROADCAST; }
 
-bool PeekInternal(MSG* out, HWND hwnd, UINT filterMin, UINT filterMax, bool remove) {
+// readInbox: take what other processes have posted first (a peek that does not wait; a wait reads
+// the posts itself).
+bool PeekInternal(MSG* out, HWND hwnd, UINT filterMin, UINT filterMax, bool remove, bool readInbox) {
   Queue& q = plat::ipc::CurrentQueue();
+  if (readInbox && plat::ipc::InboxOpen()) plat::ipc::DrainInbox();
   plat::ipc::ServeSentMessages(q);
   std::shared_ptr<plat::MessageSource> sources[3];
   {
@@ -326,8 +339,7 @@ BOOL PostMessageW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   if (IsBroadcast(hwnd)) {
     for (HWND w : plat::ipc::OwnTopLevelWindows())
       plat::ipc::PostToThread(plat::ipc::WindowThread(w), w, message, wParam, lParam);
-    for (DWORD pid : plat::ipc::RemoteProcesses())
-      plat::ipc::RemotePost(pid, HWND_BROADCAST, message, wParam, lParam);
+    plat::ipc::RemoteBroadcastPost(message, wParam, lParam);
     return TRUE;
   }
   hwnd = reinterpret_cast<HWND>(plat::ipc::HwndValue(hwnd));
@@ -420,7 +432,7 @@ BOOL PeekMessageW(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT rem
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  return PeekInternal(msg, hwnd, filterMin, filterMax, (removeFlags & PM_REMOVE) != 0) ? TRUE : FALSE;
+  return PeekInternal(msg, hwnd, filterMin, filterMax, (removeFlags & PM_REMOVE) != 0, true) ? TRUE : FALSE;
 }
 
 BOOL GetMessageW(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax) {
@@ -435,7 +447,8 @@ BOOL GetMessageW(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax) {
       std::lock_guard<std::mutex> lock(plat::WaitLock());
       before = plat::ipc::WaitGeneration();
     }
-    if (PeekInternal(msg, hwnd, filterMin, filterMax, true)) return msg->message == WM_QUIT ? FALSE : TRUE;
+    if (PeekInternal(msg, hwnd, filterMin, filterMax, true, false))
+      return msg->message == WM_QUIT ? FALSE : TRUE;
     if (plat::ipc::WaitCore(nullptr, 0, false, INFINITE, &q, QS_ALLINPUT) != WAIT_OBJECT_0) continue;
     // Something waits that the filter does not take: sleep until the queue changes, not spin.
     std::unique_lock<std::mutex> lock(plat::WaitLock());

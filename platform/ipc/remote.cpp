@@ -4,9 +4,11 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,6 +17,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <thread>
 
 #include "platform/ipc/ipc_internal.h"
@@ -25,34 +28,12 @@
 namespace plat::ipc {
 namespace {
 
-constexpr std::uint32_t kRequestMagic = 0x314D424E;  // "NBM1"
-constexpr std::uint32_t kReplyMagic = 0x524D424E;    // "NBMR"
-constexpr std::uint8_t kKindPost = 1;
-constexpr std::uint8_t kKindSend = 2;
-constexpr std::uint32_t kMaxName = 1024;
-constexpr std::uint32_t kMaxData = 1u << 20;
 constexpr size_t kMaxDirectoryFile = 256 * 1024;
 constexpr size_t kMaxTitle = 4096;
 constexpr int kReadTimeoutMs = 2000;
 constexpr int kMaxConcurrentSends = 16;
 
 enum ReplyStatus : std::uint32_t { kOk = 0, kNoWindow = 1, kTimedOut = 2, kRefused = 3 };
-
-// ---- encoding -----------------------------------------------------------------------------
-
-void Put32(std::string& b, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) b += static_cast<char>((v >> (8 * i)) & 0xFF);
-}
-void Put64(std::string& b, std::uint64_t v) {
-  for (int i = 0; i < 8; ++i) b += static_cast<char>((v >> (8 * i)) & 0xFF);
-}
-std::uint32_t Get32(const unsigned char* p) {
-  return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-         static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
-}
-std::uint64_t Get64(const unsigned char* p) {
-  return Get32(p) | static_cast<std::uint64_t>(Get32(p + 4)) << 32;
-}
 
 std::string Hex(const std::string& bytes) {
   if (bytes.empty()) return "-";
@@ -79,37 +60,6 @@ bool Unhex(const std::string& hex, std::string* out) {
     *out += static_cast<char>(hi * 16 + lo);
   }
   return true;
-}
-
-// Header: magic, kind, 3 spare, target, message, wParam, lParam, timeout, name length, data
-// length, dwData; then the name (UTF-8) and the data.
-constexpr size_t kHeaderSize = 4 + 4 + 8 + 4 + 8 + 8 + 4 + 4 + 4 + 8;
-
-struct Request {
-  std::uint8_t kind = 0;
-  std::uint64_t target = 0;
-  UINT message = 0;
-  std::uint64_t wParam = 0, lParam = 0;
-  std::uint32_t timeoutMs = 0;
-  std::string name;
-  std::uint64_t dwData = 0;
-  std::string data;
-  bool copyData = false;
-};
-
-std::string Encode(const Request& r) {
-  std::string b;
-  Put32(b, kRequestMagic);
-  Put32(b, r.kind);
-  Put64(b, r.target);
-  Put32(b, r.message);
-  Put64(b, r.wParam);
-  Put64(b, r.lParam);
-  Put32(b, r.timeoutMs);
-  Put32(b, static_cast<std::uint32_t>(r.name.size()));
-  Put32(b, r.copyData ? static_cast<std::uint32_t>(r.data.size()) : 0xFFFFFFFFu);
-  Put64(b, r.dwData);
-  return b + r.name + r.data;
 }
 
 // ---- sockets ------------------------------------------------------------------------------
@@ -235,13 +185,17 @@ bool ReadFileBounded(const std::filesystem::path& path, std::string* out) {
   }
 }
 
+// Moves the window list's word on (below).
+void WindowsChanged(const std::filesystem::path& dir);
+
 // True when the process behind pid's entry still holds its lock; removes the entry otherwise.
 bool AliveOrPrune(const std::filesystem::path& dir, DWORD pid) {
   FileDescriptor fd(OpenCloexec(dir / PidName(pid, ".lock"), O_RDWR));
   if (fd.valid() && ::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) return errno == EWOULDBLOCK || errno == EAGAIN;
-  ::unlink((dir / PidName(pid, ".win")).c_str());
+  const bool listed = ::unlink((dir / PidName(pid, ".win")).c_str()) == 0;
   ::unlink((dir / PidName(pid, ".sock")).c_str());
   if (fd.valid()) ::unlink((dir / PidName(pid, ".lock")).c_str());  // while we hold it
+  if (listed) WindowsChanged(dir);
   return false;
 }
 
@@ -306,6 +260,117 @@ std::vector<Peer> Peers() {
   return peers;
 }
 
+// ---- the peers that broadcasts go to, listed again only when the runtime folder changed ------
+
+std::int64_t NanosecondsOf(const timespec& t) {
+  return static_cast<std::int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+std::int64_t RealtimeNanoseconds() {
+  timespec now{};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  return NanosecondsOf(now);
+}
+
+// A word in "windows.gen" in the runtime folder, moved on by every process that changes the
+// window list (publishing its entry, pruning a dead one): whoever last read the list knows
+// without a look at the folder whether it still holds. Null when the file cannot be used.
+struct WindowsWord {
+  std::mutex mutex;
+  std::string dir;
+  std::uint64_t* word = nullptr;
+
+  static constexpr size_t kBytes = 4096;
+
+  std::uint64_t* For(const std::string& folder) {
+    std::lock_guard<std::mutex> lock(mutex);
+    if (folder == dir) return word;
+    if (word) ::munmap(word, kBytes);
+    word = nullptr;
+    dir = folder;
+    if (folder.empty()) return nullptr;
+    const std::string file = folder + "/windows.gen";
+    FileDescriptor fd(::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
+    struct stat info {};
+    // Ours and a plain file; grown only, so a file in use keeps its word.
+    if (!fd.valid() || ::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode) ||
+        info.st_uid != ::geteuid() ||
+        (info.st_size < static_cast<off_t>(kBytes) && ::ftruncate(fd.get(), kBytes) != 0))
+      return nullptr;
+    void* mapped = ::mmap(nullptr, kBytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd.get(), 0);
+    if (mapped != MAP_FAILED) word = static_cast<std::uint64_t*>(mapped);
+    return word;
+  }
+};
+
+WindowsWord& TheWindowsWord() {
+  static WindowsWord* word = [] {
+    auto* made = new WindowsWord;
+    pthread_atfork(nullptr, nullptr, [] { new (&TheWindowsWord().mutex) std::mutex(); });
+    return made;
+  }();
+  return *word;
+}
+
+void WindowsChanged(const std::filesystem::path& dir) {
+  if (std::uint64_t* word = TheWindowsWord().For(dir.native()))
+    std::atomic_ref<std::uint64_t>(*word).fetch_add(1);
+}
+
+struct PeerList {
+  // Without the word: entries come and go by creating, renaming and removing files in the
+  // folder, which moves its change time. A listing then holds while the change time stays,
+  // provided it was read well after that time: a change within the file system clock's
+  // granularity of the last one could keep it.
+  static constexpr std::int64_t kSettleNs = 100000000;
+
+  std::mutex mutex;
+  std::string dir;
+  bool valid = false;
+  std::uint64_t generation = 0;  // the word when the list was read
+  std::int64_t changed = -1;
+  std::int64_t readAt = 0;
+  std::vector<DWORD> pids;
+
+  bool Holds(std::int64_t changedNow) const {
+    return changedNow >= 0 && changedNow == changed && readAt - changed > kSettleNs;
+  }
+  void Forget() {
+    std::lock_guard<std::mutex> lock(mutex);
+    valid = false;
+    changed = -1;
+  }
+};
+
+PeerList& ThePeerList() {
+  static PeerList* list = new PeerList;
+  return *list;
+}
+
+// One kept connection per peer process for posts: a post costs one write, and posts from this
+// process reach each peer in the order they were made.
+struct Outbox {
+  std::mutex mutex;
+  DWORD self = GetCurrentProcessId();
+  std::string dir;
+  std::map<DWORD, FileDescriptor> connections;
+};
+
+Outbox& TheOutbox() {
+  static Outbox* out = [] {
+    auto* made = new Outbox;
+    // A child's posts must not run into its parent's connections: it makes its own.
+    pthread_atfork(nullptr, nullptr, [] {
+      new (&TheOutbox().mutex) std::mutex();
+      TheOutbox().self = GetCurrentProcessId();
+      TheOutbox().connections.clear();
+      new (&ThePeerList().mutex) std::mutex();
+    });
+    return made;
+  }();
+  return *out;
+}
+
 // ---- sending ------------------------------------------------------------------------------
 
 FileDescriptor Connect(DWORD pid) {
@@ -322,15 +387,38 @@ FileDescriptor Connect(DWORD pid) {
   return FileDescriptor();
 }
 
+// The UTF-8 name a registered message travels with. A name keeps its id within a runtime folder;
+// the names asked for are kept until the folder changes.
+std::string MessageNameBytes(UINT message) {
+  static std::mutex* mutex = [] {
+    auto* made = new std::mutex;
+    pthread_atfork(nullptr, nullptr, [] { new (mutex) std::mutex(); });
+    return made;
+  }();
+  static std::string* dir = new std::string;
+  static auto* names = new std::map<UINT, std::string>;
+  std::lock_guard<std::mutex> lock(*mutex);
+  if (!IsRuntimeDir(*dir)) {
+    names->clear();
+    *dir = RuntimeDir().native();
+  }
+  auto it = names->find(message);
+  if (it != names->end()) return it->second;
+  std::string name = WideToUtf8(RegisteredMessageName(message));
+  // An id not yet known by its name (another process's table not read yet) is asked again later.
+  if (!name.empty()) (*names)[message] = name;
+  return name;
+}
+
 bool BuildRequest(std::uint8_t kind, HWND target, UINT message, WPARAM wParam, LPARAM lParam, DWORD timeoutMs,
                   Request* r) {
   r->kind = kind;
-  r->target = target == HWND_BROADCAST ? 0xFFFF : static_cast<std::uint64_t>(HwndValue(target));
+  r->target = target == HWND_BROADCAST ? kBroadcastTarget : static_cast<std::uint64_t>(HwndValue(target));
   r->message = message;
   r->wParam = static_cast<std::uint64_t>(wParam);
   r->lParam = static_cast<std::uint64_t>(lParam);
   r->timeoutMs = timeoutMs;
-  if (message >= 0xC000) r->name = WideToUtf8(RegisteredMessageName(message));
+  if (message >= 0xC000) r->name = MessageNameBytes(message);
   if (message == WM_COPYDATA) {
     auto* cds = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
     if (cds == nullptr || cds->cbData > kMaxData || (cds->cbData > 0 && cds->lpData == nullptr)) {
@@ -395,11 +483,13 @@ UINT LocalMessageId(const Request& r) {
   return id != 0 ? id : r.message;
 }
 
+}  // namespace
+
 void DeliverPost(const Request& r) {
   UINT message = LocalMessageId(r);
   WPARAM w = static_cast<WPARAM>(r.wParam);
   LPARAM l = static_cast<LPARAM>(r.lParam);
-  if (r.target == 0xFFFF) {
+  if (r.target == kBroadcastTarget) {
     for (HWND h : OwnTopLevelWindows()) PostToThread(WindowThread(h), h, message, w, l);
     return;
   }
@@ -408,6 +498,8 @@ void DeliverPost(const Request& r) {
   if (tid != 0) PostToThread(tid, h, message, w, l);
 }
 
+namespace {
+
 std::uint32_t DeliverSend(const Request& r, LRESULT* result) {
   UINT message = LocalMessageId(r);
   COPYDATASTRUCT cds{static_cast<ULONG_PTR>(r.dwData), static_cast<DWORD>(r.data.size()),
@@ -415,11 +507,11 @@ std::uint32_t DeliverSend(const Request& r, LRESULT* result) {
   WPARAM w = static_cast<WPARAM>(r.wParam);
   LPARAM l = r.copyData ? reinterpret_cast<LPARAM>(&cds) : static_cast<LPARAM>(r.lParam);
   std::vector<HWND> targets;
-  if (r.target == 0xFFFF)
+  if (r.target == kBroadcastTarget)
     targets = OwnTopLevelWindows();
   else
     targets.push_back(reinterpret_cast<HWND>(static_cast<std::uintptr_t>(r.target)));
-  std::uint32_t status = r.target == 0xFFFF ? kOk : kNoWindow;
+  std::uint32_t status = r.target == kBroadcastTarget ? kOk : kNoWindow;
   for (HWND h : targets) {
     DWORD tid = WindowThread(h);
     if (tid == 0) continue;
@@ -428,7 +520,7 @@ std::uint32_t DeliverSend(const Request& r, LRESULT* result) {
       status = kTimedOut;
       continue;
     }
-    if (r.target != 0xFFFF) {
+    if (r.target != kBroadcastTarget) {
       *result = answer;
       status = kOk;
     }
@@ -439,26 +531,12 @@ std::uint32_t DeliverSend(const Request& r, LRESULT* result) {
 bool ReadRequest(int fd, Request* r) {
   unsigned char h[kHeaderSize];
   if (!ReadExact(fd, h, sizeof h, kReadTimeoutMs)) return false;
-  if (Get32(h) != kRequestMagic) return false;
-  r->kind = static_cast<std::uint8_t>(Get32(h + 4));
-  r->target = Get64(h + 8);
-  r->message = Get32(h + 16);
-  r->wParam = Get64(h + 20);
-  r->lParam = Get64(h + 28);
-  r->timeoutMs = Get32(h + 36);
-  std::uint32_t nameLen = Get32(h + 40);
-  std::uint32_t dataLen = Get32(h + 44);
-  r->dwData = Get64(h + 48);
-  if (r->kind != kKindPost && r->kind != kKindSend) return false;
-  r->copyData = dataLen != 0xFFFFFFFFu;
-  if (!r->copyData) dataLen = 0;
-  if (nameLen > kMaxName || dataLen > kMaxData) return false;
-  if (r->copyData && (r->kind != kKindSend || r->message != WM_COPYDATA)) return false;
+  std::uint32_t nameLen = 0, dataLen = 0;
+  if (!ParseHeader(h, r, &nameLen, &dataLen)) return false;
   r->name.resize(nameLen);
   r->data.resize(dataLen);
   if (nameLen && !ReadExact(fd, r->name.data(), nameLen, kReadTimeoutMs)) return false;
   if (dataLen && !ReadExact(fd, r->data.data(), dataLen, kReadTimeoutMs)) return false;
-  if (r->timeoutMs > 60000) r->timeoutMs = 60000;
   return true;
 }
 
@@ -471,11 +549,6 @@ void Reply(int fd, std::uint32_t status, LRESULT result) {
 }
 
 std::atomic<long> g_acceptedUidOverride{-1};
-
-uid_t AcceptedUid() {
-  long forced = g_acceptedUidOverride.load();
-  return forced >= 0 ? static_cast<uid_t>(forced) : ::geteuid();
-}
 
 void Serve(FileDescriptor conn) {
   ucred cred{};
@@ -490,12 +563,16 @@ void Serve(FileDescriptor conn) {
     LogLine("malformed message from pid %d dropped", static_cast<int>(cred.pid));
     return;
   }
-  if (r.target != 0xFFFF && (r.target >> 32) != GetCurrentProcessId()) {
+  if (r.target != kBroadcastTarget && (r.target >> 32) != GetCurrentProcessId()) {
     if (r.kind == kKindSend) Reply(conn.get(), kNoWindow, 0);
     return;
   }
   if (r.kind == kKindPost) {
+    // The sender keeps the connection for its later posts. Whatever it wrote on an older one,
+    // closed before this one was made, comes first.
+    DeliverEarlierPostsOf(cred.pid);
     DeliverPost(r);
+    KeepInboundConnection(std::move(conn), cred.pid, cred.uid);
     return;
   }
   struct Job {
@@ -514,9 +591,10 @@ void Serve(FileDescriptor conn) {
 
 void Listen(int fd) {
   for (;;) {
+    WaitForListener(fd);
     int c = ::accept4(fd, nullptr, nullptr, SOCK_CLOEXEC);
     if (c < 0) {
-      if (errno == EINTR || errno == ECONNABORTED) continue;
+      if (errno == EINTR || errno == ECONNABORTED || errno == EAGAIN) continue;
       if (errno == EMFILE || errno == ENFILE || errno == ENOMEM || errno == ENOBUFS) {
         ::usleep(50000);
         continue;
@@ -531,6 +609,13 @@ void Listen(int fd) {
 }  // namespace
 
 void SetAcceptedPeerUidForTest(long uid) { g_acceptedUidOverride = uid; }
+
+uid_t AcceptedUid() {
+  // Asked for every message that arrives; a process keeps its user.
+  static const uid_t ours = ::geteuid();
+  long forced = g_acceptedUidOverride.load();
+  return forced >= 0 ? static_cast<uid_t>(forced) : ours;
+}
 
 void PublishWindows() {
   std::filesystem::path dir = RuntimeDir();
@@ -557,7 +642,11 @@ void PublishWindows() {
     return;
   }
   fd.Reset();
-  if (::rename(tmp.c_str(), (dir / PidName(pid, ".win")).c_str()) != 0) LogLine("cannot list our windows");
+  if (::rename(tmp.c_str(), (dir / PidName(pid, ".win")).c_str()) != 0) {
+    LogLine("cannot list our windows");
+    return;
+  }
+  WindowsChanged(dir);
 }
 
 std::vector<DirectoryWindow> RemoteWindows() {
@@ -584,19 +673,105 @@ bool FindRemoteWindow(HWND hwnd, DirectoryWindow* out) {
   return false;
 }
 
+namespace {
+
+// Under the peer list's lock: the list again when the folder changed since it was read.
+void RefreshPeersLocked(PeerList& list) {
+  if (!IsRuntimeDir(list.dir)) {
+    list.dir = RuntimeDir().native();
+    list.valid = false;
+    list.changed = -1;
+  }
+  if (list.dir.empty()) {
+    list.pids.clear();
+    return;
+  }
+  auto read = [&] {
+    list.pids.clear();
+    for (auto& peer : Peers())
+      if (!peer.windows.empty()) list.pids.push_back(peer.pid);
+    list.valid = true;
+  };
+  if (std::uint64_t* word = TheWindowsWord().For(list.dir)) {
+    // Read before the folder, so that a change while it is read is seen next time.
+    const std::uint64_t generation = std::atomic_ref<std::uint64_t>(*word).load();
+    if (list.valid && generation == list.generation) return;
+    list.generation = generation;
+    read();
+    return;
+  }
+  struct stat info {};
+  const std::int64_t changed = ::stat(list.dir.c_str(), &info) == 0 ? NanosecondsOf(info.st_mtim) : -1;
+  if (list.valid && list.Holds(changed)) return;
+  read();
+  list.changed = changed;
+  list.readAt = RealtimeNanoseconds();
+}
+
+// Writes a post on pid's kept connection, making one when there is none; a connection that has
+// broken since its last post (the peer ended, or stopped reading for too long) is made once more.
+bool PostBytes(DWORD pid, const std::string& bytes) {
+  Outbox& out = TheOutbox();
+  std::lock_guard<std::mutex> lock(out.mutex);
+  // (Asked here, where a fork has started the child's own outbox.)
+  if (pid == 0 || pid == out.self) return false;
+  if (!IsRuntimeDir(out.dir)) {
+    out.connections.clear();
+    out.dir = RuntimeDir().native();
+  }
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    auto it = out.connections.find(pid);
+    if (it == out.connections.end()) {
+      FileDescriptor s = Connect(pid);
+      if (!s.valid()) break;
+      it = out.connections.emplace(pid, std::move(s)).first;
+    }
+    if (WriteAll(it->second.get(), bytes)) return true;
+    out.connections.erase(it);
+  }
+  // The peer is gone or deaf: the next broadcast lists the processes again.
+  ThePeerList().Forget();
+  return false;
+}
+
+}  // namespace
+
 std::vector<DWORD> RemoteProcesses() {
-  std::vector<DWORD> out;
-  for (auto& peer : Peers())
-    if (!peer.windows.empty()) out.push_back(peer.pid);
-  return out;
+  PeerList& list = ThePeerList();
+  std::lock_guard<std::mutex> lock(list.mutex);
+  RefreshPeersLocked(list);
+  return list.pids;
+}
+
+void RemoteBroadcastPost(UINT message, WPARAM wParam, LPARAM lParam) {
+  Request r;
+  if (!BuildRequest(kKindPost, HWND_BROADCAST, message, wParam, lParam, 0, &r)) return;
+  const std::string bytes = Encode(r);
+  PeerList& list = ThePeerList();
+  std::vector<DWORD> known;
+  {
+    std::lock_guard<std::mutex> lock(list.mutex);
+    if (!list.valid || !IsRuntimeDir(list.dir)) RefreshPeersLocked(list);
+    known = list.pids;
+  }
+  // The peers known are told first; whether the folder has changed since is asked afterwards,
+  // and the processes that have come meanwhile are told then.
+  for (DWORD pid : known) PostBytes(pid, bytes);
+  std::vector<DWORD> now;
+  {
+    std::lock_guard<std::mutex> lock(list.mutex);
+    RefreshPeersLocked(list);
+    now = list.pids;
+  }
+  for (DWORD pid : now)
+    if (std::find(known.begin(), known.end(), pid) == known.end()) PostBytes(pid, bytes);
 }
 
 bool RemotePost(DWORD pid, HWND target, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (pid == 0 || pid == GetCurrentProcessId()) return false;
+  if (pid == 0) return false;
   Request r;
   if (!BuildRequest(kKindPost, target, message, wParam, lParam, 0, &r)) return false;
-  FileDescriptor s = Connect(pid);
-  return s.valid() && WriteAll(s.get(), Encode(r));
+  return PostBytes(pid, Encode(r));
 }
 
 bool RemoteSend(DWORD pid, HWND target, UINT message, WPARAM wParam, LPARAM lParam, DWORD timeoutMs,

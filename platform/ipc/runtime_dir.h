@@ -4,9 +4,13 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 
 namespace plat {
 
 std::filesystem::path RuntimeDir();
+// Whether RuntimeDir() is the folder native names, without making a new path (for checks at
+// every message).
+bool IsRuntimeDir(const std::string& native);
 
 }  // namespace plat

@@ -35,6 +35,7 @@ std::mutex& WaitLock() { return State().mutex; }
 void NotifyWaitersLocked() {
   ++State().generation;
   State().cv.notify_all();
+  ipc::WakeInboxWaitersLocked();
 }
 
 void ChangeWaitState(const std::function<void()>& change) {

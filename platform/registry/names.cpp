@@ -59,9 +59,24 @@ wchar_t FoldChar(wchar_t c) {
 }
 
 std::string FoldName(std::wstring_view name) {
-  std::wstring folded(name);
-  for (wchar_t& c : folded) c = FoldChar(c);
-  return WideToUtf8(folded);
+  std::string out;
+  FoldNameInto(name, &out);
+  return out;
+}
+
+void FoldNameInto(std::wstring_view name, std::string* out) {
+  // Most names are ASCII: folded and encoded in one step.
+  out->resize(name.size());
+  for (size_t i = 0; i < name.size(); ++i) {
+    const wchar_t c = name[i];
+    if (c < 0 || c >= 0x80) {
+      std::wstring folded(name);
+      for (wchar_t& f : folded) f = FoldChar(f);
+      *out = WideToUtf8(folded);
+      return;
+    }
+    (*out)[i] = static_cast<char>(c >= L'A' && c <= L'Z' ? c + 32 : c);
+  }
 }
 
 bool SplitKeyPath(std::wstring_view path, std::vector<std::wstring>* parts) {

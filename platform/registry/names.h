@@ -13,6 +13,8 @@ namespace plat::reg {
 wchar_t FoldChar(wchar_t c);
 // UTF-8 of the folded name: the form names are compared by in the store.
 std::string FoldName(std::wstring_view name);
+// The same into *out, reusing its room.
+void FoldNameInto(std::wstring_view name, std::string* out);
 
 // Splits a key path at '\' (empty components are skipped). False when a component is longer than
 // the key-name limit.

@@ -27,12 +27,66 @@ struct OpenKey {
   std::wstring cacheKey;     // the path as the cache names it (see CacheKeyOf)
 };
 
-// Guarded by the store's mutex, like everything else here.
-std::unordered_map<std::uintptr_t, OpenKey>& Handles() {
-  static auto* handles = new std::unordered_map<std::uintptr_t, OpenKey>();
+// Open keys by handle. A handle names a slot and the slot's generation at the open, so a closed
+// handle never reaches the key that takes its slot next; a slot keeps its path's room for the
+// next open. Guarded by the store's mutex, like everything else here.
+class HandleTable {
+ public:
+  HKEY Open(const OpenKey& key) {
+    std::uint32_t index = 0;
+    if (!free_.empty()) {
+      index = free_.back();
+      free_.pop_back();
+    } else {
+      index = static_cast<std::uint32_t>(slots_.size());
+      slots_.emplace_back();
+    }
+    Slot& slot = slots_[index];
+    slot.key.id = key.id;
+    slot.key.epoch = key.epoch;
+    slot.key.base = key.base;
+    slot.key.unconfirmed = key.unconfirmed;
+    slot.key.cacheKey.assign(key.cacheKey);
+    slot.open = true;
+    // Above every root handle: the generation (never 0) fills the upper half.
+    return reinterpret_cast<HKEY>(static_cast<std::uintptr_t>(slot.generation) << 32 |
+                                  static_cast<std::uintptr_t>(index + 1) << 3);
+  }
+  OpenKey* Find(HKEY handle) {
+    Slot* slot = SlotOf(handle);
+    return slot ? &slot->key : nullptr;
+  }
+  bool Close(HKEY handle) {
+    Slot* slot = SlotOf(handle);
+    if (!slot) return false;
+    slot->open = false;
+    if (++slot->generation == 0) slot->generation = 1;
+    free_.push_back(static_cast<std::uint32_t>(slot - slots_.data()));
+    return true;
+  }
+
+ private:
+  struct Slot {
+    OpenKey key{};
+    std::uint32_t generation = 1;
+    bool open = false;
+  };
+  Slot* SlotOf(HKEY handle) {
+    const auto value = reinterpret_cast<std::uintptr_t>(handle);
+    const std::uintptr_t index = (value & 0xFFFFFFFFu) >> 3;
+    if ((value & 7) != 0 || index == 0 || index > slots_.size()) return nullptr;
+    Slot& slot = slots_[index - 1];
+    if (!slot.open || slot.generation != value >> 32) return nullptr;
+    return &slot;
+  }
+  std::vector<Slot> slots_;
+  std::vector<std::uint32_t> free_;
+};
+
+HandleTable& Handles() {
+  static auto* handles = new HandleTable();
   return *handles;
 }
-std::uintptr_t g_nextHandle = 0x10000;
 
 // One registry call: holds the store's lock and the open store.
 class Call {
@@ -46,12 +100,9 @@ class Call {
   LONG status_;
 };
 
-HKEY NewHandle(const Call& call, OpenKey key) {
-  const std::uintptr_t value = g_nextHandle;
-  g_nextHandle += 8;
+HKEY NewHandle(const Call& call, OpenKey& key) {
   key.epoch = call.store.Epoch();
-  Handles()[value] = std::move(key);
-  return reinterpret_cast<HKEY>(value);
+  return Handles().Open(key);
 }
 
 // ERROR_SUCCESS when the key row is there, ERROR_KEY_DELETED when it is gone.
@@ -99,24 +150,27 @@ LONG InsertKey(Store& store, std::int64_t parent, const std::wstring& name, cons
 // The cache's name of base\subKey: folded, without empty components. False when a component is
 // longer than a key name may be.
 bool CacheKeyOf(std::int64_t base, const wchar_t* subKey, std::wstring* out) {
-  out->clear();
-  out->reserve(64);
+  const size_t length = subKey ? std::wcslen(subKey) : 0;
+  // Digits, then at most a separator before every character.
+  out->resize(24 + 2 * length);
+  wchar_t* w = out->data();
   wchar_t digits[24];
   int n = 0;
   for (auto v = static_cast<std::uint64_t>(base); n == 0 || v; v /= 10)
     digits[n++] = static_cast<wchar_t>(L'0' + v % 10);
-  while (n) out->push_back(digits[--n]);
-  if (!subKey) return true;
+  while (n) *w++ = digits[--n];
   size_t componentLength = 0;
-  for (const wchar_t* p = subKey; *p; ++p) {
-    if (*p == L'\\') {
+  for (size_t i = 0; i < length; ++i) {
+    const wchar_t c = subKey[i];
+    if (c == L'\\') {
       componentLength = 0;
       continue;
     }
-    if (componentLength++ == 0) out->push_back(L'\\');
+    if (componentLength++ == 0) *w++ = L'\\';
     if (componentLength > NB_REG_MAX_KEY_NAME) return false;
-    out->push_back(FoldChar(*p));
+    *w++ = c < 0x80 ? (c >= L'A' && c <= L'Z' ? c + 32 : c) : FoldChar(c);
   }
+  out->resize(static_cast<size_t>(w - out->data()));
   return true;
 }
 
@@ -135,7 +189,7 @@ LONG Walk(Store& store, std::int64_t base, const wchar_t* subKey, bool create, s
   if (created) *created = false;
   std::wstring cacheKey;
   if (!CacheKeyOf(base, subKey, &cacheKey)) return ERROR_INVALID_PARAMETER;
-  const std::uint64_t stamp = store.Stamp();
+  const std::uint64_t stamp = store.ReadToken();
   std::int64_t version = store.CheckDataVersion();
   bool upToDate = false;
   if (version >= 0 && store.PeekCachedKey(cacheKey, id, &version, &upToDate)) {
@@ -180,7 +234,7 @@ LONG Refind(Store& store, OpenKey* key) {
 
 LONG Confirm(Store& store, OpenKey* key) {
   if (key->unconfirmed < 0) return ERROR_SUCCESS;
-  const std::uint64_t stamp = store.Stamp();
+  const std::uint64_t stamp = store.ReadToken();
   const std::int64_t version = store.CheckDataVersion();
   if (version >= 0 && version == key->unconfirmed) {
     key->unconfirmed = -1;
@@ -191,9 +245,8 @@ LONG Confirm(Store& store, OpenKey* key) {
 }
 
 OpenKey* LookupHandle(const Call& call, HKEY key) {
-  auto it = Handles().find(reinterpret_cast<std::uintptr_t>(key));
-  if (it == Handles().end() || it->second.epoch != call.store.Epoch()) return nullptr;
-  return &it->second;
+  OpenKey* open = Handles().Find(key);
+  return open && open->epoch == call.store.Epoch() ? open : nullptr;
 }
 
 // The key id of a handle, confirmed.
@@ -226,36 +279,43 @@ LONG ValueName(LPCWSTR name, std::wstring* out) {
 
 using Value = StoredValue;
 
-DWORD SizeOf(const Value& v) {
+ValueView ViewOf(const Value& v) { return ValueView{v.type, v.number, v.text}; }
+
+DWORD SizeOf(const ValueView& v) {
   if (v.type == REG_DWORD) return sizeof(DWORD);
   if (v.type == REG_SZ) return static_cast<DWORD>((v.text.size() + 1) * sizeof(WCHAR));
   return 0;
 }
 
-void CopyOut(const Value& v, BYTE* out) {
+void CopyOut(const ValueView& v, BYTE* out) {
   if (v.type == REG_DWORD) {
     std::memcpy(out, &v.number, sizeof(DWORD));
   } else if (v.type == REG_SZ) {
-    std::memcpy(out, v.text.c_str(), (v.text.size() + 1) * sizeof(WCHAR));
+    std::memcpy(out, v.text.data(), v.text.size() * sizeof(WCHAR));
+    const WCHAR terminator = 0;
+    std::memcpy(out + v.text.size() * sizeof(WCHAR), &terminator, sizeof(WCHAR));
   }
 }
 
 // A row of another type than the two stored ones reads as missing.
+DWORD TypeOf(const Statement& st, int typeCol) {
+  const auto type = static_cast<DWORD>(st.Int(typeCol));
+  return type == REG_DWORD || type == REG_SZ ? type : REG_NONE;
+}
+
 Value ReadValue(const Statement& st, int typeCol, int dataCol) {
   Value v;
-  v.type = static_cast<DWORD>(st.Int(typeCol));
+  v.type = TypeOf(st, typeCol);
   if (v.type == REG_DWORD) {
     v.number = static_cast<DWORD>(st.Int(dataCol));
   } else if (v.type == REG_SZ) {
     v.text = Utf8ToWide(st.Text(dataCol));
-  } else {
-    v.type = REG_NONE;
   }
   return v;
 }
 
 // Hands a value to the caller's buffers by the rules of a value query.
-LONG Deliver(const Value& v, LPDWORD type, LPBYTE data, LPDWORD cbData) {
+LONG Deliver(const ValueView& v, LPDWORD type, LPBYTE data, LPDWORD cbData) {
   if (type) *type = v.type;
   const DWORD need = SizeOf(v);
   if (!cbData) return ERROR_SUCCESS;
@@ -269,6 +329,96 @@ LONG Deliver(const Value& v, LPDWORD type, LPBYTE data, LPDWORD cbData) {
   }
   CopyOut(v, data);
   *cbData = need;
+  return ERROR_SUCCESS;
+}
+
+// Reads all values of a key in one statement; a handle's cached id is confirmed in the same read.
+// ERROR_KEY_DELETED when the key is gone.
+LONG ReadSnapshot(Store& store, std::int64_t* id, OpenKey* open, KeySnapshot* out) {
+  sqlite3_stmt* stmt = store.Prepared(Sql::kKeyValues);
+  if (!stmt) return ERROR_CANTREAD;
+  for (;;) {
+    const std::uint64_t token = store.ReadToken();
+    KeySnapshot snapshot;
+    bool stale = false;
+    bool any = false;
+    {
+      Statement st(stmt);
+      st.Bind(1, *id);
+      int step = st.Step();
+      if (step == SQLITE_ROW && open && open->unconfirmed >= 0) {
+        const std::int64_t version = store.DataVersionInRead();
+        store.NoteDataVersion(version);
+        stale = version < 0 || version != open->unconfirmed;
+        if (!stale) {
+          open->unconfirmed = -1;
+          store.CacheKey(open->cacheKey, *id, token);
+        }
+      }
+      while (!stale && step == SQLITE_ROW) {
+        any = true;
+        const DWORD type = TypeOf(st, 2);
+        snapshot.Add(st.Text(0), st.Text(1), type, type == REG_DWORD ? static_cast<DWORD>(st.Int(3)) : 0,
+                     type == REG_SZ ? st.Text(3) : std::string_view());
+        step = st.Step();
+      }
+      if (!stale && step != SQLITE_DONE) return store.StepError(step, ERROR_CANTREAD);
+    }
+    LONG rc = ERROR_SUCCESS;
+    if (stale) {
+      // The store changed since the cached id was current: find the key by its path (after this
+      // read has ended, so that the lookup sees the change) and read again.
+      if ((rc = Refind(store, open)) != ERROR_SUCCESS) return rc;
+      *id = open->id;
+      continue;
+    }
+    if (!any) {
+      // No values: the key itself must still be there.
+      if (open && open->unconfirmed >= 0) {
+        const std::int64_t before = open->id;
+        if ((rc = Confirm(store, open)) != ERROR_SUCCESS) return rc;
+        if (open->id != before) {
+          *id = open->id;
+          continue;
+        }
+      }
+      if ((rc = KeyExists(store, *id)) != ERROR_SUCCESS) return rc;
+    }
+    snapshot.Index();
+    *out = std::move(snapshot);
+    return ERROR_SUCCESS;
+  }
+}
+
+// The values of the key of hKey for one call: the kept snapshot while the read token holds, else
+// one read now (and kept when nothing was written meanwhile, in local otherwise). *snapshot stays
+// null when nothing may be kept now (inside a single call's write), or, for a query (!whole) in a
+// write transaction, when no snapshot is at hand: writes there come one after the other, so a
+// query reads its one value from the store rather than the whole key after every write.
+LONG KeyValues(Call& call, HKEY hKey, bool whole, std::int64_t* id, KeySnapshot* local,
+               const KeySnapshot** snapshot) {
+  *snapshot = nullptr;
+  OpenKey* open = nullptr;
+  if (hKey == HKEY_CURRENT_USER || hKey == HKEY_LOCAL_MACHINE) {
+    LONG rc = ResolveHandle(call, hKey, id);
+    if (rc != ERROR_SUCCESS) return rc;
+  } else if ((open = LookupHandle(call, hKey)) == nullptr) {
+    return ERROR_INVALID_HANDLE;
+  } else {
+    *id = open->id;
+  }
+  const std::uint64_t token = call.store.ReadToken();
+  if (token == 0) return ERROR_SUCCESS;
+  if (!open || open->unconfirmed < 0) {
+    *snapshot = call.store.Snapshots().Find(*id, token);
+    if (*snapshot) return ERROR_SUCCESS;
+  }
+  if (!whole && call.store.InOuter()) return ERROR_SUCCESS;
+  LONG rc = ReadSnapshot(call.store, id, open, local);
+  if (rc != ERROR_SUCCESS) return rc;
+  if (call.store.CurrentToken() == token)
+    *snapshot = call.store.Snapshots().Keep(*id, token, std::move(*local));
+  if (!*snapshot) *snapshot = local;
   return ERROR_SUCCESS;
 }
 
@@ -373,7 +523,11 @@ LONG OpenOrCreate(HKEY hKey, LPCWSTR lpSubKey, bool create, PHKEY phkResult, LPD
   std::int64_t base = 0;
   LONG rc = ResolveHandle(call, hKey, &base);
   if (rc != ERROR_SUCCESS) return rc;
-  OpenKey key{0, 0, base, -1, {}};
+  // Made in the same place every time, so that an open allocates nothing once warm.
+  static OpenKey& key = *new OpenKey{};
+  key.id = 0;
+  key.base = base;
+  key.unconfirmed = -1;
   if (!CacheKeyOf(base, lpSubKey, &key.cacheKey)) return ERROR_INVALID_PARAMETER;
   if (create) {
     bool created = false;
@@ -382,7 +536,9 @@ LONG OpenOrCreate(HKEY hKey, LPCWSTR lpSubKey, bool create, PHKEY phkResult, LPD
     if (lpdwDisposition) *lpdwDisposition = created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
   } else {
     // Settings are read by opening the same few keys again and again: a cached id spares a read
-    // here and is confirmed at the handle's first use.
+    // here and is confirmed at the handle's first use. In a read pass the cache is judged by the
+    // pass's view of the store.
+    call.store.ReadToken();
     std::int64_t version = -1;
     bool upToDate = false;
     if (!call.store.PeekCachedKey(key.cacheKey, &key.id, &version, &upToDate) || version < 0) {
@@ -392,7 +548,7 @@ LONG OpenOrCreate(HKEY hKey, LPCWSTR lpSubKey, bool create, PHKEY phkResult, LPD
     }
     key.unconfirmed = upToDate ? -1 : version;
   }
-  *phkResult = NewHandle(call, std::move(key));
+  *phkResult = NewHandle(call, key);
   return ERROR_SUCCESS;
 }
 
@@ -415,39 +571,34 @@ LONG RegCreateKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD, LPWSTR, DWORD, REGSAM, 
 LONG RegCloseKey(HKEY hKey) {
   if (hKey == HKEY_CURRENT_USER || hKey == HKEY_LOCAL_MACHINE) return ERROR_SUCCESS;
   std::lock_guard<std::recursive_mutex> lock(plat::reg::Store::Get().Mutex());
-  return plat::reg::Handles().erase(reinterpret_cast<std::uintptr_t>(hKey)) ? ERROR_SUCCESS
-                                                                            : ERROR_INVALID_HANDLE;
+  return plat::reg::Handles().Close(hKey) ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;
 }
 
 LONG RegQueryValueExW(HKEY hKey, LPCWSTR lpValueName, LPDWORD, LPDWORD lpType, LPBYTE lpData,
                       LPDWORD lpcbData) {
   if (lpData && !lpcbData) return ERROR_INVALID_PARAMETER;
-  std::wstring name;
-  LONG rc = plat::reg::ValueName(lpValueName, &name);
-  if (rc != ERROR_SUCCESS) return rc;
+  const std::wstring_view name = lpValueName ? std::wstring_view(lpValueName) : std::wstring_view();
+  if (name.size() > NB_REG_MAX_VALUE_NAME) return ERROR_INVALID_PARAMETER;
   Call call;
   if (call.Status() != ERROR_SUCCESS) return call.Status();
   std::int64_t id = 0;
-  plat::reg::OpenKey* open = nullptr;
-  if (hKey == HKEY_CURRENT_USER || hKey == HKEY_LOCAL_MACHINE) {
-    rc = plat::reg::ResolveHandle(call, hKey, &id);
-  } else if ((open = plat::reg::LookupHandle(call, hKey)) == nullptr) {
-    rc = ERROR_INVALID_HANDLE;
-  } else {
-    id = open->id;
-  }
+  plat::reg::KeySnapshot local;
+  const plat::reg::KeySnapshot* snapshot = nullptr;
+  LONG rc = plat::reg::KeyValues(call, hKey, false, &id, &local, &snapshot);
   if (rc != ERROR_SUCCESS) return rc;
-  const std::string fold = plat::reg::FoldName(name);
-  const bool confirmed = !open || open->unconfirmed < 0;
-  plat::reg::StoredValue cached;
-  if (confirmed && call.store.CachedValue(id, fold, &cached)) {
-    if (cached.type == REG_NONE) return ERROR_FILE_NOT_FOUND;
-    return plat::reg::Deliver(cached, lpType, lpData, lpcbData);
+  // Folded into the same room every time (the store's lock is held).
+  static std::string& fold = *new std::string();
+  plat::reg::FoldNameInto(name, &fold);
+  if (snapshot) {
+    const plat::reg::KeySnapshot::Entry* entry = snapshot->Find(fold);
+    if (!entry || entry->type == REG_NONE) return ERROR_FILE_NOT_FOUND;
+    return plat::reg::Deliver(snapshot->Value(*entry), lpType, lpData, lpcbData);
   }
+  // Inside a write: the one value, as the transaction sees it.
+  plat::reg::OpenKey* open = plat::reg::LookupHandle(call, hKey);
   sqlite3_stmt* stmt = call.store.Prepared(Sql::kGetValue);
   if (!stmt) return ERROR_CANTREAD;
   for (;;) {
-    const std::uint64_t stamp = call.store.Stamp();
     plat::reg::Value value;
     bool found = false;
     bool stale = false;
@@ -462,26 +613,20 @@ LONG RegQueryValueExW(HKEY hKey, LPCWSTR lpValueName, LPDWORD, LPDWORD lpType, L
         const std::int64_t version = call.store.DataVersionInRead();
         call.store.NoteDataVersion(version);
         stale = version < 0 || version != open->unconfirmed;
-        if (!stale) {
-          open->unconfirmed = -1;
-          call.store.CacheKey(open->cacheKey, id, stamp);
-        }
+        if (!stale) open->unconfirmed = -1;
       }
       if (st.ColumnType(0) != SQLITE_NULL && !stale) value = plat::reg::ReadValue(st, 0, 1);
       found = value.type != REG_NONE;
       keyExists = st.Int(2) != 0;
     }
     if (stale) {
-      // The store changed since the cached id was current: find the key by its path (after
-      // this read has ended, so that the lookup sees the change) and read again.
       if ((rc = plat::reg::Refind(call.store, open)) != ERROR_SUCCESS) return rc;
       id = open->id;
       continue;
     }
     if (!keyExists) return ERROR_KEY_DELETED;
-    call.store.CacheValue(id, fold, stamp, value);
     if (!found) return ERROR_FILE_NOT_FOUND;
-    return plat::reg::Deliver(value, lpType, lpData, lpcbData);
+    return plat::reg::Deliver(plat::reg::ViewOf(value), lpType, lpData, lpcbData);
   }
 }
 
@@ -585,6 +730,24 @@ LONG EnumValueRow(HKEY hKey, DWORD index, std::wstring* name, Value* value) {
   Call call;
   if (call.Status() != ERROR_SUCCESS) return call.Status();
   std::int64_t id = 0;
+  {
+    // A key's values are listed from one read of them, not one query per index.
+    KeySnapshot local;
+    const KeySnapshot* snapshot = nullptr;
+    LONG rc = KeyValues(call, hKey, true, &id, &local, &snapshot);
+    if (rc != ERROR_SUCCESS) return rc;
+    if (snapshot) {
+      if (index >= snapshot->Count()) return ERROR_NO_MORE_ITEMS;
+      const KeySnapshot::Entry& entry = snapshot->At(index);
+      *name = Utf8ToWide(snapshot->Name(entry));
+      const ValueView view = snapshot->Value(entry);
+      value->type = view.type;
+      value->number = view.number;
+      value->text.assign(view.text);
+      return ERROR_SUCCESS;
+    }
+  }
+  // When nothing may be kept (inside a single call's write, or with no write stamp): the one row.
   LONG rc = ResolveHandle(call, hKey, &id);
   if (rc != ERROR_SUCCESS) return rc;
   sqlite3_stmt* stmt = call.store.Prepared(Sql::kEnumValue);
@@ -635,7 +798,7 @@ LONG RegEnumValueW(HKEY hKey, DWORD dwIndex, LPWSTR lpValueName, LPDWORD lpcchVa
   LONG rc = plat::reg::EnumValueRow(hKey, dwIndex, &name, &value);
   if (rc != ERROR_SUCCESS) return rc;
   if ((rc = plat::reg::DeliverName(name, lpValueName, lpcchValueName)) != ERROR_SUCCESS) return rc;
-  return plat::reg::Deliver(value, lpType, lpData, lpcbData);
+  return plat::reg::Deliver(plat::reg::ViewOf(value), lpType, lpData, lpcbData);
 }
 
 LONG RegEnumKeyExW(HKEY hKey, DWORD dwIndex, LPWSTR lpName, LPDWORD lpcchName, LPDWORD, LPWSTR lpClass,
@@ -724,11 +887,11 @@ LONG RegistryTransaction::Status() const { return state_->status; }
 RegistrySnapshot::RegistrySnapshot() : lock_(reg::Store::Get().Mutex()) {
   reg::Store& store = reg::Store::Get();
   status_ = store.Ensure();
-  if (status_ == ERROR_SUCCESS) status_ = store.BeginOuterRead();
+  if (status_ == ERROR_SUCCESS) status_ = store.BeginSnapshot();
 }
 
 RegistrySnapshot::~RegistrySnapshot() {
-  if (status_ == ERROR_SUCCESS) reg::Store::Get().CommitOuter();
+  if (status_ == ERROR_SUCCESS) reg::Store::Get().EndSnapshot();
 }
 
 LONG RegistrySnapshot::Status() const { return status_; }
@@ -737,6 +900,18 @@ LONG RegistryTransaction::Commit() {
   if (!state_->open) return state_->status == ERROR_SUCCESS ? ERROR_INVALID_FUNCTION : state_->status;
   state_->open = false;
   return reg::Store::Get().CommitOuter();
+}
+
+RegistryReadPass::RegistryReadPass() {
+  reg::Store& store = reg::Store::Get();
+  std::lock_guard<std::recursive_mutex> lock(store.Mutex());
+  store.BeginPass();
+}
+
+RegistryReadPass::~RegistryReadPass() {
+  reg::Store& store = reg::Store::Get();
+  std::lock_guard<std::recursive_mutex> lock(store.Mutex());
+  store.EndPass();
 }
 
 }  // namespace plat

@@ -17,7 +17,9 @@
 // So every walk of the tree by names ends.
 // Every call is one short transaction; several processes may use one store at once. Reads may
 // be answered from this process's caches, which every write by any process of the store makes
-// void (a word in "<store>-gen" beside the store).
+// void (a word in "<store>-gen" beside the store). The first read of a key reads all its values
+// in one statement; the others are then answered from that read. A RegistryReadPass groups reads
+// into one read transaction; a RegistrySnapshot is one that no write may end.
 // Results are returned as LONG (ERROR_SUCCESS, ERROR_FILE_NOT_FOUND, ERROR_MORE_DATA,
 // ERROR_NO_MORE_ITEMS, ERROR_KEY_DELETED, ERROR_INVALID_HANDLE, ERROR_INVALID_PARAMETER,
 // ERROR_NOT_SUPPORTED, ERROR_ACCESS_DENIED, ERROR_CANTOPEN, ERROR_CANTREAD, ERROR_CANTWRITE).
@@ -143,10 +145,25 @@ class RegistryTransaction {
   std::unique_ptr<State> state_;
 };
 
-// Holds one state of the store for the registry calls made by this thread, without the write
-// lock: other programs go on writing (they do not see it), and none of their changes shows in
-// it. Writes made inside it are refused (ERROR_ACCESS_DENIED). Other threads of the process wait
-// until it ends.
+// Groups the reads that belong together (a location, the whole location list) into one read
+// transaction: they see the store as it was at the first of them, whatever other processes write
+// meanwhile (so a location that another process writes in one transaction is seen whole, before
+// or after), and no read costs a lock of its own. Passes of every thread share the transaction
+// while any is open; a write by this process ends it and the next read begins a new one. No
+// lock is held between calls.
+class RegistryReadPass {
+ public:
+  RegistryReadPass();
+  ~RegistryReadPass();
+  RegistryReadPass(const RegistryReadPass&) = delete;
+  RegistryReadPass& operator=(const RegistryReadPass&) = delete;
+};
+
+// A read pass that holds one state of the store from its start to its end, for the registry calls
+// made by this thread, without the write lock: other programs go on writing (they do not see it),
+// and none of their changes shows in it. So that nothing ends it early, writes made inside it are
+// refused (ERROR_ACCESS_DENIED) and other threads of the process wait until it ends. Nothing read
+// in it is kept for reads after it.
 class RegistrySnapshot {
  public:
   RegistrySnapshot();
@@ -154,7 +171,7 @@ class RegistrySnapshot {
   RegistrySnapshot(const RegistrySnapshot&) = delete;
   RegistrySnapshot& operator=(const RegistrySnapshot&) = delete;
 
-  // ERROR_SUCCESS when the snapshot began.
+  // ERROR_SUCCESS when the snapshot began (ERROR_NOT_SUPPORTED inside a RegistryTransaction).
   LONG Status() const;
 
  private:

@@ -44,6 +44,9 @@ const char* SqlText(Sql which) {
       return "DELETE FROM vals WHERE key=?1 AND fold=?2";
     case Sql::kEnumValue:
       return "SELECT name,type,data FROM vals WHERE key=?1 ORDER BY id LIMIT 1 OFFSET ?2";
+    // A key's values in enumeration order, from the key index without a sort.
+    case Sql::kKeyValues:
+      return "SELECT name,fold,type,data FROM vals WHERE key=?1 ORDER BY id";
     case Sql::kSubKeys:
       return "SELECT id,name,fold FROM keys WHERE parent=?1 ORDER BY id";
     case Sql::kChildIds:
@@ -158,16 +161,16 @@ LONG Store::Ensure() {
     db_ = nullptr;
     stmts_.fill(nullptr);
     outer_ = false;
-    outerRead_ = false;
     stampBegin_ = 0;  // a write of the parent's is the parent's to end
+    reading_ = false;
+    passes_ = 0;  // the passes and snapshots of the parent's threads stay with the parent
+    snapshotsOpen_ = 0;
   }
-  if (outer_) return db_ ? ERROR_SUCCESS : ERROR_CANTOPEN;
-  // This runs at every call: the root is compared as text, the store path built only when it
-  // changed.
-  const std::filesystem::path root = DeviceRoot();
-  if (db_ && root.native() == root_) return ERROR_SUCCESS;
-  root_ = root.native();
-  return Open(root / "registry.db");
+  // A transaction or a snapshot keeps its store to its end.
+  if (outer_ || snapshotsOpen_ > 0) return db_ ? ERROR_SUCCESS : ERROR_CANTOPEN;
+  if (db_ && IsDeviceRoot(root_)) return ERROR_SUCCESS;
+  root_ = DeviceRoot();
+  return Open(root_ / "registry.db");
 }
 
 void Store::Close() {
@@ -180,7 +183,7 @@ void Store::Close() {
   if (db_) sqlite3_close(db_);
   db_ = nullptr;
   outer_ = false;
-  outerRead_ = false;
+  reading_ = false;
   StampEnd();
   UnmapStamp();
   keyCache_.clear();
@@ -265,7 +268,8 @@ bool Store::Exec(Sql which) {
 }
 
 LONG Store::BeginWrite() {
-  if (outerRead_) return ERROR_ACCESS_DENIED;
+  if (snapshotsOpen_ > 0) return ERROR_ACCESS_DENIED;
+  EndRead();
   if (outer_) {
     // The outer transaction is gone when SQLite rolled it back on an error; nothing more may be
     // applied outside it.
@@ -278,6 +282,8 @@ LONG Store::BeginWrite() {
 }
 
 LONG Store::EndWrite(LONG rc) {
+  // Whatever the write did, what was read before it in the transaction is old now.
+  if (outer_) writeToken_ = OwnToken();
   if (rc == ERROR_SUCCESS) {
     if (outer_) return Exec(Sql::kRelease) ? ERROR_SUCCESS : StepError(sqlite3_errcode(db_), ERROR_CANTWRITE);
     if (Exec(Sql::kCommit)) {
@@ -302,48 +308,17 @@ LONG Store::EndWrite(LONG rc) {
 
 LONG Store::BeginOuter() {
   if (outer_) return ERROR_NOT_SUPPORTED;
+  if (snapshotsOpen_ > 0) return ERROR_ACCESS_DENIED;
+  EndRead();
   if (!Exec(Sql::kBeginImmediate)) return StepError(sqlite3_errcode(db_), ERROR_CANTWRITE);
   StampBegin();
   outer_ = true;
+  writeToken_ = OwnToken();
   return ERROR_SUCCESS;
-}
-
-LONG Store::BeginOuterRead() {
-  if (outer_) return ERROR_NOT_SUPPORTED;
-  if (!Exec(Sql::kBeginRead)) return StepError(sqlite3_errcode(db_), ERROR_CANTREAD);
-  outer_ = true;
-  outerRead_ = true;
-  // The snapshot starts at the first read.
-  sqlite3_stmt* stmt = Prepared(Sql::kKeyExists);
-  int rc = SQLITE_ERROR;
-  if (stmt) {
-    Statement st(stmt);
-    st.Bind(1, kCurrentUserId);
-    rc = st.Step();
-  }
-  if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
-    RollbackOuter();
-    return StepError(rc, ERROR_CANTREAD);
-  }
-  return ERROR_SUCCESS;
-}
-
-void Store::EndOuterRead(bool commit) {
-  outer_ = false;
-  outerRead_ = false;
-  if (!sqlite3_get_autocommit(db_)) Exec(commit ? Sql::kCommit : Sql::kRollback);
-  // Read in an older state of the store than the stamp may say: not to be reused.
-  keyCache_.clear();
-  valueCache_.clear();
-  valueStamp_ = 0;
 }
 
 LONG Store::CommitOuter() {
   if (!outer_) return ERROR_INVALID_FUNCTION;
-  if (outerRead_) {
-    EndOuterRead(true);
-    return ERROR_SUCCESS;
-  }
   outer_ = false;
   LONG rc = ERROR_SUCCESS;
   if (sqlite3_get_autocommit(db_)) {
@@ -359,10 +334,6 @@ LONG Store::CommitOuter() {
 
 void Store::RollbackOuter() {
   if (!outer_) return;
-  if (outerRead_) {
-    EndOuterRead(false);
-    return;
-  }
   outer_ = false;
   keyCache_.clear();
   if (!sqlite3_get_autocommit(db_)) Exec(Sql::kRollback);
@@ -400,7 +371,7 @@ bool Store::PeekCachedKey(const std::wstring& path, std::int64_t* id, std::int64
   if (it == keyCache_.end()) return false;
   *id = it->second.id;
   *version = dataVersion_;
-  *current = it->second.stamp != 0 && it->second.stamp == Stamp();
+  *current = it->second.stamp != 0 && it->second.stamp == CurrentToken();
   return true;
 }
 
@@ -441,12 +412,11 @@ void Store::UnmapStamp() {
   if (stamp_) munmap(stamp_, kStampBytes);
   stamp_ = nullptr;
   stampBegin_ = 0;
-  valueCache_.clear();
-  valueStamp_ = 0;
+  snapshots_.Clear();
 }
 
 std::uint64_t Store::Stamp() const {
-  if (!stamp_ || stampBegin_ || outerRead_) return 0;
+  if (!stamp_ || stampBegin_) return 0;
   const std::uint64_t value = std::atomic_ref<std::uint64_t>(*stamp_).load();
   return (value & 1) ? 0 : value + 2;
 }
@@ -469,33 +439,82 @@ void Store::StampEnd() {
   stampBegin_ = 0;
 }
 
-bool Store::CachedValue(std::int64_t key, const std::string& fold, StoredValue* out) {
-  const std::uint64_t stamp = Stamp();
-  if (stamp == 0 || stamp != valueStamp_) {
-    valueCache_.clear();
-    valueStamp_ = stamp;
-    return false;
-  }
-  auto it = valueCache_.find(ValueKey{key, fold});
-  if (it == valueCache_.end()) return false;
-  *out = it->second;
-  return true;
+void Store::BeginPass() { ++passes_; }
+
+void Store::EndPass() {
+  if (passes_ > 0 && --passes_ == 0) EndRead();
 }
 
-void Store::CacheValue(std::int64_t key, const std::string& fold, std::uint64_t stamp,
-                       const StoredValue& value) {
-  if (stamp == 0 || stamp != Stamp()) return;
-  if (stamp != valueStamp_ || valueCache_.size() >= 65536) {
-    valueCache_.clear();
-    valueStamp_ = stamp;
+LONG Store::BeginSnapshot() {
+  if (outer_) return ERROR_NOT_SUPPORTED;
+  // Joins the passes' read transaction when one is open: that is one state of the store too.
+  if (!reading_) BeginRead();
+  if (!reading_) return StepError(sqlite3_errcode(db_), ERROR_CANTREAD);
+  ++passes_;
+  ++snapshotsOpen_;
+  // A token of its own: what the snapshot reads is not kept past it, whatever the stamp says.
+  readToken_ = OwnToken();
+  return ERROR_SUCCESS;
+}
+
+void Store::EndSnapshot() {
+  if (snapshotsOpen_ == 0) return;
+  --snapshotsOpen_;
+  keyCache_.clear();
+  EndPass();
+}
+
+std::uint64_t Store::CurrentToken() const {
+  if (reading_) return readToken_;
+  // In an outer transaction only this process writes, and every write moves the token on.
+  if (outer_) return writeToken_;
+  if (db_ && !sqlite3_get_autocommit(db_)) return 0;
+  return Stamp();
+}
+
+std::uint64_t Store::OwnToken() {
+  const std::uint64_t token = nextOwnToken_;
+  nextOwnToken_ += 2;
+  return token;
+}
+
+std::uint64_t Store::ReadToken() {
+  if (passes_ > 0 && !reading_ && !outer_ && db_ && sqlite3_get_autocommit(db_)) BeginRead();
+  return CurrentToken();
+}
+
+void Store::BeginRead() {
+  const std::uint64_t before = Stamp();
+  if (!Exec(Sql::kBeginRead)) return;
+  // The transaction sees the store as its first read finds it. When no write began or ended
+  // around that read, what it sees is what the stamp stands for, and what it reads holds beyond
+  // the transaction for as long as the stamp stays.
+  sqlite3_stmt* stmt = Prepared(Sql::kKeyExists);
+  bool started = false;
+  if (stmt) {
+    Statement st(stmt);
+    st.Bind(1, kCurrentUserId);
+    started = st.Step() == SQLITE_ROW;
   }
-  valueCache_[ValueKey{key, fold}] = value;
+  if (!started) {
+    Exec(Sql::kRollback);
+    return;
+  }
+  const std::uint64_t after = Stamp();
+  reading_ = true;
+  readToken_ = before != 0 && before == after ? before : OwnToken();
+}
+
+void Store::EndRead() {
+  if (!reading_) return;
+  reading_ = false;
+  if (!sqlite3_get_autocommit(db_)) Exec(Sql::kCommit);
 }
 
 void Store::CacheKey(const std::wstring& path, std::int64_t id, std::uint64_t stamp) {
   // Bounded: a long-running program that opens many distinct keys must not grow without end.
   if (keyCache_.size() >= 4096) keyCache_.clear();
-  keyCache_[path] = KeyEntry{id, stamp != 0 && stamp == Stamp() ? stamp : 0};
+  keyCache_[path] = KeyEntry{id, stamp != 0 && stamp == CurrentToken() ? stamp : 0};
 }
 
 }  // namespace plat::reg

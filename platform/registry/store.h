@@ -12,6 +12,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "platform/registry/key_snapshots.h"
 #include "platform/sys/log_line.h"
 #include "platform/types.h"
 
@@ -29,6 +30,7 @@ enum class Sql {
   kUpsertValue,
   kDeleteValue,
   kEnumValue,
+  kKeyValues,
   kSubKeys,
   kChildIds,
   kDeleteKeyValues,
@@ -43,13 +45,6 @@ enum class Sql {
   kRelease,
   kRollbackTo,
   kCount
-};
-
-// A value as the store holds it; type REG_NONE for a value that is not there.
-struct StoredValue {
-  DWORD type = 0;
-  DWORD number = 0;
-  std::wstring text;
 };
 
 // One use of a cached statement; resets it and drops its bindings when it goes.
@@ -81,7 +76,8 @@ class Store {
   std::recursive_mutex& Mutex() { return mutex_; }
 
   // Opens the store of the current device root, or reopens it when the root changed or the
-  // process forked. ERROR_SUCCESS or ERROR_CANTOPEN.
+  // process forked. ERROR_SUCCESS or ERROR_CANTOPEN. Runs at every call: an unchanged root costs
+  // a comparison, no new path.
   LONG Ensure();
   void Close();
   // Bumps whenever the store file changes: key handles from an earlier file are stale.
@@ -103,11 +99,8 @@ class Store {
     return EndWrite(rc);
   }
 
-  // Outer transactions (RegistryTransaction), and outer reads (RegistrySnapshot): one state of
-  // the store without the write lock; writes inside one are refused, and nothing read in it is
-  // cached beyond it.
+  // Outer transactions (RegistryTransaction).
   LONG BeginOuter();
-  LONG BeginOuterRead();
   LONG CommitOuter();
   void RollbackOuter();
   bool InOuter() const { return outer_; }
@@ -136,9 +129,24 @@ class Store {
   // now (a write under way, or no stamp file).
   std::uint64_t Stamp() const;
 
-  // Value cache, good for one stamp. stamp: Stamp() taken before the read that gave the value.
-  bool CachedValue(std::int64_t key, const std::string& fold, StoredValue* out);
-  void CacheValue(std::int64_t key, const std::string& fold, std::uint64_t stamp, const StoredValue& value);
+  // Read passes (RegistryReadPass): while one is open anywhere in the process, reads run inside
+  // one read transaction of this connection, begun at the first read and ended by the last pass's
+  // end or by any write of this process (the next read then begins a new one).
+  void BeginPass();
+  void EndPass();
+  // A snapshot (RegistrySnapshot) is a pass whose read transaction begins at once and that no
+  // write of this process may end: while one is open, writes are refused (ERROR_ACCESS_DENIED).
+  // Nothing read in it is kept beyond it. ERROR_NOT_SUPPORTED inside an outer transaction.
+  LONG BeginSnapshot();
+  void EndSnapshot();
+  // What is read now may be kept for as long as this stays the token: in a pass, the read
+  // transaction's own (begun here when needed); in an outer write transaction, one that each of
+  // its writes renews; else Stamp(). 0 inside a single call's write, or when nothing may be kept.
+  // Never a stamp for reads that no stamp vouches for.
+  std::uint64_t ReadToken();
+  // The same without beginning a read transaction.
+  std::uint64_t CurrentToken() const;
+  KeySnapshots& Snapshots() { return snapshots_; }
 
   void OnForkChild();
 
@@ -148,21 +156,22 @@ class Store {
   LONG InitSchema();
   LONG BeginWrite();
   LONG EndWrite(LONG rc);
-  void EndOuterRead(bool commit);
   bool Exec(Sql which);
   void MapStamp();
   void UnmapStamp();
   void StampBegin();
   void StampEnd();
+  void BeginRead();
+  void EndRead();
+  std::uint64_t OwnToken();
 
   std::recursive_mutex mutex_;
   sqlite3* db_ = nullptr;
   std::filesystem::path path_;
-  std::string root_;  // device root that path_ belongs to
+  std::filesystem::path root_;  // device root that path_ belongs to
   std::uint64_t epoch_ = 0;
   std::array<sqlite3_stmt*, static_cast<size_t>(Sql::kCount)> stmts_{};
   bool outer_ = false;
-  bool outerRead_ = false;
   bool forked_ = false;
   std::int64_t dataVersion_ = -1;
   struct KeyEntry {
@@ -175,18 +184,16 @@ class Store {
   std::uint64_t* stamp_ = nullptr;  // in the shared mapping
   std::uint64_t stampBegin_ = 0;    // the odd word this process wrote at the start of its write
 
-  struct ValueKey {
-    std::int64_t key;
-    std::string fold;
-    bool operator==(const ValueKey& o) const { return key == o.key && fold == o.fold; }
-  };
-  struct ValueKeyHash {
-    size_t operator()(const ValueKey& k) const {
-      return std::hash<std::string>()(k.fold) ^ (std::hash<std::int64_t>()(k.key) * 0x9E3779B97F4A7C15ull);
-    }
-  };
-  std::unordered_map<ValueKey, StoredValue, ValueKeyHash> valueCache_;
-  std::uint64_t valueStamp_ = 0;
+  KeySnapshots snapshots_;
+
+  int passes_ = 0;         // RegistryReadPass and RegistrySnapshot objects alive
+  int snapshotsOpen_ = 0;  // RegistrySnapshot objects alive: writes are refused
+  bool reading_ = false;   // the passes' read transaction is open
+  std::uint64_t readToken_ = 0;
+  std::uint64_t writeToken_ = 0;  // while outer_
+  // Tokens that no stamp vouches for (read transactions begun while the stamp moved, outer write
+  // transactions): odd, so never a stamp.
+  std::uint64_t nextOwnToken_ = 1;
 };
 
 // The registry layer's lines on stderr.

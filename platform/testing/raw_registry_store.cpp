@@ -29,6 +29,7 @@ RawRegistryStore::RawRegistryStore() {
 }
 
 RawRegistryStore::~RawRegistryStore() {
+  sqlite3_finalize(static_cast<sqlite3_stmt*>(pointRead_));
   sqlite3_close(Db(db_));
   plat::CloseRegistryStore();
 }
@@ -72,6 +73,29 @@ long long RawRegistryStore::KeyId(const std::string& path) {
     start = end + 1;
   }
   return id;
+}
+
+long long RawRegistryStore::PointRead(long long keyId, const std::string& fold) {
+  if (db_ == nullptr) return -1;
+  auto* get = static_cast<sqlite3_stmt*>(pointRead_);
+  if (get == nullptr) {
+    if (sqlite3_prepare_v2(Db(db_), "SELECT type,data FROM vals WHERE key=?1 AND fold=?2", -1, &get,
+                           nullptr) != SQLITE_OK)
+      return -1;
+    pointRead_ = get;
+  }
+  sqlite3_bind_int64(get, 1, keyId);
+  sqlite3_bind_text(get, 2, fold.data(), static_cast<int>(fold.size()), SQLITE_STATIC);
+  long long result = -1;
+  if (sqlite3_step(get) == SQLITE_ROW) {
+    if (sqlite3_column_int(get, 0) == REG_SZ) {
+      result = sqlite3_column_text(get, 1) != nullptr ? sqlite3_column_bytes(get, 1) : 0;
+    } else {
+      result = sqlite3_column_int64(get, 1);
+    }
+  }
+  sqlite3_reset(get);
+  return result;
 }
 
 }  // namespace plat::test_os

@@ -25,9 +25,14 @@ class RawRegistryStore {
   void SetBusyTimeout(int milliseconds);
   // The row id of the key HKCU\path (components separated by '\'), or -1.
   long long KeyId(const std::string& path);
+  // One value read the way a plain SQLite program reads it: one prepared point query by the key's
+  // row id and the value's folded name, a text taken as its bytes. The number, or the text's size
+  // in bytes; -1 when there is no such value. The floor that registry reads are measured against.
+  long long PointRead(long long keyId, const std::string& fold);
 
  private:
   void* db_ = nullptr;
+  void* pointRead_ = nullptr;  // the prepared point query, made at the first PointRead
 };
 
 }  // namespace plat::test_os

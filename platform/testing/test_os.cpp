@@ -1,6 +1,7 @@
 #include "platform/testing/test_os.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -28,6 +29,12 @@ int WaitForChild(long pid) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
+void KillChild(long pid) {
+  if (pid <= 0) return;
+  ::kill(static_cast<pid_t>(pid), SIGKILL);
+  ::waitpid(static_cast<pid_t>(pid), nullptr, 0);
+}
+
 int ShellExitStatus(const std::string& command) {
   const int status = std::system(command.c_str());
   return status != -1 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -44,6 +51,43 @@ bool SendToUnixSocket(const std::string& path, const void* bytes, std::size_t si
                     ::send(s, bytes, size, MSG_NOSIGNAL) == static_cast<ssize_t>(size);
   ::close(s);
   return sent;
+}
+
+EchoChild::EchoChild() {
+  int pair[2];
+  if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) return;
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(pair[0]);
+    char bytes[4096];
+    for (;;) {
+      const ssize_t got = ::read(pair[1], bytes, sizeof bytes);
+      if (got <= 0 || ::write(pair[1], bytes, static_cast<size_t>(got)) != got) ::_exit(0);
+    }
+  }
+  ::close(pair[1]);
+  if (child < 0) {
+    ::close(pair[0]);
+    return;
+  }
+  socket_ = pair[0];
+  pid_ = child;
+}
+
+EchoChild::~EchoChild() {
+  if (socket_ >= 0) ::close(socket_);
+  if (pid_ > 0) ::waitpid(static_cast<pid_t>(pid_), nullptr, 0);
+}
+
+bool EchoChild::RoundTrip(void* bytes, std::size_t size) {
+  if (socket_ < 0 || ::write(socket_, bytes, size) != static_cast<ssize_t>(size)) return false;
+  auto* at = static_cast<char*>(bytes);
+  for (std::size_t got = 0; got < size;) {
+    const ssize_t n = ::read(socket_, at + got, size - got);
+    if (n <= 0) return false;
+    got += static_cast<std::size_t>(n);
+  }
+  return true;
 }
 
 long EffectiveUserId() { return static_cast<long>(::geteuid()); }

@@ -7,6 +7,7 @@
 #include "graphics/graph_axis.h"
 #include "tests/graphics/forecast_fixture.h"
 #include "tests/graphics/graphics_fixture.h"
+#include "weatherdata/sun_times.h"
 
 namespace {
 
@@ -178,6 +179,24 @@ TEST_F(ForecastGraphs, NightsAreGreyAndDaysLightBlue) {
   // The whole daylight span lies inside: its day name is drawn under it.
   const RECT label{40, 40, 200, 58};
   EXPECT_GT(canvas.Count(RGB(0, 0, 0), label), 10);
+}
+
+TEST_F(ForecastGraphs, ADateWithoutItsSunsetTakesTheDayBeforesAndShadesAShortNight) {
+  // 66 degrees north in mid June: the sun rises on the 15th, but its sunset falls just past
+  // midnight; the evening before stands in for it.
+  CWeatherForecast location;
+  Fill(&location, {});
+  location.Latitude = 66.0;
+  const SYSTEMTIME date = MakeSystemTime(2024, 6, 15);
+  ASSERT_GT(GetSunEventTime(66.0, 0.1, date, true, kSunriseSunset).wYear, 1999);
+  ASSERT_LT(GetSunEventTime(66.0, 0.1, date, false, kSunriseSunset).wYear, 2000);
+  Canvas canvas(240, 60, kPaper);
+  DrawGraphBackground(&location, canvas.dc(), RECT{0, 0, 240, 60}, date, MakeSystemTime(2024, 6, 16));
+  EXPECT_EQ(canvas.At(120 + 1, 2), kGraphDayColour);  // 12:00
+  const int night = canvas.Count(kGraphNightColour, RECT{0, 2, 240, 3});
+  EXPECT_GT(night, 0);
+  EXPECT_LT(night, 40);  // under four hours
+  EXPECT_EQ(canvas.Count(kGraphDayColour, RECT{0, 2, 240, 3}) + night, 240);
 }
 
 TEST_F(ForecastGraphs, IconsAppearOnceWhileTheyRepeatAndStopAtTheRightEdge) {

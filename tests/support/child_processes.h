@@ -6,6 +6,7 @@
 
 #include "platform/ipc/process.h"
 #include "platform/ipc/window.h"
+#include "platform/testing/test_os.h"
 
 namespace nbtest {
 
@@ -31,6 +32,20 @@ class ChildProcesses {
 
  private:
   std::vector<PROCESS_INFORMATION> started_;
+};
+
+// A forked child that runs body(arg) (and exits with its result) until the scope ends, when it is
+// killed and waited for: a writer that goes on while a test reads.
+class ForkedChild {
+ public:
+  ForkedChild(int (*body)(int), int arg) : pid_(plat::test_os::SpawnChild(body, arg)) {}
+  ~ForkedChild() { plat::test_os::KillChild(pid_); }
+  ForkedChild(const ForkedChild&) = delete;
+  ForkedChild& operator=(const ForkedChild&) = delete;
+  bool Started() const { return pid_ > 0; }
+
+ private:
+  long pid_;
 };
 
 // Dispatches every message queued for this thread.

@@ -107,21 +107,13 @@ void PaintThermometer(cairo_t* cr, bool hot) {
 
 void PaintSkyDay(cairo_t* cr) {
   // Light at the bottom, deeper at the top: the stations' icons and labels read on all of it.
-  cairo_pattern_t* p = cairo_pattern_create_linear(0, 0, 0, 300);
-  cairo_pattern_add_color_stop_rgb(p, 0.0, 0x86 / 255.0, 0xC5 / 255.0, 0xEC / 255.0);
-  cairo_pattern_add_color_stop_rgb(p, 1.0, 0xD8 / 255.0, 0xEE / 255.0, 0xF8 / 255.0);
-  cairo_set_source(cr, p);
+  SetVerticalGradient(cr, 0, 300, 0x86C5EC, 0xD8EEF8);
   cairo_paint(cr);
-  cairo_pattern_destroy(p);
 }
 
 void PaintSkyNight(cairo_t* cr) {
-  cairo_pattern_t* p = cairo_pattern_create_linear(0, 0, 0, 300);
-  cairo_pattern_add_color_stop_rgb(p, 0.0, 0x0B / 255.0, 0x1A / 255.0, 0x38 / 255.0);
-  cairo_pattern_add_color_stop_rgb(p, 1.0, 0x1F / 255.0, 0x3A / 255.0, 0x66 / 255.0);
-  cairo_set_source(cr, p);
+  SetVerticalGradient(cr, 0, 300, 0x0B1A38, 0x1F3A66);
   cairo_paint(cr);
-  cairo_pattern_destroy(p);
   // Faint, small stars: too small and too few to read as places.
   Lcg random{20240610u};
   for (int i = 0; i < 70; ++i) {

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cwchar>
 #include <filesystem>
+#include <functional>
+#include <thread>
 
 #include "core/connection_state.h"
 #include "core/date_time.h"
@@ -26,6 +28,7 @@
 #include "platform/sys/wformat.h"
 #include "tools/nbupdater/icon_install.h"
 #include "tools/nbupdater/image_files.h"
+#include "tools/nbupdater/sources/work_threads.h"
 #include "weatherdata/icao_station.h"
 #include "weatherdata/weather_forecast.h"
 
@@ -176,17 +179,60 @@ std::vector<std::wstring> ValueNames(const std::wstring& key) {
   return names;
 }
 
-// Deletes every prefix + number value (either name form) numbered index or more, gaps or not.
-void DeleteNumberedFrom(const std::wstring& key, const wchar_t* prefix, int index) {
+// Deletes (through remove) every prefix + number value (either name form) numbered index or
+// more, gaps or not; names: the key's value names, listed once for several prefixes.
+void DeleteNumberedFrom(const std::vector<std::wstring>& names, const wchar_t* prefix, int index,
+                        const std::function<void(const std::wstring&)>& remove) {
   const size_t n = std::wcslen(prefix);
-  for (const std::wstring& name : ValueNames(key)) {
+  for (const std::wstring& name : names) {
     if (name.size() <= n || name.size() > n + 6 || _wcsnicmp(name.c_str(), prefix, n) != 0) continue;
     if (!std::all_of(name.begin() + static_cast<std::ptrdiff_t>(n), name.end(),
                      [](wchar_t c) { return c >= L'0' && c <= L'9'; }))
       continue;
-    if (std::stoi(name.substr(n)) >= index) DeleteValue(key, name);
+    if (std::stoi(name.substr(n)) >= index) remove(name);
   }
 }
+
+// One key written value after value, opened (made when missing) once.
+class KeyWriter {
+ public:
+  explicit KeyWriter(const std::wstring& path) {
+    if (RegCreateKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key_,
+                        nullptr) != ERROR_SUCCESS)
+      key_ = nullptr;
+  }
+  ~KeyWriter() {
+    if (key_ != nullptr) RegCloseKey(key_);
+  }
+  KeyWriter(const KeyWriter&) = delete;
+  KeyWriter& operator=(const KeyWriter&) = delete;
+
+  void Text(const std::wstring& name, const std::wstring& text) {
+    if (key_ != nullptr)
+      RegSetValueExW(key_, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                     static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t)));
+  }
+  void Dword(const std::wstring& name, DWORD value) {
+    if (key_ != nullptr)
+      RegSetValueExW(key_, name.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
+  }
+  void Delete(const std::wstring& name) {
+    if (key_ != nullptr && !name.empty()) RegDeleteValueW(key_, name.c_str());
+  }
+  std::vector<std::wstring> Names() const {
+    std::vector<std::wstring> names;
+    for (DWORD i = 0; key_ != nullptr; ++i) {
+      wchar_t name[260];
+      DWORD length = 260;
+      if (RegEnumValueW(key_, i, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+      names.emplace_back(name, length);
+    }
+    return names;
+  }
+
+ private:
+  HKEY key_ = nullptr;
+};
 
 // Everything that names a place in the registry, as written for a configured location.
 void WritePlaceIdentity(const PlaceInfo& place, const SYSTEMTIME& now) {
@@ -328,6 +374,18 @@ bool ParseIndex(const std::vector<std::wstring>& args, size_t at, int fallback, 
   return true;
 }
 
+// A location's download before its values are written: the values, and the files as written.
+struct PreparedLocation {
+  bool ok = false;
+  WeatherUpdate update;
+  struct File {
+    std::wstring devicePath;
+    bool written = false;
+    bool required = true;  // a map frame or thumbnail; the preview is not
+  };
+  std::vector<File> files;
+};
+
 class CUpdaterRun {
  public:
   CUpdaterRun(const RunSettings& settings, std::unique_ptr<CDataSource> source)
@@ -342,7 +400,13 @@ class CUpdaterRun {
   void DestroyStopWindow();
   int Download(const SwitchEntry& entry, const std::vector<std::wstring>& args);
   bool DownloadLocation(int index, const std::wstring& code, unsigned kinds, int mapIndex);
-  bool WriteMapFiles(const PlaceInfo& place, const WeatherUpdate& update);
+  // What a location's download computes and writes first (its weather; its pictures, drawn,
+  // encoded and written into the cache folder), on any thread; Commit writes its values, on the
+  // run's own thread.
+  PreparedLocation Prepare(const PlaceInfo& place, unsigned kinds, int mapIndex) const;
+  bool Commit(int index, const PlaceInfo& place, unsigned kinds, const PreparedLocation& prepared);
+  // Says so when a map frame or thumbnail could not be written.
+  bool WriteMapFilesDone(const PreparedLocation& prepared) const;
   bool DownloadEarthquakes();
   bool DownloadEvents(const std::vector<std::wstring>& codes);
   void CountDownload(const SYSTEMTIME& now);
@@ -510,15 +574,41 @@ int CUpdaterRun::Download(const SwitchEntry& entry, const std::vector<std::wstri
     return kExitFailed;
   }
   const int home = HomeIndex(static_cast<int>(codes.size()));
-  int written = 0;
-  for (int i = 0; i < static_cast<int>(codes.size()) && Pump(); ++i) {
+  const int map = mapIndex == kAllLocations ? -1 : mapIndex;
+  // The locations are prepared ahead on helper threads and written here one after the other, in
+  // list order, each in its own transaction: an abort stops the run between two of them.
+  struct Pending {
+    int index;
+    PlaceInfo place;
+    StartedWork<PreparedLocation> prepared;
+  };
+  std::vector<Pending> pending;
+  for (int i = 0; i < static_cast<int>(codes.size()); ++i) {
     if (which != kAllLocations && which != i) continue;
     if (which == kAllLocations && !IsActive(codes[static_cast<size_t>(i)], i, home)) continue;
     if (codes[static_cast<size_t>(i)].empty() || !IsSafeCityCode(codes[static_cast<size_t>(i)].c_str()))
       continue;
-    const int map = mapIndex == kAllLocations ? -1 : mapIndex;
+    Pending p{i, {}, {}};
+    if (ReadPlace(codes[static_cast<size_t>(i)], &p.place)) pending.push_back(std::move(p));
+  }
+  // Paced runs (demonstrations, abort tests) prepare each location only when its turn comes.
+  const size_t ahead = settings_.paceMs > 0 ? 1 : 2 + std::thread::hardware_concurrency();
+  size_t started = 0;
+  int written = 0;
+  for (size_t n = 0; n < pending.size() && Pump(); ++n) {
     if (written > 0 && settings_.paceMs > 0 && !PacedWait()) break;
-    if (DownloadLocation(i, codes[static_cast<size_t>(i)], entry.kinds, map)) ++written;
+    for (; started < std::min(n + ahead, pending.size()); ++started) {
+      pending[started].prepared =
+          StartedWork<PreparedLocation>([this, place = pending[started].place, kinds = entry.kinds, map] {
+            return Prepare(place, kinds, map);
+          });
+    }
+    const PreparedLocation prepared = pending[n].prepared.Get();
+    if (Commit(pending[n].index, pending[n].place, entry.kinds, prepared)) ++written;
+  }
+  // Work already queued still runs: wait for it, as it refers to this run.
+  for (size_t n = 0; n < started; ++n) {
+    if (pending[n].prepared.Valid()) pending[n].prepared.Get();
   }
   if (which != kAllLocations && which >= static_cast<int>(codes.size())) {
     Say(plat::FormatString(L"there is no location %d", which));
@@ -532,53 +622,85 @@ int CUpdaterRun::Download(const SwitchEntry& entry, const std::vector<std::wstri
   return written > 0 || which == kAllLocations ? kExitOk : kExitFailed;
 }
 
-bool CUpdaterRun::WriteMapFiles(const PlaceInfo& place, const WeatherUpdate& update) {
+PreparedLocation CUpdaterRun::Prepare(const PlaceInfo& place, unsigned kinds, int mapIndex) const {
+  PreparedLocation out;
+  if (!source_->Weather(place, NowUtc(), kinds, mapIndex, &out.update)) return out;
   const std::wstring cache = CacheFolder();
-  std::error_code ec;
-  std::filesystem::create_directories(plat::DevicePathToHost(cache), ec);
-  for (const MapFrames& map : update.maps) {
+  std::vector<const Image*> images;
+  for (const MapFrames& map : out.update.maps) {
     for (size_t f = 0; f < map.frames.size(); ++f) {
-      if (!Pump()) return false;
       const int frame = static_cast<int>(f);
-      if (!WriteJpegFile(map.frames[f], plat::DevicePathToHost(
-                                            MapFramePath(cache, place.code, map.mapIndex, frame, false))) ||
-          !WriteBmpFile(map.thumbnails[f],
-                        plat::DevicePathToHost(MapFramePath(cache, place.code, map.mapIndex, frame, true)))) {
-        Say(L"cannot write a map frame into the cache folder " + cache);
-        return false;
-      }
+      images.push_back(&map.frames[f]);
+      out.files.push_back({MapFramePath(cache, place.code, map.mapIndex, frame, false), false, true});
+      images.push_back(&map.thumbnails[f]);
+      out.files.push_back({MapFramePath(cache, place.code, map.mapIndex, frame, true), false, true});
     }
   }
-  if (update.preview.width > 0)
-    WriteJpegFile(update.preview, plat::DevicePathToHost(cache + L"\\" + place.code + L"-thumb.jpg"));
+  if (out.update.preview.width > 0) {
+    images.push_back(&out.update.preview);
+    out.files.push_back({cache + L"\\" + place.code + L"-thumb.jpg", false, false});
+  }
+  // Each picture is written as soon as it is encoded: the location's files are all in place
+  // before its values are (Commit), as readers of the registry expect.
+  std::error_code ec;
+  std::filesystem::create_directories(plat::DevicePathToHost(cache), ec);
+  ParallelFor(static_cast<int>(images.size()), [&](int i) {
+    PreparedLocation::File& file = out.files[static_cast<size_t>(i)];
+    const bool jpeg =
+        file.devicePath.size() > 4 && file.devicePath.compare(file.devicePath.size() - 4, 4, L".jpg") == 0;
+    std::vector<unsigned char> bytes;
+    file.written = (jpeg ? EncodeJpegImage(*images[static_cast<size_t>(i)], &bytes)
+                         : EncodeBmpImage(*images[static_cast<size_t>(i)], &bytes)) &&
+                   WriteFileBytes(bytes, plat::DevicePathToHost(file.devicePath));
+  });
+  out.ok = true;
+  return out;
+}
+
+bool CUpdaterRun::WriteMapFilesDone(const PreparedLocation& prepared) const {
+  for (const PreparedLocation::File& file : prepared.files) {
+    if (file.required && !file.written) {
+      Say(L"cannot write a map frame into the cache folder " + CacheFolder());
+      return false;
+    }
+  }
   return true;
 }
 
 bool CUpdaterRun::DownloadLocation(int index, const std::wstring& code, unsigned kinds, int mapIndex) {
   PlaceInfo place;
   if (!ReadPlace(code, &place)) return false;
-  WeatherUpdate update;
-  if (!source_->Weather(place, NowUtc(), kinds, mapIndex, &update)) return false;
-  if (!WriteMapFiles(place, update)) return false;
-  if (!Pump()) return false;
+  return Commit(index, place, kinds, Prepare(place, kinds, mapIndex));
+}
+
+bool CUpdaterRun::Commit(int index, const PlaceInfo& place, unsigned kinds,
+                         const PreparedLocation& prepared) {
+  if (!prepared.ok) return false;
+  const WeatherUpdate& update = prepared.update;
+  const std::wstring& code = place.code;
+  if (!WriteMapFilesDone(prepared) || !Pump()) return false;
 
   // One location is written whole or not at all.
   plat::RegistryTransaction transaction;
-  const std::wstring key = LocationKey(code);
-  for (const RegValue& v : update.values) {
-    if (v.remove)
-      DeleteValue(key, v.name);
-    else if (v.isDword)
-      WriteDword(key, v.name, v.dword);
-    else
-      WriteText(key, v.name, v.text);
+  {
+    KeyWriter key(LocationKey(code));
+    for (const RegValue& v : update.values) {
+      if (v.remove)
+        key.Delete(v.name);
+      else if (v.isDword)
+        key.Dword(v.name, v.dword);
+      else
+        key.Text(v.name, v.text);
+    }
+    const std::vector<std::wstring> names = key.Names();
+    auto remove = [&](const std::wstring& name) { key.Delete(name); };
+    if (kinds & kFetchCurrent) {
+      DeleteNumberedFrom(names, L"MD", update.currentStations, remove);
+      DeleteNumberedFrom(names, L"TD", update.currentStations, remove);
+    }
+    if (kinds & kFetchForecast) DeleteNumberedFrom(names, L"WD", update.forecastRecords, remove);
+    if (kinds & kFetchHistorical) DeleteNumberedFrom(names, L"HD", update.historicalRecords, remove);
   }
-  if (kinds & kFetchCurrent) {
-    DeleteNumberedFrom(key, L"MD", update.currentStations);
-    DeleteNumberedFrom(key, L"TD", update.currentStations);
-  }
-  if (kinds & kFetchForecast) DeleteNumberedFrom(key, L"WD", update.forecastRecords);
-  if (kinds & kFetchHistorical) DeleteNumberedFrom(key, L"HD", update.historicalRecords);
   for (const MapFrames& map : update.maps)
     WriteDword(MapKey(code, map.mapIndex), L"AnimateCurrent", static_cast<DWORD>(map.frames.size() - 1));
   if (!Pump()) return false;  // the transaction ends unapplied
@@ -679,7 +801,9 @@ void CUpdaterRun::ClearLocation(const std::wstring& code, unsigned kinds, bool r
   const std::wstring key = LocationKey(code);
   plat::RegistryTransaction transaction;
   if (kinds & kFetchWeather) {
-    for (const wchar_t* prefix : {L"MD", L"TD", L"WD", L"HD"}) DeleteNumberedFrom(key, prefix, 0);
+    const std::vector<std::wstring> names = ValueNames(key);
+    for (const wchar_t* prefix : {L"MD", L"TD", L"WD", L"HD"})
+      DeleteNumberedFrom(names, prefix, 0, [&](const std::wstring& name) { DeleteValue(key, name); });
     for (const wchar_t* name :
          {L"MDC", L"CurrentConditionsDownloadTimeStamp", L"ForecastDownloadTimeStamp", L"TimezoneTimeStamp",
           L"HistoricalTimeStamp", L"AlertForecastMsg", L"AlertForecastMsgExpiryUTC"})

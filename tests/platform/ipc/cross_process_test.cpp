@@ -246,4 +246,26 @@ TEST_F(CrossProcessTest, RegisteredIdsAgreeBetweenProcesses) {
   EXPECT_EQ(WaitForLine(Log("a"), "reg "), RegLine("Nimbrel Test Agreement", mine, 3, 4));
 }
 
+// A process keeps one connection to each peer for its posts: direct posts and broadcasts from
+// one thread arrive in the order they were made, however many.
+TEST_F(CrossProcessTest, PostsKeepTheirOrder) {
+  HWND a = StartWindow("TestWnd", "ordered", "a");
+  ASSERT_NE(a, nullptr);
+  constexpr int kPosts = 400;
+  for (int i = 0; i < kPosts; ++i) {
+    ASSERT_TRUE(i % 3 == 0 ? PostMessageW(HWND_BROADCAST, WM_USER + 5, static_cast<WPARAM>(i), -i)
+                           : PostMessageW(a, WM_USER + 5, static_cast<WPARAM>(i), -i));
+  }
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  std::vector<std::string> lines;
+  while (std::chrono::steady_clock::now() < deadline) {
+    lines = Lines(Log("a"));
+    if (lines.size() >= kPosts + 1) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_EQ(lines.size(), static_cast<size_t>(kPosts + 1));  // "ready" first
+  for (int i = 0; i < kPosts; ++i)
+    ASSERT_EQ(lines[static_cast<size_t>(i + 1)], "user 5 " + std::to_string(i) + " " + std::to_string(-i));
+}
+
 }  // namespace

@@ -2,11 +2,16 @@
 // near a position, and the METAR and TAF texts the station views parse.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cmath>
+#include <cstring>
 #include <cwchar>
+#include <vector>
 
 #include "tests/support/system_time.h"
 #include "tools/nbupdater/sources/data_source.h"
 #include "tools/nbupdater/sources/demo_model.h"
+#include "tools/nbupdater/sources/work_threads.h"
 #include "weatherdata/icao_station.h"
 #include "weatherdata/weather_forecast.h"
 #include "weatherdata/weather_values.h"
@@ -73,6 +78,73 @@ TEST(DemoSourceTest, RadarFramesMoveWithTheRain) {
                               &iconOnly));
   EXPECT_TRUE(iconOnly.maps.empty());
   EXPECT_GT(iconOnly.preview.width, 0);
+}
+
+// The frame's field is the model's, bit for bit: over its area, at its edges and beyond them
+// (where it hashes as the model does), for a radar area, a region across the date line and the
+// whole world.
+TEST(DemoSourceTest, ACloudFrameGivesTheModelsNumbersExactly) {
+  const nbupdater::demo::CWeatherModel model(5);
+  struct Area {
+    double south, north, west, east;
+  };
+  const Area areas[] = {{50.0, 53.0, -2.5, 2.5}, {-45.0, -15.0, 165.0, 205.0}, {-90.0, 90.0, -180.0, 180.0}};
+  const std::int64_t epoch = nbupdater::demo::ToEpoch(At(2026, 3, 1, 12, 0));
+  int compared = 0;
+  for (const Area& a : areas) {
+    const nbupdater::demo::CCloudFrame frame(model, epoch, a.south, a.north, a.west, a.east);
+    for (int y = -2; y <= 22; ++y) {
+      const double latitude = a.north - (y + 0.5) / 20.0 * (a.north - a.south);
+      const nbupdater::demo::CCloudFrame::Row row = frame.RowAt(latitude);
+      for (int pass = 0; pass < 2; ++pass) {
+        for (int x = -2; x <= 22; ++x) {
+          // The second pass finds the columns' longitudes known; column 3 gets another one.
+          double longitude = a.west + (x + 0.5) / 20.0 * (a.east - a.west);
+          if (pass == 1 && x == 3) longitude += 0.01;
+          const double expected = model.Cloud(latitude, longitude, epoch);
+          const double got = row.Cloud(x, longitude);
+          ASSERT_EQ(std::memcmp(&expected, &got, sizeof got), 0)
+              << "area " << a.south << " row " << y << " column " << x << ": " << expected << " vs " << got;
+          ++compared;
+        }
+      }
+    }
+  }
+  EXPECT_GT(compared, 3000);
+}
+
+// A map the updater cannot draw (its size or corners are unusable) keeps no frames: the
+// location still gets its other maps and no preview.
+TEST(DemoSourceTest, AMapWithoutFramesGivesNoPreview) {
+  auto source = CreateDataSource(L"demo", 1);
+  PlaceInfo place = source->DefaultPlaces()[1];
+  place.maps[0].frames = 0;
+  WeatherUpdate u;
+  ASSERT_TRUE(source->Weather(place, At(2026, 1, 10, 6, 0), nbupdater::kFetchMaps, -1, &u));
+  ASSERT_EQ(u.maps.size(), place.maps.size());
+  EXPECT_TRUE(u.maps[0].frames.empty());
+  EXPECT_EQ(u.preview.width, 0);
+  EXPECT_EQ(u.maps[1].frames.size(), 1u);
+}
+
+// Every index runs once, nested calls included, however many helpers there are; a queued job's
+// result is there when asked for.
+TEST(DemoSourceTest, WorkThreadsRunEveryJobOnce) {
+  std::vector<std::atomic<int>> runs(64 * 16);
+  nbupdater::ParallelFor(64, [&](int i) {
+    nbupdater::ParallelFor(16, [&](int j) { runs[static_cast<size_t>(i * 16 + j)].fetch_add(1); });
+  });
+  int wrong = 0;
+  for (const std::atomic<int>& r : runs) wrong += r.load() != 1 ? 1 : 0;
+  EXPECT_EQ(wrong, 0);
+  std::vector<nbupdater::StartedWork<int>> started;
+  for (int i = 0; i < 40; ++i)
+    started.emplace_back([i] {
+      std::atomic<int> sum{0};
+      nbupdater::ParallelFor(10, [&](int j) { sum.fetch_add(i + j); });
+      return sum.load();
+    });
+  for (int i = 0; i < 40; ++i) EXPECT_EQ(started[static_cast<size_t>(i)].Get(), 10 * i + 45);
 }
 
 TEST(DemoSourceTest, DaylightRules) {

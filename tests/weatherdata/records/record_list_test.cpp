@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "core/date_time.h"
 #include "records_test_support.h"
 #include "weatherdata/weather_record_list.h"
 
@@ -261,6 +264,111 @@ TEST_F(RecordListTest, FindFirstForDate) {
   EXPECT_EQ(Stamp(days.FindFirstForDate(&evening)), 1299);
   const SYSTEMTIME after = At(2009, 7, 15);
   EXPECT_EQ(days.FindFirstForDate(&after), nullptr);
+}
+
+// The list as the record-list rules state it, record against record: the reference for the list's
+// own index and sort.
+class ReferenceList {
+ public:
+  void AddOrMerge(const CWeatherRecord& record) {
+    for (CWeatherRecord& existing : records_) {
+      if (existing.IsClimate()) {
+        if (record.IsClimate() && existing.time.wMonth == record.time.wMonth) {
+          existing.CopyFrom(record, true);
+          return;
+        }
+        if (record.IsClimate()) continue;
+      }
+      if (existing.hasTime == record.hasTime && HoursBetween(&record.time, &existing.time) == 0.0f) {
+        existing.CopyFrom(record, false);
+        return;
+      }
+    }
+    records_.emplace_back();
+    records_.back().CopyFrom(record, false);
+  }
+  void Sort() {
+    for (size_t i = 0; i < records_.size(); ++i)
+      for (size_t j = i + 1; j < records_.size(); ++j)
+        if (HoursBetween(&records_[i].time, &records_[j].time) > 0.0f) std::swap(records_[i], records_[j]);
+  }
+  std::vector<CWeatherRecord>& Records() { return records_; }
+
+ private:
+  std::vector<CWeatherRecord> records_;
+};
+
+// Time, kind and the temperature that tells the records apart.
+std::vector<std::string> Describe(const std::vector<const CWeatherRecord*>& records) {
+  std::vector<std::string> out;
+  for (const CWeatherRecord* r : records) {
+    const SYSTEMTIME& t = r->time;
+    out.push_back(std::to_string(t.wYear) + "/" + std::to_string(t.wMonth) + "/" + std::to_string(t.wDay) +
+                  " " + std::to_string(t.wHour) + ":" + std::to_string(t.wMinute) + ":" +
+                  std::to_string(t.wSecond) + (r->hasTime ? " timed " : " day ") +
+                  std::to_string(r->temperature.value) + (r->high.IsValid() ? " high" : "") +
+                  (r->valid ? "" : " invalid"));
+  }
+  return out;
+}
+
+// Records drawn from a small pool of times, so that most of them meet another of the same time:
+// climate months, dates before the day count's origin (which all count as one day), fields outside
+// the calendar, dates of one week, both kinds, now and then an invalid one; between adds a record of the list
+// is retimed through its pointer. The list must end exactly as the reference, equal times included.
+TEST_F(RecordListTest, AddOrMergeAndSortMatchTheRecordByRecordRules) {
+  std::mt19937 random(17);
+  auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+  auto draw = [&](int id) {
+    CWeatherRecord r;
+    switch (pick(5)) {
+      case 0:
+        r.time = At(0, 1 + pick(12), 0);
+        break;
+      case 1:
+        r.time = At(2003 + pick(2), 1 + pick(12), 1 + pick(28), pick(2));
+        break;
+      case 2:
+        // Fields outside the calendar: month 0 or above 12, day 0 or past the month's end.
+        r.time = At(2005 + pick(2), pick(15), pick(33), pick(2));
+        break;
+      default:
+        r.time = At(2009, 7, 10 + pick(6), pick(3) * 6, pick(2) * 30, pick(2) * 59);
+        break;
+    }
+    r.time.wMilliseconds = static_cast<WORD>(pick(2) * 500);
+    r.hasTime = pick(2) == 0;
+    r.isForecast = true;
+    r.temperature.Set(id, 0);
+    if (pick(3) == 0) r.high.Set(id, 0);
+    r.valid = pick(12) != 0;
+    return r;
+  };
+  for (int round = 0; round < 300; ++round) {
+    CWeatherRecordList list;
+    ReferenceList reference;
+    const int adds = 1 + pick(60);
+    for (int i = 0; i < adds; ++i) {
+      const CWeatherRecord r = draw(round * 100 + i);
+      list.AddOrMerge(r, nullptr, true);
+      reference.AddOrMerge(r);
+      if (pick(10) == 0 && list.Count() > 0) {
+        const int k = pick(list.Count());
+        const SYSTEMTIME retimed = draw(0).time;
+        list.At(k)->time = retimed;
+        reference.Records()[static_cast<size_t>(k)].time = retimed;
+      }
+    }
+    std::vector<const CWeatherRecord*> mine, theirs;
+    for (int i = 0; i < list.Count(); ++i) mine.push_back(list.At(i));
+    for (const CWeatherRecord& r : reference.Records()) theirs.push_back(&r);
+    ASSERT_EQ(Describe(mine), Describe(theirs)) << "added, round " << round;
+    list.Sort(true);
+    reference.Sort();
+    mine.clear();
+    for (int i = 0; i < list.Count(); ++i) mine.push_back(list.At(i));
+    ASSERT_EQ(Describe(mine), Describe(theirs)) << "sorted, round " << round;
+  }
 }
 
 }  // namespace

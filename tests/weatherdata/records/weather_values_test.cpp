@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
 #include "core/registry_access.h"
 #include "records_test_support.h"
+#include "tests/support/child_processes.h"
 
 using nbtest::At;
 
@@ -16,6 +18,29 @@ class WeatherValuesTest : public nbtest::RecordsTest {
  protected:
   static std::wstring Day(int day, const wchar_t* extra = L"|20|10") {
     return L"2009/7/" + std::to_wstring(day) + extra;
+  }
+
+  // One write of the updater's: every forecast period, the own report and the forecast stamp of the
+  // location, each carrying the generation, in one transaction.
+  static bool WriteLocationGeneration(int generation) {
+    plat::RegistryTransaction transaction;
+    for (int i = 0; i < 12; ++i) {
+      const std::wstring name = L"WD" + std::to_wstring(1000 + i).substr(1);
+      const std::wstring text = L"2009/7/12 " + std::to_wstring(i) + L":0:0|" + std::to_wstring(generation) +
+                                L"|10|" + std::to_wstring(generation);
+      if (!RegCreateWriteString(kKey, name.c_str(), text.c_str())) return false;
+    }
+    const std::wstring own = L"2009/7/12 11:50:0| | |" + std::to_wstring(generation);
+    const std::wstring stamp = L"2009/7/12 11:" + std::to_wstring(generation % 60) + L":0";
+    return RegCreateWriteString(kKey, L"MDC", own.c_str()) &&
+           RegCreateWriteString(kKey, L"ForecastDownloadTimeStamp", stamp.c_str()) &&
+           transaction.Commit() == ERROR_SUCCESS;
+  }
+
+  static int WriteLocationGenerationsFrom(int first) {
+    for (int g = first;; ++g) {
+      if (!WriteLocationGeneration(g)) return 1;
+    }
   }
 };
 
@@ -345,6 +370,40 @@ TEST_F(WeatherValuesTest, FixtureLocationLoads) {
   ASSERT_TRUE(LoadWeatherValues(refs));
   EXPECT_EQ(stamps[kStampCurrentConditions].wYear, 0);
   EXPECT_EQ(stamps[kStampForecast].wYear, 0);
+}
+
+// The updater writes a location in one transaction; a load that runs meanwhile reads all of one
+// write. The writer is a forked child with a connection of its own.
+TEST_F(WeatherValuesTest, ALocationRewrittenMeanwhileLoadsFromOneWrite) {
+  ASSERT_TRUE(WriteLocationGeneration(1));
+  const nbtest::ForkedChild writer(WriteLocationGenerationsFrom, 2);
+  ASSERT_TRUE(writer.Started());
+  std::set<int> generations;
+  int loads = 0;
+  for (; loads < 20000 && generations.size() < 4; ++loads) {
+    CWeatherRecord primary;
+    CWeatherRecordList forecast;
+    SYSTEMTIME stamps[kStampCount];
+    for (SYSTEMTIME& t : stamps) t = At(2000, 1, 1);
+    WeatherValuesRefs refs;
+    refs.keyPath = kKey;
+    refs.primary = &primary;
+    refs.forecast = &forecast;
+    refs.stamps = stamps;
+    LoadWeatherValues(refs);
+    std::set<int> seen{static_cast<int>(primary.temperature.value), stamps[kStampForecast].wMinute};
+    for (int i = 0; i < forecast.Count(); ++i) {
+      seen.insert(static_cast<int>(forecast.At(i)->high.value) % 60);
+      seen.insert(static_cast<int>(forecast.At(i)->temperature.value));
+    }
+    // The stamp's minute is the generation modulo 60: compare that way.
+    std::set<int> folded;
+    for (int v : seen) folded.insert(v % 60);
+    ASSERT_EQ(folded.size(), 1u) << "load " << loads << " mixed two writes";
+    ASSERT_EQ(forecast.Count(), 12);
+    generations.insert(static_cast<int>(primary.temperature.value));
+  }
+  EXPECT_GE(generations.size(), 4u) << "the writer did not get on in " << loads << " loads";
 }
 
 }  // namespace

@@ -65,17 +65,24 @@ std::unique_ptr<CDataSource> CreateDataSource(const std::wstring& name, std::uin
   return nullptr;
 }
 
-void MapPointToLatLon(const MapInfo& map, double x, double y, double* latitude, double* longitudeWest) {
+double MapLatitudeAt(const MapInfo& map, double y) {
   const double v = y / map.height;
   if (map.mercator) {
     constexpr double kRad = 3.14159265358979323846 / 180.0;
     auto stretch = [](double lat) { return std::log(std::tan((45.0 + lat / 2) * kRad)); };
     const double m = stretch(map.north) - v * (stretch(map.north) - stretch(map.south));
-    *latitude = 2.0 * std::atan(std::exp(m)) / kRad - 90.0;
-  } else {
-    *latitude = map.north - v * (map.north - map.south);
+    return 2.0 * std::atan(std::exp(m)) / kRad - 90.0;
   }
-  *longitudeWest = map.westLongitudeWest - x / map.width * (map.westLongitudeWest - map.eastLongitudeWest);
+  return map.north - v * (map.north - map.south);
+}
+
+double MapLongitudeWestAt(const MapInfo& map, double x) {
+  return map.westLongitudeWest - x / map.width * (map.westLongitudeWest - map.eastLongitudeWest);
+}
+
+void MapPointToLatLon(const MapInfo& map, double x, double y, double* latitude, double* longitudeWest) {
+  *latitude = MapLatitudeAt(map, y);
+  *longitudeWest = MapLongitudeWestAt(map, x);
 }
 
 }  // namespace nbupdater

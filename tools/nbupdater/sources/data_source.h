@@ -37,6 +37,9 @@ struct MapInfo {
 // The latitude and longitude (positive west) at point (x, y) of the map's picture, in pixels
 // from its top-left corner.
 void MapPointToLatLon(const MapInfo& map, double x, double y, double* latitude, double* longitudeWest);
+// The same one axis at a time: the latitude of a row depends on y alone, the longitude on x alone.
+double MapLatitudeAt(const MapInfo& map, double y);
+double MapLongitudeWestAt(const MapInfo& map, double x);
 
 struct PlaceInfo {
   std::wstring code;
@@ -116,6 +119,7 @@ class CDataSource {
   // The place nearest to a position (longitude positive west); false when there is none.
   virtual bool PlaceNear(double latitude, double longitudeWest, PlaceInfo* out) = 0;
   // Weather of the kinds asked for; mapIndex limits the maps (-1 all, 1000 the preview only).
+  // Called for several places at once, from several threads.
   virtual bool Weather(const PlaceInfo& place, const SYSTEMTIME& nowUtc, unsigned kinds, int mapIndex,
                        WeatherUpdate* out) = 0;
   // Earthquake value texts, "0000" first.

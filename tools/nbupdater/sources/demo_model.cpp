@@ -20,6 +20,47 @@ std::uint64_t Mix(std::uint64_t x) {
 
 double Smooth(double t) { return t * t * (3.0 - 2.0 * t); }
 
+CCloudFrame::Axis AxisOf(double v) {
+  const double f = std::floor(v);
+  return {static_cast<std::int64_t>(f), Smooth(v - f)};
+}
+
+// Trilinear blend of the eight lattice values around a point (corner c at x + (c & 1), y + (c >> 1
+// & 1), z + (c >> 2)), summed in corner order, so that every caller gets the same bits.
+[[gnu::always_inline]] inline double Blend(const CCloudFrame::Axis& x, const CCloudFrame::Axis& y,
+                                           const CCloudFrame::Axis& z, const double (&c)[8]) {
+  const double x0 = 1 - x.t, x1 = x.t, y0 = 1 - y.t, y1 = y.t, z0 = 1 - z.t, z1 = z.t;
+  double result = 0.0;
+  result += x0 * y0 * z0 * c[0];
+  result += x1 * y0 * z0 * c[1];
+  result += x0 * y1 * z0 * c[2];
+  result += x1 * y1 * z0 * c[3];
+  result += x0 * y0 * z1 * c[4];
+  result += x1 * y0 * z1 * c[5];
+  result += x0 * y1 * z1 * c[6];
+  result += x1 * y1 * z1 * c[7];
+  return result;
+}
+
+// Where the field is taken at a position: weather systems some 700 km across move east at about
+// 0.35 degrees an hour and renew themselves over about 8 hours. Octave 2 is 2.5 times finer.
+double Drift(double hours) { return 0.35 * hours; }
+double FieldX(double longitudeEast, double hours) { return (longitudeEast - Drift(hours)) / 7.0; }
+double FieldY(double latitude) { return latitude / 7.0; }
+double FieldZ(double hours) { return hours / 8.0; }
+
+// The subtropical highs are drier.
+double Drier(double latitude) {
+  const double band = std::cos(std::fabs(latitude) * kPi / 180.0 * 3.0);
+  return -0.06 * std::max(0.0, -band);
+}
+
+double CloudOf(double first, double second, double drier) {
+  double v = 0.65 * first + 0.35 * second;
+  v += drier;
+  return std::clamp(v, 0.0, 1.0);
+}
+
 }  // namespace
 
 std::int64_t ToEpoch(const SYSTEMTIME& t) {
@@ -64,31 +105,104 @@ int DayOfYearOf(const SYSTEMTIME& t) {
 }
 
 double CWeatherModel::Noise3(double x, double y, double z, int salt) const {
-  const double fx = std::floor(x), fy = std::floor(y), fz = std::floor(z);
-  const auto ix = static_cast<std::int64_t>(fx), iy = static_cast<std::int64_t>(fy),
-             iz = static_cast<std::int64_t>(fz);
-  const double tx = Smooth(x - fx), ty = Smooth(y - fy), tz = Smooth(z - fz);
-  double result = 0.0;
-  for (int corner = 0; corner < 8; ++corner) {
-    const int dx = corner & 1, dy = (corner >> 1) & 1, dz = (corner >> 2) & 1;
-    const double w = (dx ? tx : 1 - tx) * (dy ? ty : 1 - ty) * (dz ? tz : 1 - tz);
-    result += w * Hash01(seed_, ix + dx, iy + dy, iz + dz, salt);
-  }
-  return result;
+  const CCloudFrame::Axis ax = AxisOf(x), ay = AxisOf(y), az = AxisOf(z);
+  double corners[8];
+  for (int c = 0; c < 8; ++c)
+    corners[c] = Hash01(seed_, ax.cell + (c & 1), ay.cell + ((c >> 1) & 1), az.cell + (c >> 2), salt);
+  return Blend(ax, ay, az, corners);
 }
 
 double CWeatherModel::Cloud(double latitude, double longitudeEast, std::int64_t epoch) const {
   const double hours = static_cast<double>(epoch) / 3600.0;
-  // Weather systems some 700 km across move east at about 0.35 degrees an hour and renew
-  // themselves over about 8 hours.
-  const double x = (longitudeEast - 0.35 * hours) / 7.0;
-  const double y = latitude / 7.0;
-  const double z = hours / 8.0;
-  double v = 0.65 * Noise3(x, y, z, 1) + 0.35 * Noise3(x * 2.5, y * 2.5, z * 1.9, 2);
-  // The subtropical highs are drier.
-  const double band = std::cos(std::fabs(latitude) * kPi / 180.0 * 3.0);
-  v += -0.06 * std::max(0.0, -band);
-  return std::clamp(v, 0.0, 1.0);
+  const double x = FieldX(longitudeEast, hours);
+  const double y = FieldY(latitude);
+  const double z = FieldZ(hours);
+  return CloudOf(Noise3(x, y, z, 1), Noise3(x * 2.5, y * 2.5, z * 1.9, 2), Drier(latitude));
+}
+
+CCloudFrame::CCloudFrame(const CWeatherModel& model, std::int64_t epoch, double south, double north,
+                         double west, double east)
+    : model_(model), hours_(static_cast<double>(epoch) / 3600.0), drift_(Drift(hours_)) {
+  first_.salt = 1;
+  first_.z = AxisOf(FieldZ(hours_));
+  second_.salt = 2;
+  second_.z = AxisOf(FieldZ(hours_) * 1.9);
+  Fill(first_, 1.0, south, north, west, east);
+  Fill(second_, 2.5, south, north, west, east);
+}
+
+void CCloudFrame::Fill(Octave& octave, double scaleXY, double south, double north, double west, double east) {
+  // A cell of margin on every side covers rounding at the edges; a point beyond is hashed.
+  const double xa = FieldX(std::min(west, east), hours_) * scaleXY;
+  const double xb = FieldX(std::max(west, east), hours_) * scaleXY;
+  const double ya = FieldY(std::min(south, north)) * scaleXY;
+  const double yb = FieldY(std::max(south, north)) * scaleXY;
+  if (!std::isfinite(xa) || !std::isfinite(xb) || !std::isfinite(ya) || !std::isfinite(yb)) return;
+  constexpr double kMaxCells = 4096;
+  if (xb - xa > kMaxCells || yb - ya > kMaxCells) return;
+  octave.x0 = static_cast<std::int64_t>(std::floor(xa)) - 1;
+  octave.y0 = static_cast<std::int64_t>(std::floor(ya)) - 1;
+  octave.nx = static_cast<int>(static_cast<std::int64_t>(std::floor(xb)) + 3 - octave.x0);
+  octave.ny = static_cast<int>(static_cast<std::int64_t>(std::floor(yb)) + 3 - octave.y0);
+  octave.corners.resize(static_cast<size_t>(octave.nx) * static_cast<size_t>(octave.ny) * 2);
+  for (int i = 0; i < octave.nx; ++i)
+    for (int j = 0; j < octave.ny; ++j)
+      for (int dz = 0; dz < 2; ++dz)
+        octave
+            .corners[(static_cast<size_t>(i) * static_cast<size_t>(octave.ny) + static_cast<size_t>(j)) * 2 +
+                     static_cast<size_t>(dz)] =
+            Hash01(model_.Seed(), octave.x0 + i, octave.y0 + j, octave.z.cell + dz, octave.salt);
+}
+
+double CCloudFrame::Octave::Noise(const CWeatherModel& model, const Axis& x, const Axis& y) const {
+  const std::int64_t i = x.cell - x0, j = y.cell - y0;
+  double c[8];
+  if (i < 0 || j < 0 || i + 1 >= nx || j + 1 >= ny) {
+    for (int k = 0; k < 8; ++k)
+      c[k] = Hash01(model.Seed(), x.cell + (k & 1), y.cell + ((k >> 1) & 1), z.cell + (k >> 2), salt);
+    return Blend(x, y, z, c);
+  }
+  // Corner (dx, dy, dz) lies at ((i + dx) * ny + j + dy) * 2 + dz.
+  const double* at =
+      &corners[(static_cast<size_t>(i) * static_cast<size_t>(ny) + static_cast<size_t>(j)) * 2];
+  const size_t step = static_cast<size_t>(ny) * 2;
+  c[0] = at[0];
+  c[1] = at[step];
+  c[2] = at[2];
+  c[3] = at[step + 2];
+  c[4] = at[1];
+  c[5] = at[step + 1];
+  c[6] = at[3];
+  c[7] = at[step + 3];
+  return Blend(x, y, z, c);
+}
+
+CCloudFrame::Row CCloudFrame::RowAt(double latitude) const {
+  const double y = FieldY(latitude);
+  return Row{this, AxisOf(y), AxisOf(y * 2.5), Drier(latitude)};
+}
+
+const CCloudFrame::Column& CCloudFrame::ColumnAt(int column, double longitudeEast) const {
+  static const Column kNone{};
+  if (column < 0 || column > 65535) return kNone;
+  if (static_cast<size_t>(column) >= columns_.size()) columns_.resize(static_cast<size_t>(column) + 1);
+  Column& c = columns_[static_cast<size_t>(column)];
+  if (!c.known || c.longitudeEast != longitudeEast) {
+    const double x = (longitudeEast - drift_) / 7.0;
+    c = Column{longitudeEast, AxisOf(x), AxisOf(x * 2.5), true};
+  }
+  return c;
+}
+
+double CCloudFrame::Row::Cloud(int column, double longitudeEast) const {
+  const Column& c = frame->ColumnAt(column, longitudeEast);
+  if (!c.known) {
+    const double x = FieldX(longitudeEast, frame->hours_);
+    return CloudOf(frame->first_.Noise(frame->model_, AxisOf(x), y1),
+                   frame->second_.Noise(frame->model_, AxisOf(x * 2.5), y2), drier);
+  }
+  return CloudOf(frame->first_.Noise(frame->model_, c.x1, y1), frame->second_.Noise(frame->model_, c.x2, y2),
+                 drier);
 }
 
 double CWeatherModel::RainFromCloud(double cloud) { return std::clamp((cloud - 0.58) / 0.32, 0.0, 1.0); }

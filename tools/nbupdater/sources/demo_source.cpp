@@ -8,6 +8,7 @@
 #include "platform/imaging/imaging.h"
 #include "platform/sys/wformat.h"
 #include "tools/nbupdater/sources/demo_places.h"
+#include "tools/nbupdater/sources/work_threads.h"
 #include "weatherdata/geo_math.h"
 #include "weatherdata/weather_record.h"
 
@@ -280,13 +281,16 @@ Image CDemoSource::RenderMap(const MapInfo& map, std::int64_t epoch) const {
   image.width = map.width;
   image.height = map.height;
   image.argb.resize(static_cast<size_t>(map.width) * static_cast<size_t>(map.height));
+  const CCloudFrame clouds(model_, epoch, map.south, map.north, -map.westLongitudeWest,
+                           -map.eastLongitudeWest);
   for (int y = 0; y < map.height; ++y) {
+    // The latitude is the row's alone, in either projection.
+    const double latitude = MapLatitudeAt(map, y + 0.5);
+    const CCloudFrame::Row cloudRow = clouds.RowAt(latitude);
     for (int x = 0; x < map.width; ++x) {
-      double latitude = 0, longitudeWest = 0;
-      MapPointToLatLon(map, x + 0.5, y + 0.5, &latitude, &longitudeWest);
-      const double longitudeEast = -longitudeWest;
+      const double longitudeEast = -MapLongitudeWestAt(map, x + 0.5);
       std::uint32_t colour = BaseColour(model_, latitude, longitudeEast);
-      const double cloud = model_.Cloud(latitude, longitudeEast, epoch);
+      const double cloud = cloudRow.Cloud(x, longitudeEast);
       const double rain = CWeatherModel::RainFromCloud(cloud);
       if (!map.radar && cloud > 0.4) colour = Blend(colour, 0xFFF4F4F4u, std::min(0.75, (cloud - 0.4) * 2.2));
       if (rain > 0.0) colour = Blend(colour, RainColour(rain), map.radar ? 0.7 : 0.45);
@@ -527,20 +531,38 @@ bool CDemoSource::Weather(const PlaceInfo& place, const SYSTEMTIME& nowUtc, unsi
 
   if (kinds & kFetchMaps) {
     const std::int64_t last = now - now % 600;
+    auto wanted = [&](size_t m) {
+      return mapIndex < 0 || mapIndex == static_cast<int>(m) || (mapIndex == 1000 && m == 0);
+    };
+    // Every frame asked for is drawn as a job of its own, on as many threads as are free.
+    struct FrameJob {
+      size_t map;
+      int frame;
+    };
+    std::vector<FrameJob> jobs;
+    std::vector<MapFrames> drawn(place.maps.size());
     for (size_t m = 0; m < place.maps.size(); ++m) {
-      const MapInfo& info = place.maps[m];
-      const bool wanted = mapIndex < 0 || mapIndex == static_cast<int>(m) || (mapIndex == 1000 && m == 0);
-      if (!wanted) continue;
-      MapFrames frames;
-      frames.mapIndex = static_cast<int>(m);
-      for (int f = 0; f < info.frames; ++f) {
-        const std::int64_t at = last - static_cast<std::int64_t>(info.frames - 1 - f) * 15 * 60;
-        Image frame = RenderMap(info, at);
-        const int thumbHeight = std::max(1, 48 * info.height / info.width);
-        frames.thumbnails.push_back(ScaleImage(frame, 48, thumbHeight));
-        frames.frames.push_back(std::move(frame));
-      }
-      if (m == 0) out->preview = ScaleImage(frames.frames.back(), 96, 96);
+      if (!wanted(m)) continue;
+      const int count = std::max(0, place.maps[m].frames);
+      drawn[m].mapIndex = static_cast<int>(m);
+      drawn[m].frames.resize(static_cast<size_t>(count));
+      drawn[m].thumbnails.resize(static_cast<size_t>(count));
+      for (int f = 0; f < count; ++f) jobs.push_back({m, f});
+    }
+    ParallelFor(static_cast<int>(jobs.size()), [&](int j) {
+      const FrameJob& job = jobs[static_cast<size_t>(j)];
+      const MapInfo& info = place.maps[job.map];
+      const std::int64_t at = last - static_cast<std::int64_t>(info.frames - 1 - job.frame) * 15 * 60;
+      Image frame = RenderMap(info, at);
+      const int thumbHeight = std::max(1, 48 * info.height / info.width);
+      drawn[job.map].thumbnails[static_cast<size_t>(job.frame)] = ScaleImage(frame, 48, thumbHeight);
+      drawn[job.map].frames[static_cast<size_t>(job.frame)] = std::move(frame);
+    });
+    for (size_t m = 0; m < place.maps.size(); ++m) {
+      if (!wanted(m)) continue;
+      MapFrames& frames = drawn[m];
+      // A map the updater cannot draw has no frame to take the preview from.
+      if (m == 0 && !frames.frames.empty()) out->preview = ScaleImage(frames.frames.back(), 96, 96);
       if (mapIndex == 1000) {
         frames.frames.clear();
         frames.thumbnails.clear();
