@@ -185,7 +185,7 @@ void CounterLine(HMENU menu, UINT formatId, DWORD count) {
   PlainItem(menu, FillOneString(*format, FormatByteCount(count)).c_str());
 }
 
-DWORD Counter(const wchar_t* name) { return ReadOptionDword(NB_REG_KEY, name).value_or(0); }
+DWORD Counter(const wchar_t* name) { return ReadOptionDword(name, NB_REG_KEY).value_or(0); }
 
 bool DiffersFromNormal(const CSelectedIconAttributes& set) {
   return std::wcscmp(set.GetFolder(), g_iconSetNormal.GetFolder()) != 0 || set.size != g_iconSetNormal.size;
