@@ -207,6 +207,8 @@ std::wstring FormatByteCount(DWORD bytes) {
 void RegisterMainMenuBarResource() { plat::win::SetMenuBarBuilder(&MenuBarBuilder); }
 
 bool CreateMainMenuBar(HWND window) {
+  // The bar of an earlier main window went with it.
+  if (g_menuBar != nullptr && !IsWindow(g_menuBar)) g_menuBar = nullptr;
   if (g_menuBar == nullptr && MenuBarWanted()) MakeMenuBar(window, true);
   SHINITDLGINFO dialog{};
   dialog.dwMask = SHIDIM_FLAGS;
