@@ -2,11 +2,12 @@
 JOBS ?= $(shell nproc)
 BUILD ?= build
 ASAN_BUILD ?= build-asan
+TSAN_BUILD ?= build-tsan
 DEMO_ROOT ?= $(CURDIR)/.demo/device
 CCACHE := $(shell command -v ccache 2>/dev/null)
 CMAKE_FLAGS = -G Ninja -DNB_WERROR=ON $(if $(CCACHE),-DCMAKE_CXX_COMPILER_LAUNCHER=$(CCACHE) -DCMAKE_C_COMPILER_LAUNCHER=$(CCACHE))
 
-.PHONY: run test deps build build-asan
+.PHONY: run test deps build build-asan test-tsan
 
 deps:
 	@bash tools/install-deps.sh
@@ -28,3 +29,17 @@ test: build build-asan
 
 run: build
 	@bash tools/run-demo.sh "$(BUILD)" "$(DEMO_ROOT)"
+
+# The threaded suites under ThreadSanitizer, in a build folder of their own.
+TSAN_SUITES ?= tests/views/lists/test_views_lists
+test-tsan: deps
+	@cmake -S . -B $(TSAN_BUILD) $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNB_BENCH=OFF \
+	  -DCMAKE_CXX_FLAGS=-fsanitize=thread -DCMAKE_C_FLAGS=-fsanitize=thread \
+	  -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread -DCMAKE_SHARED_LINKER_FLAGS=-fsanitize=thread >/dev/null
+	@cmake --build $(TSAN_BUILD) -j $(JOBS) --target $(notdir $(TSAN_SUITES))
+	@for suite in $(TSAN_SUITES); do \
+	  mkdir -p -m 700 $(TSAN_BUILD)/$$(dirname $$suite)/runtime; \
+	  NIMBREL_RUNTIME_DIR=$(CURDIR)/$(TSAN_BUILD)/$$(dirname $$suite)/runtime \
+	  TSAN_OPTIONS="halt_on_error=1 exitcode=66 suppressions=$(CURDIR)/tests/tsan.supp" \
+	  $(TSAN_BUILD)/$$suite --gtest_filter='*Stress*' || exit 1; \
+	done

@@ -44,21 +44,18 @@ function(nb_test name)
   set_tests_properties(${name} PROPERTIES TIMEOUT 600 ENVIRONMENT "${_env}")
 endfunction()
 
-# nb_bench(<name> [ICON_SETS] LIBS <targets...> [DEPENDS <targets...>] [DEFINES <NAME=value...>]):
-# one Google Benchmark program from <name>.cpp, with the test support library and the fixtures
-# folder (NB_FIXTURES); ICON_SETS adds the built demo icon sets (NB_ICON_SETS) and builds them
-# first. DEPENDS names targets whose outputs the program reads at run time (those not configured
-# on this machine are left out); DEFINES passes their paths in.
+# nb_bench(<name> LIBS <targets...> [DEPENDS <built files' targets...>] [DEFINES <NAME=value...>]):
+# one Google Benchmark program from <name>.cpp, with the test support library, the fixtures folder
+# (NB_FIXTURES) and the build folder (NB_BINARY_DIR). DEPENDS names targets whose outputs the
+# program reads at run time (those not configured on this machine are left out); DEFINES passes
+# their paths in.
 function(nb_bench name)
-  cmake_parse_arguments(BENCH "ICON_SETS" "" "LIBS;DEPENDS;DEFINES" ${ARGN})
+  cmake_parse_arguments(NB "" "" "LIBS;DEPENDS;DEFINES" ${ARGN})
   add_executable(${name} ${CMAKE_CURRENT_SOURCE_DIR}/${name}.cpp)
-  target_link_libraries(${name} PRIVATE ${BENCH_LIBS} nb_test_support benchmark::benchmark Threads::Threads)
-  target_compile_definitions(${name} PRIVATE NB_FIXTURES="${PROJECT_SOURCE_DIR}/tests/fixtures" ${BENCH_DEFINES})
-  if(BENCH_ICON_SETS)
-    target_compile_definitions(${name} PRIVATE NB_ICON_SETS="${NB_ICON_SETS}")
-    list(APPEND BENCH_DEPENDS nb_icon_sets)
-  endif()
-  foreach(_dep IN LISTS BENCH_DEPENDS)
+  target_link_libraries(${name} PRIVATE ${NB_LIBS} nb_test_support benchmark::benchmark Threads::Threads)
+  target_compile_definitions(${name} PRIVATE NB_FIXTURES="${PROJECT_SOURCE_DIR}/tests/fixtures"
+                                            NB_BINARY_DIR="${PROJECT_BINARY_DIR}" ${NB_DEFINES})
+  foreach(_dep IN LISTS NB_DEPENDS)
     if(TARGET ${_dep})
       add_dependencies(${name} ${_dep})
     endif()

@@ -89,8 +89,11 @@ void AppendBuiltInViews() {
     NBViewRequest request;
     request.kind = builtIn.kind;
     request.withEarthquakeList = g_updateOptions.ExpireEarthquakes.load() != 0;
-    g_viewIndexByKind[builtIn.slot] = g_viewCount;
-    Append(MakeConsoleView(request));
+    const int index = g_viewCount;
+    g_viewIndexByKind[builtIn.slot] = index;
+    CNBConsoleView* view = MakeConsoleView(request);
+    Append(view);
+    HandOverBuiltInView(builtIn.kind, index < kMaxViews && g_views[index] == view ? view : nullptr);
     if (builtIn.kind == kViewKindMaps) g_firstAllLocationsView = g_viewCount;
   }
 }

@@ -79,6 +79,13 @@ class CSkinObject {
   // x, y, size, format and the style where it differs from the default, for the skin tool.
   std::wstring DescribeBase() const;
 
+  // The numeric value of an expression for one paint: the text read as a number, else the value
+  // of the first name of the value table (skin_token_value.cpp) found in the text whose value is
+  // available; 0 when there is none. object may be null (no index, line, layout or units of its
+  // own); without a location only a number has a value.
+  static float GetTokenValue(CSkinObject* object, const wchar_t* text, CWeatherForecast* location,
+                             CWeatherRecord* record);
+
   int m_skinLine;
   int m_x = 0;
   int m_y = 0;

@@ -4,6 +4,8 @@
 #include <new>
 
 #include "platform/sys/wformat.h"
+#include "skin/skin_condition.h"
+#include "skin/skin_display.h"
 #include "skin/skin_object_factory.h"
 #include "skin/skin_parser.h"
 
@@ -71,9 +73,41 @@ bool CSkinObjectConditional::Parse(CSkinLineReader* file, int phase, const wchar
   return !m_oneLine;
 }
 
-void CSkinObjectConditional::Paint(HDC, RECT&, RECT*, const SYSTEMTIME&, const SYSTEMTIME&, CWeatherForecast*,
-                                   CWeatherRecord*, CSkinCursor*, bool, bool, bool, bool, CTouchRegionList*,
-                                   bool, bool, bool) {}
+bool CSkinObjectConditional::Evaluate(CWeatherForecast* location, CWeatherRecord* record,
+                                      const SYSTEMTIME* shownTime, const RECT& origin, bool highRes) {
+  bool result = false;
+  if (!m_condition.IsEmpty()) {
+    SkinConditionInputs in;
+    in.object = this;
+    in.location = location;
+    in.record = record;
+    in.shownTime = shownTime;
+    in.origin = origin;
+    in.highRes = highRes;
+    result = EvaluateSkinCondition(m_condition, in) != (m_negate != 0);
+  }
+  m_result = result ? 1 : 0;
+  return result;
+}
+
+void CSkinObjectConditional::Paint(HDC dc, RECT& origin, RECT* clip, const SYSTEMTIME&,
+                                   const SYSTEMTIME& shownTime, CWeatherForecast* location,
+                                   CWeatherRecord* record, CSkinCursor* cursor, bool highlighted, bool,
+                                   bool day, bool highRes, CTouchRegionList* touchRegions, bool debugObjects,
+                                   bool debugTextPositions, bool debugExtra) {
+  const bool result = Evaluate(location, record, &shownTime, origin, highRes);
+  CSkinLayout* branch = result ? m_thenLayout.get() : m_elseLayout.get();
+  const int number = result ? 1 : 2;
+  if (!branch) {
+    if (debugExtra) Log(L"Conditional: Condition %d selected - no body", number);
+    return;
+  }
+  if (debugExtra) Log(L"Conditional: Condition %d selected - executing", number);
+  SYSTEMTIME time = shownTime;
+  DisplayCustomView(branch, dc, origin, clip, highlighted, highRes, day, &time, location, record, cursor,
+                    touchRegions, debugObjects, debugTextPositions, debugExtra);
+  if (debugExtra) Log(L"Conditional: Condition %d selected - execution done", number);
+}
 
 void CSkinObjectConditional::Dump(int number) {
   if (m_condition.IsEmpty())

@@ -1,7 +1,7 @@
 // CSkinObjectConditional (kind 14, ";IF-"): a condition and one or two branch layouts, parsed
 // from the lines that follow the keyword by a nested run of the parser. The one-line form
 // governs the next object block; the "-BEGIN" form runs to ";END", with ";ELSE" starting the
-// second branch.
+// second branch. A paint evaluates the condition and paints the chosen branch at the origin.
 #pragma once
 
 #include <memory>
@@ -29,6 +29,11 @@ class CSkinObjectConditional : public CSkinObject {
              bool debugTextPositions, bool debugExtra) override;
   void Dump(int number) override;
   std::wstring DescribeSettings() const override;
+
+  // Tests the condition against one paint's data (skin_condition.h), applies "-NOT-" and keeps
+  // the result; no condition is false, whatever "-NOT-" says.
+  bool Evaluate(CWeatherForecast* location, CWeatherRecord* record, const SYSTEMTIME* shownTime,
+                const RECT& origin, bool highRes);
 
   // The branch searched for object indexes: thenLayout when the last result held, else
   // elseLayout.

@@ -17,3 +17,18 @@ bool IsRecordUsable(CWeatherForecast* location, CWeatherRecord* record) {
   if (record && record == location->GetActiveCurrentRecord()) return IsCurrentConditionsFresh(location);
   return location->ForecastSource != 0 && record && record->IsValid();
 }
+
+CWeatherRecord* ChooseSkinStartRecord(CWeatherForecast* location, const SYSTEMTIME& shownTime,
+                                      const SYSTEMTIME& now, bool* isForecast) {
+  bool forecast = false;
+  CWeatherRecord* record = nullptr;
+  if (location) {
+    record = location->GetActiveCurrentRecord();
+    if (!record || record->IsExpired(now)) {
+      record = location->forecast.FindFirstForDate(&shownTime);
+      forecast = true;
+    }
+  }
+  if (isForecast) *isForecast = forecast;
+  return record;
+}

@@ -4,6 +4,8 @@
 
 #include "core/auto_lock.h"
 #include "core/nimbrel_options.h"
+#include "core/registry_access.h"
+#include "core/view_settings.h"
 #include "core/window_messages.h"
 #include "platform/sys/system_time.h"
 #include "weatherdata/location_list.h"
@@ -198,6 +200,28 @@ bool CNBConsoleView::OffersAllLocationsItem() { return true; }
 
 bool CNBConsoleView::SizeChanged(const RECT& rect) const {
   return cacheWidth != rect.right - rect.left || cacheHeight != rect.bottom - rect.top;
+}
+
+void CNBConsoleView::DestroyChildList() {
+  if (child == nullptr) return;
+  ShowWindow(child, SW_HIDE);
+  font.Release();
+  if (IsWindow(child)) DestroyWindow(child);
+  child = nullptr;
+}
+
+void CNBConsoleView::InvalidateWithChild(HWND window, const RECT* rect, bool erase) {
+  InvalidateRect(window, rect, erase ? TRUE : FALSE);
+  if (child != nullptr) InvalidateRect(child, rect, FALSE);
+}
+
+int CNBConsoleView::GetListIconSet() const { return g_viewSettings.BXSelectedIcons; }
+
+bool CNBConsoleView::SetListIconSet(int sizeClass) {
+  g_viewSettings.BXSelectedIcons = sizeClass;
+  const DWORD value = static_cast<DWORD>(sizeClass);
+  return RegWriteDword(NB_REG_KEY_BREVIX, L"BXSelectedIcons", value) ||
+         RegCreateWriteDword(NB_REG_KEY_BREVIX, L"BXSelectedIcons", value);
 }
 
 void CNBConsoleView::ReleaseCachesByReset() {

@@ -131,6 +131,15 @@ class CNBConsoleView {
 
   // True when the cache was generated for another size than rect's.
   bool SizeChanged(const RECT& rect) const;
+  // Shared by the views with a child list (their Deactivate, Invalidate, GetIconSet and
+  // SetIconSet): hide the list, release the font, destroy the window and forget it; invalidate
+  // the window and then, without erasing, the same rectangle of the list; the list icon size
+  // class (BXSelectedIcons), and storing it with its immediate registry write (that write's
+  // result; the setting stays changed either way).
+  void DestroyChildList();
+  void InvalidateWithChild(HWND window, const RECT* rect, bool erase);
+  int GetListIconSet() const;
+  bool SetListIconSet(int sizeClass);
   // Reset(-1) under the view's lock: ReleaseCaches of the views whose caches all go at a reset.
   void ReleaseCachesByReset();
 

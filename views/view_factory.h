@@ -26,6 +26,11 @@ struct NBViewRequest {
 // 1..6 give a custom view.
 CNBConsoleView* MakeConsoleView(const NBViewRequest& request);
 
+// What building the view list does for a built-in view of the kind once it is in the list (view
+// may be null, or of another class when a test's maker made it): the list views' subclass
+// procedures learn the view objects they serve.
+void HandOverBuiltInView(int kind, CNBConsoleView* view);
+
 // Tests put in their own maker; null puts the built-in one back.
 using NBViewMaker = CNBConsoleView* (*)(const NBViewRequest& request);
 void SetConsoleViewMaker(NBViewMaker maker);

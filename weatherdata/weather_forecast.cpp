@@ -102,6 +102,14 @@ bool IsSafeCityCode(const wchar_t* code) {
   return true;
 }
 
+namespace {
+std::atomic<std::uint64_t> g_nextLoadCount{0};
+}  // namespace
+
+void CWeatherForecast::NoteRecordsChanged() {
+  loadCount.store(g_nextLoadCount.fetch_add(1, std::memory_order_relaxed) + 1, std::memory_order_release);
+}
+
 CWeatherForecast::CWeatherForecast() {
   InitializeCriticalSection(&dataLock);
   currentConditionsSourceValue.Set(L"CurrentConditionsSource", 1);
@@ -154,6 +162,7 @@ void CWeatherForecast::ClearWeatherData() {
   sunset = SYSTEMTIME{};
   solarNoon = SYSTEMTIME{};
   loaded = false;
+  NoteRecordsChanged();
 }
 
 const wchar_t* CWeatherForecast::GetRegistryKey() {
@@ -490,12 +499,15 @@ bool CWeatherForecast::LoadWeatherData(bool onlyIfNotLoaded) {
   LoadWeatherValues(refs);
   SortWeatherValues(refs);
   loaded = true;
+  NoteRecordsChanged();
   return true;
 }
 
 bool CWeatherForecast::SortWeatherData() {
   CAutoLock lock(dataLock);
-  return SortWeatherValues(GetWeatherValuesRefs());
+  const bool sorted = SortWeatherValues(GetWeatherValuesRefs());
+  NoteRecordsChanged();
+  return sorted;
 }
 
 CWeatherRecord* CWeatherForecast::GetActiveCurrentRecord() {

@@ -6,6 +6,8 @@
 // data lock is never held while taking the list lock.
 #pragma once
 
+#include <atomic>
+#include <cstdint>
 #include <memory>
 
 #include "core/shared_string.h"
@@ -116,6 +118,13 @@ class CWeatherForecast {
   // The pointers D's value load works on.
   WeatherValuesRefs GetWeatherValuesRefs();
 
+  // Changes whenever the records may have moved or gone (a clear, a load, a purge that removed
+  // any). Values come from one counter for all locations, so an object made later at the same
+  // address never repeats an earlier object's value. Rows that keep record or location pointers
+  // compare it, under g_csLocations, with the value they saw when they took the pointers.
+  std::uint64_t GetLoadCount() const { return loadCount.load(std::memory_order_acquire); }
+  void NoteRecordsChanged();
+
   int ageStates[4] = {4, 4, 4, 4};
   std::unique_ptr<CWeatherRecord[]> stationRecords;  // stationCount, beside the stations
   CWeatherRecord primaryRecord;
@@ -156,6 +165,7 @@ class CWeatherForecast {
   CNamedInt icaoStationsValue;
   CNamedInt maxIcaoStationsValue;
   DWORD BXViewSettings = 0;
+  std::atomic<std::uint64_t> loadCount{0};
 
  private:
   void ReadSources(const wchar_t* key);

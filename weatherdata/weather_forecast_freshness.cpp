@@ -87,7 +87,10 @@ bool CWeatherForecast::IsThereAlreadyNewerDataAvailableWhichWeHaveNotLoaded() {
     return true;
   if (ForecastSource == 0) return false;
   CAutoLock lock(dataLock);
+  const int countBefore = forecast.Count();
+  const CWeatherRecord* firstBefore = forecast.At(0);
   forecast.Purge();
+  if (forecast.Count() != countBefore || forecast.At(0) != firstBefore) NoteRecordsChanged();
   if (forecast.Count() == 0) {
     Log(L"IsThereAlreadyNewerDataAvailableWhichWeHaveNotLoaded - WARNING - detected no valid forecast data "
         L"for %s",

@@ -501,6 +501,20 @@ int ScreenDpi();
 bool SaveBitmapPng(HBITMAP bitmap, const std::filesystem::path& path);
 bool SaveBitmapPng(HDC hdc, const std::filesystem::path& path);
 
+// Tests: an observer of text output, called for every DrawTextW that draws (not DT_CALCRECT) with
+// the DC, the text as passed, its rectangle in the DC's logical coordinates, the format and the
+// DC's text colour. It runs on the drawing thread inside the drawing layer and must not call
+// GDI. Null removes it.
+struct DrawnText {
+  HDC hdc;
+  std::wstring text;
+  RECT rect;
+  UINT format;
+  COLORREF colour;
+};
+using DrawTextObserver = void (*)(const DrawnText& drawn, void* context);
+void SetDrawTextObserverForTesting(DrawTextObserver observer, void* context);
+
 // How many times a font file is registered (AddFontResourceW minus RemoveFontResourceW); 0 when
 // it is not.
 int FontResourceCount(LPCWSTR path);

@@ -6,6 +6,7 @@
 #include <pango/pangofc-fontmap.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <cwctype>
@@ -628,10 +629,25 @@ BOOL TextOutW(HDC hdc, int x, int y, LPCWSTR text, int count) {
   return ExtTextOutW(hdc, x, y, 0, nullptr, text, static_cast<UINT>(count), nullptr);
 }
 
+namespace {
+std::atomic<plat::DrawTextObserver> g_textObserver{nullptr};
+std::atomic<void*> g_textObserverContext{nullptr};
+}  // namespace
+
+void plat::SetDrawTextObserverForTesting(DrawTextObserver observer, void* context) {
+  g_textObserverContext.store(context);
+  g_textObserver.store(observer);
+}
+
 int DrawTextW(HDC hdc, LPCWSTR text, int count, LPRECT rect, UINT format) {
   std::lock_guard lock(Lock());
   auto dc = FindDc(hdc);
   if (!dc || !rect || !text) return 0;
+  if (plat::DrawTextObserver observer = g_textObserver.load();
+      observer != nullptr && !(format & DT_CALCRECT)) {
+    observer(plat::DrawnText{hdc, TextOf(text, count), *rect, format, dc->st.textColor},
+             g_textObserverContext.load());
+  }
   Font& font = *dc->st.font;
   FontCache& fc = Resolve(font, plat::ScreenDpi());
   int lineHeight = LineHeight(fc);

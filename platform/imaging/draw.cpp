@@ -108,10 +108,16 @@ inline __attribute__((always_inline)) void BlendRowOver32(const std::uint8_t* __
 }
 
 // Rows of planes (sourceStride bytes apart) over rows of 32-bit pixels (stride bytes apart), with
-// a vector build for the machines that have it.
-__attribute__((target_clones("avx2", "default"))) void BlendRectOver32(
-    const std::uint8_t* r, const std::uint8_t* g, const std::uint8_t* b, const std::uint8_t* a,
-    std::size_t sourceStride, std::uint8_t* pixels, std::size_t stride, long long n, long long rows) {
+// a vector build for the machines that have it. ThreadSanitizer's runtime is not up yet when the
+// loader picks a clone, so its builds have only the default one.
+#if defined(__SANITIZE_THREAD__)
+#define NB_BLEND_CLONES
+#else
+#define NB_BLEND_CLONES __attribute__((target_clones("avx2", "default")))
+#endif
+NB_BLEND_CLONES void BlendRectOver32(const std::uint8_t* r, const std::uint8_t* g, const std::uint8_t* b,
+                                     const std::uint8_t* a, std::size_t sourceStride, std::uint8_t* pixels,
+                                     std::size_t stride, long long n, long long rows) {
   for (long long row = 0; row < rows; ++row) {
     const std::size_t s = static_cast<std::size_t>(row) * sourceStride;
     BlendRowOver32(r + s, g + s, b + s, a + s,

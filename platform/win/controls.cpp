@@ -2,6 +2,7 @@
 #include "platform/win/controls.h"
 
 #include <algorithm>
+#include <cwchar>
 #include <map>
 
 #include "platform/win/win_internal.h"
@@ -9,6 +10,9 @@
 using namespace plat::win;
 
 namespace {
+
+// A second press on a row within this time activates it.
+constexpr std::uint64_t kActivatePressMs = 500;
 
 struct Column {
   int fmt = LVCFMT_LEFT;
@@ -37,6 +41,12 @@ struct Rows {
   DWORD exStyle = 0;
   bool pressed = false;
   int pressY = 0, pressTop = 0;
+  int scrollX = 0;  // pixels the rows and the header are scrolled to the left
+  int mark = -1;    // selection mark
+  // the last press on a row, for activation by a second press
+  std::uint64_t lastPressMs = 0;
+  int lastPressItem = -1;
+  POINT lastPressPoint{};
   // header drag
   int dragColumn = -1, dragX = 0, dragWidth = 0;
 };
@@ -66,6 +76,33 @@ RECT RowArea(HWND hwnd, const Rows& r) {
   return c;
 }
 
+// Sum of the column widths: how wide a report row is.
+int ColumnsWidth(const Rows& r) {
+  int width = 0;
+  for (const Column& c : r.columns) width += c.cx;
+  return width;
+}
+
+bool HasVerticalBar(HWND hwnd, const Rows& r);
+
+// Width of the row area left of the vertical scroll bar.
+int VisibleWidth(HWND hwnd, const Rows& r) {
+  RECT c;
+  GetClientRect(hwnd, &c);
+  return c.right - c.left - (HasVerticalBar(hwnd, r) ? GetSystemMetrics(SM_CXVSCROLL) : 0);
+}
+
+// Report rows are as wide as their columns; rows without columns, and list box rows, fill the
+// visible width.
+int RowWidth(HWND hwnd, const Rows& r) {
+  if (r.listView && !r.columns.empty()) return ColumnsWidth(r);
+  return VisibleWidth(hwnd, r);
+}
+
+void ClampScrollX(HWND hwnd, Rows& r) {
+  r.scrollX = std::clamp(r.scrollX, 0, std::max(0, RowWidth(hwnd, r) - VisibleWidth(hwnd, r)));
+}
+
 int PerPage(HWND hwnd, const Rows& r) {
   RECT a = RowArea(hwnd, r);
   return std::max(1, static_cast<int>((a.bottom - a.top) / std::max(1, r.rowHeight)));
@@ -74,6 +111,11 @@ int PerPage(HWND hwnd, const Rows& r) {
 void ClampTop(HWND hwnd, Rows& r) {
   int maxTop = std::max(0, Count(r) - PerPage(hwnd, r));
   r.top = std::clamp(r.top, 0, maxTop);
+}
+
+bool HasVerticalBar(HWND hwnd, const Rows& r) {
+  RECT a = RowArea(hwnd, r);
+  return static_cast<long long>(Count(r)) * r.rowHeight > a.bottom - a.top;
 }
 
 void EnsureVisible(HWND hwnd, Rows& r, int item) {
@@ -109,6 +151,7 @@ void SetCurrent(HWND hwnd, Rows& r, int item, bool notify) {
   int old = r.current;
   if (old == item) return;
   r.current = item;
+  if (item >= 0) r.mark = item;
   EnsureVisible(hwnd, r, item);
   InvalidateRect(hwnd, nullptr, FALSE);
   if (!notify) return;
@@ -147,13 +190,20 @@ void PaintRows(HWND hwnd, Rows& r) {
   HDC hdc = BeginPaint(hwnd, &ps);
   RECT area = RowArea(hwnd, r);
   int n = Count(r);
-  bool scroll = n * r.rowHeight > area.bottom - area.top;
-  int barW = scroll ? Scale(5) : 0;
+  bool scroll = HasVerticalBar(hwnd, r);
+  int barW = scroll ? GetSystemMetrics(SM_CXVSCROLL) : 0;
+  // Rows never paint over the header or the scroll bar.
+  const int saved = SaveDC(hdc);
+  IntersectClipRect(hdc, area.left, area.top, area.right - barW, area.bottom);
   HGDIOBJ oldFont = SelectObject(hdc, r.font ? r.font : UiFont(false));
   SetBkMode(hdc, TRANSPARENT);
+  const int rowLeft = area.left - r.scrollX;
+  const int rowRight = rowLeft + RowWidth(hwnd, r);
   int y = area.top;
   for (int i = r.top; i < n && y < area.bottom; ++i, y += r.rowHeight) {
-    RECT row{area.left, y, area.right - barW, y + r.rowHeight};
+    RECT row{rowLeft, y, rowRight, y + r.rowHeight};
+    if (rowRight < area.right - barW)
+      FillSolid(hdc, RECT{rowRight, y, area.right - barW, y + r.rowHeight}, GetSysColor(COLOR_WINDOW));
     UINT state = i == r.current ? (ODS_SELECTED | ODS_FOCUS) : 0;
     if (r.ownerDraw) {
       ULONG_PTR data = r.ownerData || static_cast<size_t>(i) >= r.items.size()
@@ -181,6 +231,8 @@ void PaintRows(HWND hwnd, Rows& r) {
   }
   if (y < area.bottom)
     FillSolid(hdc, RECT{area.left, y, area.right - barW, area.bottom}, GetSysColor(COLOR_WINDOW));
+  SelectObject(hdc, oldFont);
+  RestoreDC(hdc, saved);
   if (scroll) {
     RECT bar{area.right - barW, area.top, area.right, area.bottom};
     FillSolid(hdc, bar, RGB(225, 225, 225));
@@ -189,7 +241,6 @@ void PaintRows(HWND hwnd, Rows& r) {
     int pos = (h - thumb) * r.top / std::max(1, n - PerPage(hwnd, r));
     FillSolid(hdc, RECT{bar.left + 1, bar.top + pos, bar.right, bar.top + pos + thumb}, RGB(130, 130, 130));
   }
-  SelectObject(hdc, oldFont);
   EndPaint(hwnd, &ps);
 }
 
@@ -225,6 +276,19 @@ LRESULT OnDestroy(HWND hwnd) {
 LRESULT OnSize(HWND hwnd, Rows& r, LPARAM lParam) {
   if (r.header) MoveWindow(r.header, 0, 0, LOWORD(lParam), Scale(20), TRUE);
   ClampTop(hwnd, r);
+  ClampScrollX(hwnd, r);
+  Repaint(hwnd);
+  return 0;
+}
+
+// A changed position or size, or a caller's WM_WINDOWPOSCHANGED: the rows are measured again.
+LRESULT OnWindowPosChanged(HWND hwnd, Rows& r, WPARAM wParam, LPARAM lParam) {
+  DefWindowProcW(hwnd, WM_WINDOWPOSCHANGED, wParam, lParam);
+  std::shared_ptr<Rows> alive = Get(hwnd);
+  if (!alive) return 0;
+  Measure(hwnd, r);
+  ClampTop(hwnd, r);
+  ClampScrollX(hwnd, r);
   Repaint(hwnd);
   return 0;
 }
@@ -236,11 +300,35 @@ LRESULT OnSetFont(HWND hwnd, Rows& r, WPARAM wParam, LPARAM lParam) {
   return 0;
 }
 
+// LVN_ITEMACTIVATE for a row, with the column under x (client coordinates; 0 beyond the last).
+void NotifyActivate(HWND hwnd, Rows& r, int item, POINT point) {
+  HWND parent = GetParent(hwnd);
+  if (!parent || !r.listView || item < 0 || item >= Count(r)) return;
+  NMITEMACTIVATE nm{};
+  nm.hdr = NMHDR{hwnd, CtlId(hwnd), LVN_ITEMACTIVATE};
+  nm.iItem = item;
+  int edge = -r.scrollX;
+  for (size_t i = 0; i < r.columns.size(); ++i) {
+    if (point.x >= edge && point.x < edge + r.columns[i].cx) {
+      nm.iSubItem = static_cast<int>(i);
+      break;
+    }
+    edge += r.columns[i].cx;
+  }
+  nm.ptAction = point;
+  nm.lParam = r.ownerData || static_cast<size_t>(item) >= r.items.size()
+                  ? 0
+                  : r.items[static_cast<size_t>(item)].data;
+  SendMessageW(parent, WM_NOTIFY, CtlId(hwnd), reinterpret_cast<LPARAM>(&nm));
+}
+
 LRESULT OnKeyDown(HWND hwnd, Rows& r, WPARAM key) {
   if (key == VK_DOWN)
     SetCurrent(hwnd, r, r.current < 0 ? 0 : std::min(r.current + 1, Count(r) - 1), true);
   else if (key == VK_UP)
     SetCurrent(hwnd, r, r.current <= 0 ? 0 : r.current - 1, true);
+  else if (key == VK_RETURN && r.current >= 0)
+    NotifyActivate(hwnd, r, r.current, POINT{0, 0});
   return 0;
 }
 
@@ -250,15 +338,31 @@ LRESULT OnLButtonDown(HWND hwnd, Rows& r, LPARAM lParam) {
   r.pressed = true;
   r.pressY = y;
   r.pressTop = r.top;
+  int pressedItem = -1;
   if (y >= area.top) {
     int item = r.top + (y - area.top) / std::max(1, r.rowHeight);
-    if (item < Count(r)) SetCurrent(hwnd, r, item, true);
+    if (item < Count(r)) {
+      SetCurrent(hwnd, r, item, true);
+      pressedItem = item;
+    }
   }
-  if (r.listView) {
-    NMHDR nm{hwnd, CtlId(hwnd), NM_CLICK};
-    if (HWND parent = GetParent(hwnd))
-      SendMessageW(parent, WM_NOTIFY, CtlId(hwnd), reinterpret_cast<LPARAM>(&nm));
-  }
+  if (!r.listView) return 0;
+  HWND parent = GetParent(hwnd);
+  NMHDR nm{hwnd, CtlId(hwnd), NM_CLICK};
+  if (parent) SendMessageW(parent, WM_NOTIFY, CtlId(hwnd), reinterpret_cast<LPARAM>(&nm));
+  // A second press on the same row soon after the first activates it (the class takes no
+  // double clicks, so that both presses reach whoever watches the stylus).
+  std::shared_ptr<Rows> alive = Get(hwnd);
+  if (!alive || pressedItem < 0) return 0;
+  const POINT point{GET_X_LPARAM(lParam), y};
+  const std::uint64_t now = NowMs();
+  const bool second = r.lastPressItem == pressedItem && now - r.lastPressMs <= kActivatePressMs &&
+                      std::abs(point.x - r.lastPressPoint.x) <= Scale(4) &&
+                      std::abs(point.y - r.lastPressPoint.y) <= Scale(4);
+  r.lastPressItem = second ? -1 : pressedItem;
+  r.lastPressMs = now;
+  r.lastPressPoint = point;
+  if (second) NotifyActivate(hwnd, r, pressedItem, point);
   return 0;
 }
 
@@ -275,10 +379,11 @@ LRESULT OnMouseMove(HWND hwnd, Rows& r, LPARAM lParam) {
 
 // The rectangle of row `item` in client coordinates; false for no such row.
 bool ItemRect(HWND hwnd, const Rows& r, int item, RECT* rect) {
-  if (!rect || item >= Count(r)) return false;
+  if (!rect || item < 0 || item >= Count(r)) return false;
   RECT area = RowArea(hwnd, r);
   int y = area.top + (item - r.top) * r.rowHeight;
-  *rect = RECT{area.left, y, area.right, y + r.rowHeight};
+  const int left = area.left - r.scrollX;
+  *rect = RECT{left, y, left + RowWidth(hwnd, r), y + r.rowHeight};
   return true;
 }
 
@@ -293,7 +398,9 @@ void ClearRows(HWND hwnd, Rows& r) {
   r.items.clear();
   r.dataCount = 0;
   r.current = -1;
+  r.mark = -1;
   r.top = 0;
+  r.lastPressItem = -1;
   Repaint(hwnd);
 }
 
@@ -400,7 +507,13 @@ LRESULT OnSetItemCount(HWND hwnd, Rows& r, WPARAM count) {
 }
 
 LRESULT OnInsertItem(HWND hwnd, Rows& r, const LVITEMW* item) {
-  if (!item || r.ownerData) return -1;
+  if (!item) return -1;
+  if (r.ownerData) {
+    // Owner data keeps no items: the row count grows.
+    ++r.dataCount;
+    Repaint(hwnd);
+    return r.dataCount - 1;
+  }
   RowItem row;
   if ((item->mask & LVIF_TEXT) && item->pszText) row.text = item->pszText;
   if (item->mask & LVIF_PARAM) row.data = item->lParam;
@@ -448,10 +561,33 @@ LRESULT OnEnsureVisible(HWND hwnd, Rows& r, WPARAM index) {
   return TRUE;
 }
 
-LRESULT OnScroll(HWND hwnd, Rows& r, LPARAM dy) {
-  r.top += static_cast<int>(dy) / std::max(1, r.rowHeight);
+// dx in pixels; dy in pixels rounded to whole rows, halves away from zero.
+LRESULT OnScroll(HWND hwnd, Rows& r, WPARAM dx, LPARAM dy) {
+  const int height = std::max(1, r.rowHeight);
+  const int pixels = static_cast<int>(dy);
+  const int rows = pixels >= 0 ? (pixels + height / 2) / height : -((-pixels + height / 2) / height);
+  r.top += rows;
   ClampTop(hwnd, r);
+  r.scrollX += static_cast<int>(static_cast<INT_PTR>(dx));
+  ClampScrollX(hwnd, r);
   Repaint(hwnd);
+  if (r.header) InvalidateRect(r.header, nullptr, FALSE);
+  return TRUE;
+}
+
+// LVM_GETITEMW: the item's data (LVIF_PARAM) and text (LVIF_TEXT); FALSE for no such row.
+LRESULT OnGetItem(const Rows& r, LVITEMW* item) {
+  if (!item || item->iItem < 0 || item->iItem >= Count(r)) return FALSE;
+  const bool stored = !r.ownerData && static_cast<size_t>(item->iItem) < r.items.size();
+  if (item->mask & LVIF_PARAM) item->lParam = stored ? r.items[static_cast<size_t>(item->iItem)].data : 0;
+  if ((item->mask & LVIF_TEXT) && item->pszText && item->cchTextMax > 0) {
+    const std::wstring text = stored ? r.items[static_cast<size_t>(item->iItem)].text : std::wstring();
+    const size_t n = std::min(text.size(), static_cast<size_t>(item->cchTextMax - 1));
+    std::wmemcpy(item->pszText, text.c_str(), n);
+    item->pszText[n] = 0;
+  }
+  if (item->mask & LVIF_STATE)
+    item->state = item->iItem == r.current ? ((LVIS_SELECTED | LVIS_FOCUSED) & item->stateMask) : 0;
   return TRUE;
 }
 
@@ -462,6 +598,32 @@ LRESULT OnSetExtendedStyle(Rows& r, WPARAM wParam, LPARAM lParam) {
   return old;
 }
 
+// A width change of an existing column, asked of the list's parent as a header change
+// (HDN_ITEMCHANGINGW, which may refuse it) and announced when made (HDN_ITEMCHANGEDW). False
+// when refused. Width changes by the program and by a divider drag come through here alike.
+bool ChangeColumnWidth(HWND list, size_t column, int width) {
+  std::shared_ptr<Rows> r = Get(list);
+  if (!r || column >= r->columns.size()) return false;
+  if (width == r->columns[column].cx) return true;
+  HWND owner = GetParent(list);
+  HWND header = r->header;
+  UINT id = header ? static_cast<UINT>(GetWindowLongW(header, GWL_ID)) : CtlId(list);
+  HDITEMW item{};
+  item.mask = HDI_WIDTH;
+  item.cxy = width;
+  NMHEADERW nm{NMHDR{header ? header : list, id, HDN_ITEMCHANGINGW}, static_cast<int>(column), 0, &item};
+  if (owner && SendMessageW(owner, WM_NOTIFY, id, reinterpret_cast<LPARAM>(&nm)) != 0) return false;
+  r = Get(list);
+  if (!r || column >= r->columns.size()) return false;
+  r->columns[column].cx = width;
+  ClampScrollX(list, *r);
+  nm.hdr.code = HDN_ITEMCHANGEDW;
+  if (owner) SendMessageW(owner, WM_NOTIFY, id, reinterpret_cast<LPARAM>(&nm));
+  if (header) InvalidateRect(header, nullptr, FALSE);
+  InvalidateRect(list, nullptr, FALSE);
+  return true;
+}
+
 // LVM_INSERTCOLUMNW and LVM_SETCOLUMNW.
 LRESULT OnSetColumn(HWND hwnd, Rows& r, bool insert, WPARAM wParam, const LVCOLUMNW* col) {
   if (!col) return -1;
@@ -469,23 +631,45 @@ LRESULT OnSetColumn(HWND hwnd, Rows& r, bool insert, WPARAM wParam, const LVCOLU
   if (insert) {
     index = std::clamp(index, 0, static_cast<int>(r.columns.size()));
     r.columns.insert(r.columns.begin() + index, Column{});
+    if (col->mask & LVCF_WIDTH) r.columns[static_cast<size_t>(index)].cx = std::max(0, col->cx);
   } else if (index < 0 || index >= static_cast<int>(r.columns.size())) {
     return FALSE;
   }
-  Column& c = r.columns[static_cast<size_t>(index)];
-  if (col->mask & LVCF_FMT) c.fmt = col->fmt;
-  if (col->mask & LVCF_WIDTH) c.cx = std::max(0, col->cx);
-  if ((col->mask & LVCF_TEXT) && col->pszText) c.text = col->pszText;
+  {
+    Column& c = r.columns[static_cast<size_t>(index)];
+    if (col->mask & LVCF_FMT) c.fmt = col->fmt;
+    if ((col->mask & LVCF_TEXT) && col->pszText) c.text = col->pszText;
+  }
+  bool widthTaken = true;
+  if (!insert && (col->mask & LVCF_WIDTH))
+    widthTaken = ChangeColumnWidth(hwnd, static_cast<size_t>(index), std::max(0, col->cx));
   if (r.header) InvalidateRect(r.header, nullptr, FALSE);
   Repaint(hwnd);
-  return insert ? index : TRUE;
+  if (insert) return index;
+  return widthTaken ? TRUE : FALSE;
 }
 
 LRESULT OnSetColumnWidth(HWND hwnd, Rows& r, WPARAM index, LPARAM lParam) {
   if (index >= r.columns.size()) return FALSE;
-  r.columns[index].cx = std::max(0, static_cast<int>(static_cast<SHORT>(LOWORD(lParam))));
+  const bool taken =
+      ChangeColumnWidth(hwnd, index, std::max(0, static_cast<int>(static_cast<SHORT>(LOWORD(lParam)))));
   if (r.header) InvalidateRect(r.header, nullptr, FALSE);
   Repaint(hwnd);
+  return taken ? TRUE : FALSE;
+}
+
+// LVM_GETCOLUMNW: format, width and title by the mask.
+LRESULT OnGetColumn(const Rows& r, WPARAM index, LVCOLUMNW* col) {
+  if (!col || index >= r.columns.size()) return FALSE;
+  const Column& c = r.columns[index];
+  if (col->mask & LVCF_FMT) col->fmt = c.fmt;
+  if (col->mask & LVCF_WIDTH) col->cx = c.cx;
+  if ((col->mask & LVCF_TEXT) && col->pszText && col->cchTextMax > 0) {
+    const size_t n = std::min(c.text.size(), static_cast<size_t>(col->cchTextMax - 1));
+    std::wmemcpy(col->pszText, c.text.c_str(), n);
+    col->pszText[n] = 0;
+  }
+  if (col->mask & LVCF_SUBITEM) col->iSubItem = static_cast<int>(index);
   return TRUE;
 }
 
@@ -511,7 +695,18 @@ LRESULT ListViewMessage(HWND hwnd, Rows& r, UINT message, WPARAM wParam, LPARAM 
     case LVM_ENSUREVISIBLE:
       return OnEnsureVisible(hwnd, r, wParam);
     case LVM_SCROLL:
-      return OnScroll(hwnd, r, lParam);
+      return OnScroll(hwnd, r, wParam, lParam);
+    case LVM_GETITEMW:
+      return OnGetItem(r, reinterpret_cast<LVITEMW*>(lParam));
+    case LVM_GETCOLUMNW:
+      return OnGetColumn(r, wParam, reinterpret_cast<LVCOLUMNW*>(lParam));
+    case LVM_GETSELECTIONMARK:
+      return r.mark;
+    case LVM_SETSELECTIONMARK: {
+      const int old = r.mark;
+      r.mark = static_cast<int>(static_cast<INT_PTR>(lParam));
+      return old;
+    }
     case LVM_GETITEMRECT:
       return ItemRect(hwnd, r, static_cast<int>(wParam), reinterpret_cast<RECT*>(lParam)) ? TRUE : FALSE;
     case LVM_REDRAWITEMS:
@@ -555,6 +750,8 @@ LRESULT RowsProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, bool lis
       return 0;
     case WM_SIZE:
       return OnSize(hwnd, r, lParam);
+    case WM_WINDOWPOSCHANGED:
+      return OnWindowPosChanged(hwnd, r, wParam, lParam);
     case WM_SETFONT:
       return OnSetFont(hwnd, r, wParam, lParam);
     case WM_GETFONT:
@@ -598,7 +795,7 @@ LRESULT CALLBACK HeaderProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
         HGDIOBJ old = SelectObject(hdc, r->font ? r->font : UiFont(false));
         SetBkMode(hdc, TRANSPARENT);
         SetTextColor(hdc, RGB(0, 0, 0));
-        int x = 0;
+        int x = -r->scrollX;
         for (auto& col : r->columns) {
           if (col.cx <= 0) continue;
           RECT cell{x + Scale(2), c.top, x + col.cx - Scale(2), c.bottom};
@@ -618,7 +815,7 @@ LRESULT CALLBACK HeaderProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
       return r ? static_cast<LRESULT>(r->columns.size()) : 0;
     case WM_LBUTTONDOWN: {
       if (!r) return 0;
-      int x = GET_X_LPARAM(lParam), edge = 0;
+      int x = GET_X_LPARAM(lParam), edge = -r->scrollX;
       r->dragColumn = -1;
       for (size_t i = 0; i < r->columns.size(); ++i) {
         edge += r->columns[i].cx;
@@ -636,23 +833,7 @@ LRESULT CALLBACK HeaderProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
       int col = r->dragColumn;
       if (message == WM_LBUTTONUP) r->dragColumn = -1;
       int width = std::max(0, r->dragWidth + GET_X_LPARAM(lParam) - r->dragX);
-      if (static_cast<size_t>(col) >= r->columns.size() || width == r->columns[static_cast<size_t>(col)].cx)
-        return 0;
-      HWND owner = GetParent(list);
-      UINT id = static_cast<UINT>(GetWindowLongW(hwnd, GWL_ID));
-      HDITEMW item{};
-      item.mask = HDI_WIDTH;
-      item.cxy = width;
-      NMHEADERW nm{NMHDR{hwnd, id, HDN_ITEMCHANGINGW}, col, 0, &item};
-      if (owner && SendMessageW(owner, WM_NOTIFY, id, reinterpret_cast<LPARAM>(&nm)) != 0)
-        return 0;  // refused
-      r = Get(list);
-      if (!r || static_cast<size_t>(col) >= r->columns.size()) return 0;
-      r->columns[static_cast<size_t>(col)].cx = width;
-      nm.hdr.code = HDN_ITEMCHANGEDW;
-      if (owner) SendMessageW(owner, WM_NOTIFY, id, reinterpret_cast<LPARAM>(&nm));
-      InvalidateRect(hwnd, nullptr, FALSE);
-      InvalidateRect(list, nullptr, FALSE);
+      ChangeColumnWidth(list, static_cast<size_t>(col), width);
       return 0;
     }
     default:

@@ -4,9 +4,18 @@
 //
 // Rows of an owner-drawn control are painted by the parent through WM_DRAWITEM (one message per
 // visible row, ODA_DRAWENTIRE, ODS_SELECTED | ODS_FOCUS for the current row); their height comes
-// from WM_MEASUREITEM, sent to the parent when the control is made and when its font changes.
-// Up and down keys move the current row (LVN_ITEMCHANGED / LBN_SELCHANGE); a tap selects the row
-// under it; a drag scrolls by rows. The classes exist once windowing is set up.
+// from WM_MEASUREITEM, sent to the parent when the control is made, when its font changes and at
+// WM_WINDOWPOSCHANGED. Up and down keys move the current row (LVN_ITEMCHANGED / LBN_SELCHANGE);
+// a tap selects the row under it; a drag scrolls by rows. The classes exist once windowing is set
+// up.
+//
+// Report geometry: a row is as wide as its columns (LVIR_BOUNDS left = minus the horizontal
+// scroll, right = left + the sum of the widths); LVM_SCROLL moves by dx pixels and by dy pixels
+// rounded to whole rows (halves away from zero), both kept within the content. The vertical
+// scroll bar, SM_CXVSCROLL wide, shows while the rows are taller than the area below the header.
+// Every width change of a column, by LVM_SETCOLUMNW / LVM_SETCOLUMNWIDTH or a divider drag, is
+// first offered to the list's parent as HDN_ITEMCHANGINGW (non-zero refuses it, and the message
+// returns FALSE) and then announced as HDN_ITEMCHANGEDW.
 #pragma once
 
 #include "platform/win/winuser.h"
@@ -90,11 +99,15 @@ using LPMEASUREITEMSTRUCT = MEASUREITEMSTRUCT*;
 #define LVM_SETITEMCOUNT (LVM_FIRST + 47)
 #define LVM_SETEXTENDEDLISTVIEWSTYLE (LVM_FIRST + 54)
 #define LVM_GETEXTENDEDLISTVIEWSTYLE (LVM_FIRST + 55)
+#define LVM_GETSELECTIONMARK (LVM_FIRST + 66)
+#define LVM_SETSELECTIONMARK (LVM_FIRST + 67)
+#define LVM_GETITEMW (LVM_FIRST + 75)
 #define LVM_INSERTITEMW (LVM_FIRST + 77)
 #define LVM_INSERTCOLUMNW (LVM_FIRST + 97)
 #define LVM_SETCOLUMNW (LVM_FIRST + 96)
 #define LVM_GETCOLUMNW (LVM_FIRST + 95)
 #define LVM_INSERTITEM LVM_INSERTITEMW
+#define LVM_GETITEM LVM_GETITEMW
 #define LVM_INSERTCOLUMN LVM_INSERTCOLUMNW
 #define LVM_SETCOLUMN LVM_SETCOLUMNW
 
@@ -151,8 +164,24 @@ struct NMLISTVIEW {
   LPARAM lParam;
 };
 
+// Sent for a second press on the same row within 500 ms (and 4 px), and for VK_RETURN on the
+// current row; iSubItem is the column under the press (0 beyond the last column).
+struct NMITEMACTIVATE {
+  NMHDR hdr;
+  int iItem;
+  int iSubItem;
+  UINT uNewState;
+  UINT uOldState;
+  UINT uChanged;
+  POINT ptAction;
+  LPARAM lParam;
+  UINT uKeyFlags;
+};
+using LPNMITEMACTIVATE = NMITEMACTIVATE*;
+
 #define LVN_FIRST (0u - 100u)
 #define LVN_ITEMCHANGED (LVN_FIRST - 1)
+#define LVN_ITEMACTIVATE (LVN_FIRST - 14)
 #define NM_CLICK (0u - 2u)
 
 // header

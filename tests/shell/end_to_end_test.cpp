@@ -48,6 +48,12 @@ class EndToEndTest : public ShellTest {
     std::filesystem::copy_file(NB_LANGUAGE_LIBRARY_ENU, install / "NB_ENU.dll");
     std::filesystem::copy_file(NB_TEST_GRAPHICS_LIBRARY_QVGA, install / "NBResQVGA.dll");
     plat::CloseRegistryStore();  // the updater writes the store too
+    // The icon sets as the demo set-up lays them out: without them the first paint asks the
+    // updater to install icons, and that run can keep the policy from starting its update.
+    if (std::filesystem::exists(NB_BUILT_ICON_SETS)) {
+      std::filesystem::copy(NB_BUILT_ICON_SETS, install / "bmp", std::filesystem::copy_options::recursive);
+      ASSERT_EQ(RunUpdater(L"/installicons \"\\program files\\qorv\\nimbrel\\bmp\""), 0);
+    }
     ASSERT_EQ(RunUpdater(L"/configuredefaultlocations"), 0);
     // Dated ten minutes back: data counts as newer only when its stamp is more than 0.1 h later.
     plat::test_os::SetEnv("NIMBREL_DEMO_CLOCK", MinutesAgoUtc(10).c_str());

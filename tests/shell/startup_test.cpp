@@ -18,6 +18,10 @@
 #include "platform/sys/utf.h"
 #include "platform/testing/test_os.h"
 #include "tests/shell/shell_test_support.h"
+#include "views/nb_console_view_forecast.h"
+#include "views/nb_console_view_forecasts.h"
+#include "views/nb_console_view_maps.h"
+#include "views/nb_console_view_maps_com.h"
 #include "views/nb_placeholder_custom_view.h"
 #include "views/nb_placeholder_view.h"
 
@@ -114,7 +118,29 @@ TEST_F(StartupTest, HeadlessStartShowsTheLoadingScreenThenTheViewsInOrderAndTheF
   ASSERT_EQ(g_viewCount, 8);
   const int kinds[] = {kViewKindCustom, kViewKindCustom,    kViewKindMetar,        kViewKindForecast,
                        kViewKindMaps,   kViewKindForecasts, kViewKindMapsOverview, kViewKindEarthquakes};
-  for (int i = 0; i < 8; ++i) EXPECT_EQ(dynamic_cast<CNBPlaceholderView*>(g_views[i])->Kind(), kinds[i]) << i;
+  for (int i = 0; i < 8; ++i) {
+    if (kinds[i] == kViewKindForecast) {
+      EXPECT_NE(dynamic_cast<CNBConsoleViewForecast*>(g_views[i]), nullptr);
+      EXPECT_EQ(g_forecastListView, g_views[i]);
+      continue;
+    }
+    if (kinds[i] == kViewKindForecasts) {
+      EXPECT_NE(dynamic_cast<CNBConsoleViewForecasts*>(g_views[i]), nullptr);
+      EXPECT_EQ(g_forecastsListView, g_views[i]);
+      continue;
+    }
+    if (kinds[i] == kViewKindMaps) {
+      EXPECT_NE(dynamic_cast<CNBConsoleViewMaps*>(g_views[i]), nullptr);
+      continue;
+    }
+    if (kinds[i] == kViewKindMapsOverview) {
+      EXPECT_NE(dynamic_cast<CNBConsoleViewMapsCom*>(g_views[i]), nullptr);
+      EXPECT_EQ(g_mapsComListView, g_views[i]);
+      continue;
+    }
+    ASSERT_NE(dynamic_cast<CNBPlaceholderView*>(g_views[i]), nullptr) << i;
+    EXPECT_EQ(dynamic_cast<CNBPlaceholderView*>(g_views[i])->Kind(), kinds[i]) << i;
+  }
   EXPECT_EQ(std::wstring(dynamic_cast<CNBPlaceholderCustomView*>(g_views[0])->GetSkinPath()), skin_);
   EXPECT_EQ(std::wstring(dynamic_cast<CNBPlaceholderCustomView*>(g_views[1])->GetSkinPath()), second);
 

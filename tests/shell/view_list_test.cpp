@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/language.h"
 #include "core/update_options.h"
 #include "shell/tab_strip.h"
 #include "tests/shell/shell_test_support.h"
@@ -133,6 +134,9 @@ TEST_F(ViewListTest, ClearUpIsSafeBeforeAnythingExistsAndWhenRepeated) {
 
 TEST_F(ViewListTest, PlaceholdersNameTheirKindAndACustomOneNeedsItsSkin) {
   SetConsoleViewMaker(nullptr);
+  // The views that are written take their labels from the language library.
+  InstallLanguageLibrary();
+  FreeLanguageModule();
   const std::wstring skin = MakeDeviceFile("one.nbc");
   g_viewSettings.SetCustomView(skin.c_str(), -1);
   g_viewSettings.SetCustomView(L"\\missing.nbc", -1);

@@ -16,12 +16,16 @@
 #include "platform/win/backend.h"
 #include "skin/skin_dump.h"
 #include "skin/skin_layout.h"
+#include "tools/nbskin/nbskin_location.h"
 
 namespace nbskin {
 
 namespace {
 
-constexpr char kUsage[] = "usage: nbskin dump FILE [--device qvga|vga|qvga-landscape|vga-landscape]\n";
+constexpr char kUsage[] =
+    "usage: nbskin dump FILE [--device qvga|vga|qvga-landscape|vga-landscape]\n"
+    "       nbskin expand TEXT --location N [--device ...]\n"
+    "       nbskin value NAME --location N [--device ...]\n";
 
 CliResult Usage(const std::string& problem) {
   CliResult r;
@@ -51,6 +55,13 @@ std::string LogLines(const std::filesystem::path& file) {
   return out;
 }
 
+// The screen of the device profile, for the skin values that depend on it.
+void UseScreen(const plat::win::DeviceProfile& device) {
+  plat::SetScreenMetrics(device.width, device.height, device.dpi);
+  g_dpiX = 0;
+  InitScreenDpi();
+}
+
 CliResult Dump(const std::string& fileArg, const plat::win::DeviceProfile& device) {
   std::error_code ec;
   const std::filesystem::path file = std::filesystem::absolute(fileArg, ec);
@@ -59,9 +70,7 @@ CliResult Dump(const std::string& fileArg, const plat::win::DeviceProfile& devic
   // The computer's own folders stand in for the device's, so that the skin's pages, pictures
   // and fonts resolve beside it.
   plat::SetDeviceRoot("/");
-  plat::SetScreenMetrics(device.width, device.height, device.dpi);
-  g_dpiX = 0;  // read the profile's resolution, whatever was read before
-  InitScreenDpi();
+  UseScreen(device);
 
   const std::filesystem::path logFolder =
       std::filesystem::temp_directory_path() / ("nbskin-" + std::to_string(GetCurrentProcessId()));
@@ -88,25 +97,53 @@ CliResult Dump(const std::string& fileArg, const plat::win::DeviceProfile& devic
   return result;
 }
 
+// "--location N": a whole decimal number of at most 3 digits.
+bool ParseLocation(const std::string& text, int* index) {
+  if (text.empty() || text.size() > 3) return false;
+  int n = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+    n = n * 10 + (c - '0');
+  }
+  *index = n;
+  return true;
+}
+
 }  // namespace
 
 CliResult RunNbskin(const std::vector<std::string>& args) {
   if (args.empty()) return Usage("");
   std::string device = std::getenv("NIMBREL_DEVICE") ? std::getenv("NIMBREL_DEVICE") : "qvga";
+  std::string location;
+  bool hasLocation = false;
   std::vector<std::string> rest;
   for (size_t i = 1; i < args.size(); ++i) {
-    if (args[i] == "--device" && i + 1 < args.size())
+    if (args[i] == "--device" && i + 1 < args.size()) {
       device = args[++i];
-    else if (args[i].rfind("--device=", 0) == 0)
+    } else if (args[i].rfind("--device=", 0) == 0) {
       device = args[i].substr(9);
-    else
+    } else if (args[i] == "--location" && i + 1 < args.size()) {
+      location = args[++i];
+      hasLocation = true;
+    } else if (args[i].rfind("--location=", 0) == 0) {
+      location = args[i].substr(11);
+      hasLocation = true;
+    } else {
       rest.push_back(args[i]);
+    }
   }
   plat::win::DeviceProfile profile;
   if (!plat::win::DeviceProfileByName(plat::Utf8ToWide(device), &profile))
     return Usage("unknown device " + device);
-  if (args[0] == "dump" && rest.size() == 1) return Dump(rest[0], profile);
-  return Usage(args[0] == "dump" ? "dump takes one FILE" : "unknown verb " + args[0]);
+  const std::string& verb = args[0];
+  if (verb == "dump") return rest.size() == 1 ? Dump(rest[0], profile) : Usage("dump takes one FILE");
+  if (verb != "expand" && verb != "value") return Usage("unknown verb " + verb);
+  if (rest.size() != 1) return Usage(verb + (verb == "expand" ? " takes one TEXT" : " takes one NAME"));
+  int index = 0;
+  if (!hasLocation || !ParseLocation(location, &index))
+    return Usage(verb + " needs --location N (a location of the device, counted from 0)");
+  UseScreen(profile);
+  return RunLocationVerb(verb == "expand" ? LocationVerb::Expand : LocationVerb::Value, rest[0], index);
 }
 
 }  // namespace nbskin

@@ -1,6 +1,7 @@
 #include "tools/nbupdater/updater.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -381,7 +382,8 @@ struct PreparedLocation {
   struct File {
     std::wstring devicePath;
     bool written = false;
-    bool required = true;  // a map frame or thumbnail; the preview is not
+    bool required = true;    // a map frame or thumbnail; the preview is not
+    std::int64_t shows = 0;  // a frame's weather time (Unix seconds), its file time; 0: none
   };
   std::vector<File> files;
 };
@@ -631,7 +633,8 @@ PreparedLocation CUpdaterRun::Prepare(const PlaceInfo& place, unsigned kinds, in
     for (size_t f = 0; f < map.frames.size(); ++f) {
       const int frame = static_cast<int>(f);
       images.push_back(&map.frames[f]);
-      out.files.push_back({MapFramePath(cache, place.code, map.mapIndex, frame, false), false, true});
+      out.files.push_back({MapFramePath(cache, place.code, map.mapIndex, frame, false), false, true,
+                           f < map.times.size() ? map.times[f] : 0});
       images.push_back(&map.thumbnails[f]);
       out.files.push_back({MapFramePath(cache, place.code, map.mapIndex, frame, true), false, true});
     }
@@ -652,6 +655,13 @@ PreparedLocation CUpdaterRun::Prepare(const PlaceInfo& place, unsigned kinds, in
     file.written = (jpeg ? EncodeJpegImage(*images[static_cast<size_t>(i)], &bytes)
                          : EncodeBmpImage(*images[static_cast<size_t>(i)], &bytes)) &&
                    WriteFileBytes(bytes, plat::DevicePathToHost(file.devicePath));
+    // The maps view shows a frame's file time as the time of its weather.
+    if (file.written && file.shows != 0) {
+      const std::chrono::sys_seconds shows{std::chrono::seconds{file.shows}};
+      std::error_code timeError;
+      std::filesystem::last_write_time(plat::DevicePathToHost(file.devicePath),
+                                       std::chrono::file_clock::from_sys(shows), timeError);
+    }
   });
   out.ok = true;
   return out;

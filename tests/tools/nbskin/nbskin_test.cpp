@@ -81,6 +81,11 @@ TEST_F(NbskinTest, FailuresAndUsage) {
       {{"dump"}, 2, "dump takes one FILE"},
       {{"dump", empty, "--device", "phone"}, 2, "unknown device phone"},
       {{"render", empty}, 2, "unknown verb render"},
+      {{"expand", "#CITY#"}, 2, "expand needs --location N"},
+      {{"expand", "#CITY#", "--location", "one"}, 2, "expand needs --location N"},
+      {{"value", "TEMP", "--location", "-1"}, 2, "value needs --location N"},
+      {{"value", "--location", "0"}, 2, "value takes one NAME"},
+      {{"expand", "a", "b", "--location", "0"}, 2, "expand takes one TEXT"},
       {{}, 2, "usage: nbskin dump FILE"},
   };
   for (const auto& c : cases) {

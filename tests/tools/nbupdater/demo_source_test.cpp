@@ -67,8 +67,9 @@ TEST(DemoSourceTest, RadarFramesMoveWithTheRain) {
     ASSERT_EQ(u.maps.size(), 1u);
     ASSERT_EQ(u.maps[0].frames.size(), 8u);
     EXPECT_EQ(u.maps[0].thumbnails.size(), 8u);
-    EXPECT_EQ(u.maps[0].thumbnails[0].width, 48);
-    EXPECT_GT(u.preview.width, 0);
+    EXPECT_EQ(u.maps[0].thumbnails[0].width, 24);  // a square of the qvga thumbnail size
+    EXPECT_EQ(u.maps[0].thumbnails[0].height, 24);
+    EXPECT_EQ(u.preview.width, 0);  // one map fetched: the preview stays as it is
     moving += u.maps[0].frames.front() != u.maps[0].frames.back() ? 1 : 0;
   }
   EXPECT_GT(moving, 0);
@@ -77,7 +78,10 @@ TEST(DemoSourceTest, RadarFramesMoveWithTheRain) {
   ASSERT_TRUE(source->Weather(source->DefaultPlaces()[0], At(2026, 1, 10, 6, 0), nbupdater::kFetchMaps, 1000,
                               &iconOnly));
   EXPECT_TRUE(iconOnly.maps.empty());
-  EXPECT_GT(iconOnly.preview.width, 0);
+  // The preview: every map's newest thumbnail in a strip cell of its own.
+  const size_t maps = source->DefaultPlaces()[0].maps.size();
+  EXPECT_EQ(iconOnly.preview.width, static_cast<int>(maps) * 25);
+  EXPECT_EQ(iconOnly.preview.height, 24);
 }
 
 // The frame's field is the model's, bit for bit: over its area, at its edges and beyond them

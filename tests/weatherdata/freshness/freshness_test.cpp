@@ -108,6 +108,20 @@ TEST_F(NewerDataTest, PurgesTheLoadedForecastAndWarnsWhenNothingIsLeft) {
     EXPECT_EQ(ReadLog().find(warning), std::wstring::npos);
   }
   {
+    // A purge that removes a record moves the others: the load count says so; one that removes
+    // nothing leaves it.
+    auto location = Loaded();
+    location->forecast.AddOrMerge(Rec(2009, 7, 10, 6), &kNow, false);  // 54 h old, kept by the add
+    location->forecast.AddOrMerge(Rec(2009, 7, 12, 18), &kNow, false);
+    const auto beforePurge = location->GetLoadCount();
+    EXPECT_FALSE(location->IsThereAlreadyNewerDataAvailableWhichWeHaveNotLoaded());
+    EXPECT_EQ(Stamps(location->forecast), std::vector<int>{1218});
+    const auto afterPurge = location->GetLoadCount();
+    EXPECT_NE(afterPurge, beforePurge);
+    EXPECT_FALSE(location->IsThereAlreadyNewerDataAvailableWhichWeHaveNotLoaded());
+    EXPECT_EQ(location->GetLoadCount(), afterPurge);
+  }
+  {
     auto location = Loaded();
     location->forecast.AddOrMerge(Rec(2009, 7, 9, 6), &kNow, false);
     EXPECT_FALSE(location->IsThereAlreadyNewerDataAvailableWhichWeHaveNotLoaded());

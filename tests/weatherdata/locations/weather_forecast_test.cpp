@@ -1,6 +1,8 @@
 #include "weatherdata/weather_forecast.h"
 
 #include <cmath>
+#include <cstdint>
+#include <memory>
 #include <string>
 
 #include "core/gps_options.h"
@@ -326,6 +328,30 @@ TEST_F(ForecastTest, ClearWeatherDataClearsThePrimaryRecordWithoutStations) {
   EXPECT_EQ(c.sunrise.wYear, 0);
   EXPECT_FALSE(c.loaded);
   EXPECT_EQ(c.ActiveICAOStation, 0);
+}
+
+// Views keep record pointers between paints and compare the load count to know they still hold.
+TEST_F(ForecastTest, LoadCountMovesWheneverTheRecordsMayHaveMoved) {
+  ApplyLocationFixture("several.reg");
+  g_NumCities = 5;
+  CWeatherForecast c;
+  LoadAt(c, 2);
+  std::uint64_t seen = c.GetLoadCount();
+  ASSERT_TRUE(c.LoadWeatherData(false));
+  EXPECT_NE(c.GetLoadCount(), seen);
+  seen = c.GetLoadCount();
+  // Already loaded: nothing changes.
+  ASSERT_TRUE(c.LoadWeatherData(true));
+  EXPECT_EQ(c.GetLoadCount(), seen);
+  c.SortWeatherData();
+  EXPECT_NE(c.GetLoadCount(), seen);
+  seen = c.GetLoadCount();
+  c.ClearWeatherData();
+  EXPECT_NE(c.GetLoadCount(), seen);
+  // Another object never repeats a value, even one made where this one was.
+  const std::uint64_t last = c.GetLoadCount();
+  auto later = std::make_unique<CWeatherForecast>();
+  EXPECT_NE(later->GetLoadCount(), last);
 }
 
 TEST_F(ForecastTest, AddStationKeepsOnePerCodeAndTheValidRecords) {

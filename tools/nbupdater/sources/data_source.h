@@ -89,8 +89,9 @@ struct Image {
 
 struct MapFrames {
   int mapIndex = 0;
-  std::vector<Image> frames;      // oldest first; the last one is the current frame
-  std::vector<Image> thumbnails;  // one per frame
+  std::vector<Image> frames;        // oldest first; the last one is the current frame
+  std::vector<Image> thumbnails;    // one per frame
+  std::vector<std::int64_t> times;  // one per frame: when it shows the weather (Unix seconds, UTC)
 };
 
 // A location's weather: the values of its key (records, stamps, alerts) and the map frames.

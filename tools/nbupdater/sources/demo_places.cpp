@@ -1,8 +1,11 @@
 #include "tools/nbupdater/sources/demo_places.h"
 
 #include <cmath>
+#include <cstdlib>
 
+#include "platform/sys/utf.h"
 #include "platform/sys/wformat.h"
+#include "platform/win/backend.h"
 #include "tools/nbupdater/sources/demo_model.h"
 #include "weatherdata/geo_math.h"
 #include "weatherdata/weather_forecast.h"
@@ -357,8 +360,17 @@ PlaceInfo FromRow(std::uint32_t seed, const CityRow& row) {
 
 }  // namespace
 
+bool DemoDeviceIsHighResolution() {
+  plat::win::DeviceProfile profile;
+  const char* device = std::getenv("NIMBREL_DEVICE");
+  return device != nullptr && plat::win::DeviceProfileByName(plat::Utf8ToWide(device), &profile) &&
+         profile.dpi >= 140;
+}
+
 void AddPlaceMaps(PlaceInfo* place, bool withWorldMap) {
   place->maps.clear();
+  // The maps view shows a picture at its own size: the same area in as many screen pixels.
+  const int scale = DemoDeviceIsHighResolution() ? 2 : 1;
   const double latSpan = 3.0;
   const double lonSpan = latSpan / std::max(0.25, std::cos(place->latitude * 3.14159265358979 / 180.0));
   MapInfo radar;
@@ -369,7 +381,7 @@ void AddPlaceMaps(PlaceInfo* place, bool withWorldMap) {
   radar.south = place->latitude - latSpan / 2;
   radar.westLongitudeWest = place->longitudeWest + lonSpan / 2;
   radar.eastLongitudeWest = place->longitudeWest - lonSpan / 2;
-  radar.width = radar.height = 240;
+  radar.width = radar.height = 240 * scale;
   place->maps.push_back(radar);
 
   MapInfo region;
@@ -379,8 +391,8 @@ void AddPlaceMaps(PlaceInfo* place, bool withWorldMap) {
   region.south = std::max(-85.0, place->latitude - 15.0);
   region.westLongitudeWest = place->longitudeWest + 20.0;
   region.eastLongitudeWest = place->longitudeWest - 20.0;
-  region.width = 320;
-  region.height = 240;
+  region.width = 320 * scale;
+  region.height = 240 * scale;
   place->maps.push_back(region);
 
   if (withWorldMap) {

@@ -5,8 +5,11 @@
 #include <filesystem>
 #include <mutex>
 
+#include "core/option_store.h"
 #include "platform/imaging/imaging.h"
+#include "platform/sys/utf.h"
 #include "platform/sys/wformat.h"
+#include "platform/win/backend.h"
 #include "tools/nbupdater/sources/demo_places.h"
 #include "tools/nbupdater/sources/work_threads.h"
 #include "weatherdata/geo_math.h"
@@ -71,6 +74,14 @@ std::uint32_t BaseColour(const CWeatherModel& model, double latitude, double lon
   const double land = Hash01(model.Seed(), static_cast<std::int64_t>(std::floor(latitude / 5.0)),
                              static_cast<std::int64_t>(std::floor(longitudeEast / 5.0)), 99);
   return land > 0.62 ? 0xFF5A8F3Cu : 0xFF1E4F8Au;
+}
+
+// A radar picture's plain ground: the base map's land and sea as two flat colours, so that a
+// small area drawn large keeps a sharp coast.
+std::uint32_t RadarGround(std::uint32_t base) {
+  const int r = (base >> 16) & 0xFF, g = (base >> 8) & 0xFF, b = base & 0xFF;
+  const bool sea = b > r + 12 && b + 8 >= g;
+  return sea ? 0xFFBFD3E6u : 0xFFE4E0D4u;
 }
 
 std::uint32_t RainColour(double rain) {
@@ -276,6 +287,47 @@ Image ScaleImage(const Image& source, int width, int height) {
   return out;
 }
 
+ThumbnailLook DeviceThumbnailLook() {
+  const bool high = DemoDeviceIsHighResolution();
+  ThumbnailLook look;
+  look.side = std::max(16, static_cast<int>(ReadOptionDword(L"ThumbnailSize").value_or(high ? 40 : 24)));
+  look.gap = high ? 2 : 1;
+  return look;
+}
+
+Image SquareThumbnail(const Image& frame, int side) {
+  // The middle square of the frame, so that the thumbnail is filled whatever the frame's shape.
+  const int square = std::max(1, std::min(frame.width, frame.height));
+  Image middle;
+  middle.width = middle.height = square;
+  middle.argb.resize(static_cast<size_t>(square) * static_cast<size_t>(square));
+  const int left = (frame.width - square) / 2, top = (frame.height - square) / 2;
+  for (int y = 0; y < square; ++y)
+    for (int x = 0; x < square; ++x)
+      middle.argb[static_cast<size_t>(y) * static_cast<size_t>(square) + static_cast<size_t>(x)] =
+          frame.argb[static_cast<size_t>(y + top) * static_cast<size_t>(frame.width) +
+                     static_cast<size_t>(x + left)];
+  return ScaleImage(middle, side, side);
+}
+
+Image ThumbnailRow(const std::vector<Image>& thumbnails, const ThumbnailLook& look) {
+  Image row;
+  if (thumbnails.empty()) return row;
+  const int cell = look.side + look.gap;
+  row.width = cell * static_cast<int>(thumbnails.size());
+  row.height = look.side;
+  row.argb.assign(static_cast<size_t>(row.width) * static_cast<size_t>(row.height), 0xFFFFFFFFu);
+  for (size_t i = 0; i < thumbnails.size(); ++i) {
+    const Image& t = thumbnails[i];
+    for (int y = 0; y < std::min(t.height, row.height); ++y)
+      for (int x = 0; x < std::min(t.width, look.side); ++x)
+        row.argb[static_cast<size_t>(y) * static_cast<size_t>(row.width) + i * static_cast<size_t>(cell) +
+                 static_cast<size_t>(x)] =
+            t.argb[static_cast<size_t>(y) * static_cast<size_t>(t.width) + static_cast<size_t>(x)];
+  }
+  return row;
+}
+
 Image CDemoSource::RenderMap(const MapInfo& map, std::int64_t epoch) const {
   Image image;
   image.width = map.width;
@@ -290,6 +342,7 @@ Image CDemoSource::RenderMap(const MapInfo& map, std::int64_t epoch) const {
     for (int x = 0; x < map.width; ++x) {
       const double longitudeEast = -MapLongitudeWestAt(map, x + 0.5);
       std::uint32_t colour = BaseColour(model_, latitude, longitudeEast);
+      if (map.radar) colour = RadarGround(colour);
       const double cloud = cloudRow.Cloud(x, longitudeEast);
       const double rain = CWeatherModel::RainFromCloud(cloud);
       if (!map.radar && cloud > 0.4) colour = Blend(colour, 0xFFF4F4F4u, std::min(0.75, (cloud - 0.4) * 2.2));
@@ -531,9 +584,7 @@ bool CDemoSource::Weather(const PlaceInfo& place, const SYSTEMTIME& nowUtc, unsi
 
   if (kinds & kFetchMaps) {
     const std::int64_t last = now - now % 600;
-    auto wanted = [&](size_t m) {
-      return mapIndex < 0 || mapIndex == static_cast<int>(m) || (mapIndex == 1000 && m == 0);
-    };
+    const ThumbnailLook look = DeviceThumbnailLook();
     // Every frame asked for is drawn as a job of its own, on as many threads as are free.
     struct FrameJob {
       size_t map;
@@ -541,12 +592,14 @@ bool CDemoSource::Weather(const PlaceInfo& place, const SYSTEMTIME& nowUtc, unsi
     };
     std::vector<FrameJob> jobs;
     std::vector<MapFrames> drawn(place.maps.size());
+    auto wanted = [&](size_t m) { return mapIndex < 0 || mapIndex == static_cast<int>(m); };
     for (size_t m = 0; m < place.maps.size(); ++m) {
       if (!wanted(m)) continue;
       const int count = std::max(0, place.maps[m].frames);
       drawn[m].mapIndex = static_cast<int>(m);
       drawn[m].frames.resize(static_cast<size_t>(count));
       drawn[m].thumbnails.resize(static_cast<size_t>(count));
+      drawn[m].times.resize(static_cast<size_t>(count));
       for (int f = 0; f < count; ++f) jobs.push_back({m, f});
     }
     ParallelFor(static_cast<int>(jobs.size()), [&](int j) {
@@ -554,21 +607,24 @@ bool CDemoSource::Weather(const PlaceInfo& place, const SYSTEMTIME& nowUtc, unsi
       const MapInfo& info = place.maps[job.map];
       const std::int64_t at = last - static_cast<std::int64_t>(info.frames - 1 - job.frame) * 15 * 60;
       Image frame = RenderMap(info, at);
-      const int thumbHeight = std::max(1, 48 * info.height / info.width);
-      drawn[job.map].thumbnails[static_cast<size_t>(job.frame)] = ScaleImage(frame, 48, thumbHeight);
-      drawn[job.map].frames[static_cast<size_t>(job.frame)] = std::move(frame);
+      MapFrames& frames = drawn[job.map];
+      frames.thumbnails[static_cast<size_t>(job.frame)] = SquareThumbnail(frame, look.side);
+      frames.frames[static_cast<size_t>(job.frame)] = std::move(frame);
+      frames.times[static_cast<size_t>(job.frame)] = at;
     });
-    for (size_t m = 0; m < place.maps.size(); ++m) {
-      if (!wanted(m)) continue;
-      MapFrames& frames = drawn[m];
-      // A map the updater cannot draw has no frame to take the preview from.
-      if (m == 0 && !frames.frames.empty()) out->preview = ScaleImage(frames.frames.back(), 96, 96);
-      if (mapIndex == 1000) {
-        frames.frames.clear();
-        frames.thumbnails.clear();
-      } else {
-        out->maps.push_back(std::move(frames));
+    // The preview holds every map's newest thumbnail, so it is made when all maps are fetched.
+    if (mapIndex < 0 || mapIndex == 1000) {
+      std::vector<Image> newest;
+      for (size_t m = 0; m < place.maps.size(); ++m) {
+        if (!drawn[m].thumbnails.empty())
+          newest.push_back(drawn[m].thumbnails.back());
+        else
+          newest.push_back(SquareThumbnail(RenderMap(place.maps[m], last), look.side));
       }
+      out->preview = ThumbnailRow(newest, look);
+    }
+    for (size_t m = 0; m < place.maps.size(); ++m) {
+      if (wanted(m)) out->maps.push_back(std::move(drawn[m]));
     }
     text(L"ImageDownloadTimeStamp", stamp);
   }

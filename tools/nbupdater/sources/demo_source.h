@@ -31,4 +31,17 @@ class CDemoSource : public CDataSource {
 // Box-filtered copy at another size.
 Image ScaleImage(const Image& source, int width, int height);
 
+// How the maps views draw thumbnails at their own size: squares of the device's "ThumbnailSize"
+// (else the main program's default for the screen the demo runs for, NIMBREL_DEVICE: 40 on a
+// high-resolution profile, 24 otherwise), one scaled pixel apart in the maps view's strip.
+struct ThumbnailLook {
+  int side = 24;
+  int gap = 1;
+};
+ThumbnailLook DeviceThumbnailLook();
+// The frame's middle square scaled to side x side.
+Image SquareThumbnail(const Image& frame, int side);
+// The location's preview: the thumbnails side by side on white, one strip cell each.
+Image ThumbnailRow(const std::vector<Image>& thumbnails, const ThumbnailLook& look);
+
 }  // namespace nbupdater::demo
