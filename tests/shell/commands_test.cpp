@@ -18,6 +18,7 @@
 #include "core/update_options.h"
 #include "core/update_policy.h"
 #include "core/view_settings.h"
+#include "graphics/touch_region_list.h"
 #include "platform/sys/utf.h"
 #include "platform/win/msgbox.h"
 #include "tests/shell/shell_test_support.h"
@@ -108,6 +109,27 @@ TEST_F(CommandsTest, EveryUpdaterCommandStartsItWithItsLineAndOnlyDownloadsAnnou
     ASSERT_EQ(lines.size(), count) << c.id;
     EXPECT_EQ(lines.back(), c.line) << c.id;
     EXPECT_EQ(g_updateRunning, c.download) << c.id;
+  }
+}
+
+TEST_F(CommandsTest, ARefreshRegionStartsTheDownloadItNames) {
+  struct Case {
+    int object, tab;
+    const char* line;
+  } cases[] = {
+      {-1, -1, "/manualdownload"}, {0, -1, "/manualdownloadweather 99"}, {0, 3, "/manualdownloadmap 99 99"}};
+  size_t count = 0;
+  for (const Case& c : cases) {
+    plat::win::RunFor(250);  // no double tap
+    plat::win::PumpMessages();
+    g_updateRunning = false;
+    g_mainTouchRegions.AddRect(0, 100, 240, 150, 5, c.object, c.tab, -1, -1, true, false);
+    SendMessageW(g_hWnd, WM_LBUTTONDOWN, 0, MAKELPARAM(20, 120));
+    SendMessageW(g_hWnd, WM_LBUTTONUP, 0, MAKELPARAM(20, 120));
+    const std::vector<std::string> lines = Lines("nbupdater-args.txt", ++count);
+    ASSERT_EQ(lines.size(), count);
+    EXPECT_EQ(lines.back(), c.line);
+    EXPECT_TRUE(g_updateRunning);
   }
 }
 

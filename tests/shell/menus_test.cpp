@@ -177,6 +177,30 @@ TEST_F(MenusTest, TheSoftKeysFollowTheViewAndTheNextKeyOption) {
   }
 }
 
+TEST_F(MenusTest, AFullScreenViewHasNoMenuBarAndTheWholeScreen) {
+  Start(&MakeFakeView);
+  ASSERT_NE(g_menuBar, nullptr);
+  RECT normal{};
+  GetWindowRect(g_hWnd, &normal);
+  g_views[0]->fullScreen = true;
+  UpdateFullScreenLayout();
+  EXPECT_EQ(g_menuBar, nullptr);
+  RECT full{};
+  GetWindowRect(g_hWnd, &full);
+  EXPECT_EQ(full.top, 0);
+  EXPECT_EQ(full.bottom, GetSystemMetrics(SM_CYSCREEN));
+  EXPECT_LT(full.top, normal.top) << "over the task bar";
+  EXPECT_GT(full.bottom, normal.bottom) << "over the menu bar";
+
+  g_views[0]->fullScreen = false;
+  UpdateFullScreenLayout();
+  ASSERT_NE(g_menuBar, nullptr);
+  RECT back{};
+  GetWindowRect(g_hWnd, &back);
+  EXPECT_EQ(back.top, normal.top);
+  EXPECT_EQ(back.bottom, normal.bottom);
+}
+
 TEST(FormatByteCountTest, BytesKilobytesAndMegabytesAtTheirEdges) {
   EXPECT_EQ(FormatByteCount(0), L"0 bytes");
   EXPECT_EQ(FormatByteCount(102400), L"102400 bytes");
