@@ -12,6 +12,7 @@
 #include "core/option_store.h"
 #include "core/processes.h"
 #include "core/registry_access.h"
+#include "core/string_ids.h"
 #include "core/update_options.h"
 #include "core/view_settings.h"
 #include "graphics/selected_icon_attributes.h"
@@ -127,7 +128,7 @@ bool MenuBarBuilder(HINSTANCE, UINT id, std::vector<plat::win::SoftKeySpec>* key
   if (id != kMenuBarResource) return false;
   keys->clear();
   keys->push_back({LanguageStringOr(30325, L"Close"), kCloseCommand, nullptr});
-  keys->push_back({LanguageStringOr(34151, L"Menu"), 0, CreatePopupMenu()});
+  keys->push_back({LanguageStringOr(IDS_SOFTKEY_MENU, L"Menu"), 0, CreatePopupMenu()});
   return true;
 }
 
