@@ -32,9 +32,6 @@
 
 namespace {
 
-constexpr UINT kFirstLocationCommand = 29000;
-constexpr UINT kLastLocationCommand = 29500;
-constexpr UINT kFirstTabCommand = 34160;
 constexpr UINT kNextCommand = 31680;
 constexpr int kAllLocations = 99;
 constexpr int kIconImageOnly = 1000;

@@ -11,6 +11,11 @@
 
 #include "platform/win/winuser.h"
 
+// Command ids of the locations (29000 + location index) and the tabs (34160 + view index).
+constexpr UINT kFirstLocationCommand = 29000;
+constexpr UINT kLastLocationCommand = 29500;
+constexpr UINT kFirstTabCommand = 34160;
+
 // True when the command was handled (the window is then invalidated).
 bool ProcessCommand(HINSTANCE instance, HWND window, WPARAM wParam, LPARAM lParam);
 // The refresh, maintenance, online and update-option commands, for the given location index.

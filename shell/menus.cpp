@@ -18,6 +18,7 @@
 #include "graphics/selected_icon_attributes.h"
 #include "platform/sys/wformat.h"
 #include "platform/win/shell.h"
+#include "shell/commands.h"
 #include "shell/layout.h"
 #include "shell/main_window.h"
 #include "shell/paint.h"
@@ -37,9 +38,6 @@ constexpr DWORD kViewOptionNoMenuBar = 0x04000000u;
 constexpr DWORD kViewOptionHideTaskBar = 0x08000000u;
 constexpr DWORD kViewOptionNextKeyAlways = 0x20000000u;
 
-constexpr UINT kFirstLocationCommand = 29000;
-constexpr UINT kLastLocationCommand = 29500;
-constexpr UINT kFirstTabCommand = 34160;
 constexpr int kMenuText = 256;
 // Years a time stamp must lie between to be shown.
 constexpr int kFirstShownYear = 2003;
