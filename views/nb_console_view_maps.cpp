@@ -148,7 +148,9 @@ void CNBConsoleViewMaps::GenerateCache(HINSTANCE, HWND window, HDC dc, const REC
   CAutoLock guard(lock);
   m_mainWindow = window;
   CWeatherForecast* location = locations != nullptr && count > 0 ? locations[0] : nullptr;
-  if (location != m_location) {
+  // A reloaded list can put another location at the freed address of the one held: the list
+  // index tells them apart.
+  if (location != m_location || (location != nullptr && location->listIndex != m_locationIndex)) {
     StopAnimation();
     g_animMap = NBAnimatedMap{};
     CWeatherForecast* old = HeldLocation();

@@ -4,10 +4,12 @@
 #include <new>
 
 #include "views/maps_animation.h"
+#include "views/nb_console_view_earthquakes.h"
 #include "views/nb_console_view_forecast.h"
 #include "views/nb_console_view_forecasts.h"
 #include "views/nb_console_view_maps.h"
 #include "views/nb_console_view_maps_com.h"
+#include "views/nb_console_view_metar.h"
 #include "views/nb_placeholder_custom_view.h"
 #include "views/nb_placeholder_view.h"
 
@@ -15,6 +17,10 @@ namespace {
 
 CNBConsoleView* MakeBuiltInView(const NBViewRequest& request) {
   switch (request.kind) {
+    case kViewKindMetar:
+      return new (std::nothrow) CNBConsoleViewMetar();
+    case kViewKindEarthquakes:
+      return new (std::nothrow) CNBConsoleViewEarthquakes(request.withEarthquakeList);
     case kViewKindForecast:
       return new (std::nothrow) CNBConsoleViewForecast();
     case kViewKindForecasts:
@@ -23,8 +29,6 @@ CNBConsoleView* MakeBuiltInView(const NBViewRequest& request) {
       return new (std::nothrow) CNBConsoleViewMaps();
     case kViewKindMapsOverview:
       return new (std::nothrow) CNBConsoleViewMapsCom();
-    case kViewKindMetar:
-    case kViewKindEarthquakes:
       return new (std::nothrow) CNBPlaceholderView(request.kind);
     default:
       return new (std::nothrow) CNBPlaceholderCustomView();
@@ -50,6 +54,9 @@ void HandOverBuiltInView(int kind, CNBConsoleView* view) {
       break;
     case kViewKindMaps:
       ResetMapsAnimation();
+      break;
+    case kViewKindEarthquakes:
+      BindEarthquakeListView(view);
       break;
     default:
       break;

@@ -132,6 +132,7 @@ bool CNBMapImage::LoadDisplaySettings() {
     Cal[k].Latitude = m_calLat[k].Read(key);
     Cal[k].Longitude = m_calLong[k].Read(key);
   }
+  SyntheticCalibration = false;
   if (!IsCalibrated() && !RadarImageURL.IsEmpty()) {
     for (const BuiltInCalibration& builtIn : kBuiltInCalibrations) {
       if (RadarImageURL.Compare(builtIn.url) == 0) {

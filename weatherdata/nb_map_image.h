@@ -78,6 +78,9 @@ class CNBMapImage {
   int DisplayY = 0;
   int DisplayLandscape = 0;
   CNBMapCalibrationPoint Cal[2];
+  // Cal was made by a view to spread an area over the whole picture (the METAR map does this for
+  // a map without a calibration of its own); IsCalibrated still holds.
+  bool SyntheticCalibration = false;
   CSharedString RadarImageURL;
   float aspect = 1.0f;  // height / width of the loaded frame
   bool DisplayRadarImage = false;

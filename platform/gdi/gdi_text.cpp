@@ -13,6 +13,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/gdi/gdi_canvas.h"
@@ -23,12 +24,22 @@ namespace plat::gdi {
 
 enum class Aa { None = 0, Gray = 1, Subpixel = 2 };
 
+// A font's resolved size and metrics; fonts of the same description share them.
+struct FontMetrics {
+  int em = 0;
+  int ascent = 0;
+  int descent = 0;
+  int avgWidth = 0;
+  int maxWidth = 0;
+};
+
 struct FontCache {
   unsigned generation = 0;
   int dpi = 0;
   Aa aa = Aa::Gray;
   PangoFontDescription* desc = nullptr;
   std::string family;
+  std::string key;  // what the layouts of this font depend on, less the text
   int em = 0;
   int ascent = 0;
   int descent = 0;
@@ -51,6 +62,12 @@ struct TextSystem {
   std::set<std::string> familiesLower;
   std::map<std::string, std::string> familyByLower;
   std::map<std::string, int> appFonts;  // host path -> add count
+  // Shaping a text is the dear part of measuring it, and views measure the same words and
+  // labels again and again (wrapping, then drawing), each time with a new font object: widths
+  // and metrics are kept by font description until the fonts change. Bounded; cleared when full.
+  static constexpr std::size_t kMaxCached = 16384;
+  std::unordered_map<std::string, int> widths;
+  std::unordered_map<std::string, FontMetrics> metrics;
 
   void Build() {
     for (PangoContext*& c : contexts) {
@@ -92,6 +109,8 @@ struct TextSystem {
   void FontsChanged() {
     if (map && PANGO_IS_FC_FONT_MAP(map)) pango_fc_font_map_config_changed(PANGO_FC_FONT_MAP(map));
     ++generation;
+    widths.clear();
+    metrics.clear();
     Build();
   }
 };
@@ -227,6 +246,23 @@ FontCache& Resolve(Font& font, int dpi) {
   int weight = font.lf.lfWeight <= 0 ? FW_NORMAL : std::clamp<int>(font.lf.lfWeight, 100, 1000);
   pango_font_description_set_weight(fc->desc, static_cast<PangoWeight>(weight));
   pango_font_description_set_style(fc->desc, font.lf.lfItalic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
+  fc->key = fc->family + '\x1f' + std::to_string(weight) + '\x1f' + (font.lf.lfItalic ? 'i' : 'n') +
+            (font.lf.lfUnderline ? 'u' : '-') + (font.lf.lfStrikeOut ? 's' : '-') +
+            static_cast<char>('0' + static_cast<int>(fc->aa));
+  const std::string metricsKey = fc->key + '\x1f' + std::to_string(font.lf.lfHeight) + '\x1f' +
+                                 std::to_string(font.lf.lfHeight == 0 ? dpi : 0);
+  if (auto known = ts.metrics.find(metricsKey); known != ts.metrics.end()) {
+    const FontMetrics& m = known->second;
+    pango_font_description_set_absolute_size(fc->desc, double(m.em) * PANGO_SCALE);
+    fc->em = m.em;
+    fc->ascent = m.ascent;
+    fc->descent = m.descent;
+    fc->avgWidth = m.avgWidth;
+    fc->maxWidth = m.maxWidth;
+    fc->key += '\x1f' + std::to_string(fc->em) + '\x1f';
+    font.cache = std::move(fc);
+    return *font.cache;
+  }
   const int kRef = 100;
   auto measure = [&](int em) {
     pango_font_description_set_absolute_size(fc->desc, double(em) * PANGO_SCALE);
@@ -256,6 +292,9 @@ FontCache& Resolve(Font& font, int dpi) {
     LayoutPtr w(NewLayout(font, *fc, "W"));
     LogicalSize(w.p, &fc->maxWidth, nullptr, nullptr);
   }
+  if (ts.metrics.size() >= TextSystem::kMaxCached) ts.metrics.clear();
+  ts.metrics.emplace(metricsKey, FontMetrics{fc->em, fc->ascent, fc->descent, fc->avgWidth, fc->maxWidth});
+  fc->key += '\x1f' + std::to_string(fc->em) + '\x1f';
   font.cache = std::move(fc);
   return *font.cache;
 }
@@ -265,9 +304,14 @@ int LineHeight(const FontCache& fc) { return fc.ascent + fc.descent; }
 int TextWidth(const Font& font, const FontCache& fc, std::wstring_view text) {
   if (text.empty()) return 0;
   Utf8Text u = ToUtf8(text);
+  TextSystem& ts = Text();
+  std::string key = fc.key + u.bytes;
+  if (auto known = ts.widths.find(key); known != ts.widths.end()) return known->second;
   LayoutPtr l(NewLayout(font, fc, u.bytes));
   int w = 0;
   LogicalSize(l.p, &w, nullptr, nullptr);
+  if (ts.widths.size() >= TextSystem::kMaxCached) ts.widths.clear();
+  ts.widths.emplace(std::move(key), w);
   return w;
 }
 

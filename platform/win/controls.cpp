@@ -23,11 +23,13 @@ struct Column {
 struct RowItem {
   std::wstring text;
   LPARAM data = 0;
+  int height = 0;  // rows of a variable list box: their own height (0: rowHeight)
 };
 
 struct Rows {
   bool listView = true;
   bool ownerDraw = false;
+  bool variableHeight = false;  // LBS_OWNERDRAWVARIABLE: each row measured on its own
   bool ownerData = false;
   bool notify = false;
   std::vector<RowItem> items;
@@ -64,6 +66,21 @@ std::shared_ptr<Rows> Get(HWND hwnd) {
 }
 
 int Count(const Rows& r) { return r.ownerData ? r.dataCount : static_cast<int>(r.items.size()); }
+
+int HeightOf(const Rows& r, int item) {
+  if (r.variableHeight && item >= 0 && static_cast<size_t>(item) < r.items.size() &&
+      r.items[static_cast<size_t>(item)].height > 0)
+    return r.items[static_cast<size_t>(item)].height;
+  return std::max(1, r.rowHeight);
+}
+
+// Pixels from the top of row `from` to the top of row `to` (negative when `to` comes first).
+long long Span(const Rows& r, int from, int to) {
+  if (!r.variableHeight) return static_cast<long long>(to - from) * r.rowHeight;
+  long long pixels = 0;
+  for (int i = std::min(from, to); i < std::max(from, to); ++i) pixels += HeightOf(r, i);
+  return to >= from ? pixels : -pixels;
+}
 int HeaderHeight(HWND hwnd, const Rows& r) {
   (void)hwnd;
   return r.header ? Scale(20) : 0;
@@ -103,26 +120,43 @@ void ClampScrollX(HWND hwnd, Rows& r) {
   r.scrollX = std::clamp(r.scrollX, 0, std::max(0, RowWidth(hwnd, r) - VisibleWidth(hwnd, r)));
 }
 
+// Rows that fit whole from the first shown row (at least 1).
 int PerPage(HWND hwnd, const Rows& r) {
   RECT a = RowArea(hwnd, r);
-  return std::max(1, static_cast<int>((a.bottom - a.top) / std::max(1, r.rowHeight)));
+  if (!r.variableHeight) return std::max(1, static_cast<int>((a.bottom - a.top) / std::max(1, r.rowHeight)));
+  int rows = 0;
+  for (long long used = 0; r.top + rows < Count(r); ++rows) {
+    used += HeightOf(r, r.top + rows);
+    if (used > a.bottom - a.top) break;
+  }
+  return std::max(1, rows);
 }
 
-void ClampTop(HWND hwnd, Rows& r) {
-  int maxTop = std::max(0, Count(r) - PerPage(hwnd, r));
-  r.top = std::clamp(r.top, 0, maxTop);
+// The last first row that still fills the area: the rows from it to the end fit.
+int MaxTop(HWND hwnd, const Rows& r) {
+  RECT a = RowArea(hwnd, r);
+  if (!r.variableHeight) return std::max(0, Count(r) - PerPage(hwnd, r));
+  int top = Count(r);
+  for (long long used = 0; top > 0;) {
+    used += HeightOf(r, top - 1);
+    if (used > a.bottom - a.top) break;
+    --top;
+  }
+  return std::min(top, std::max(0, Count(r) - 1));
 }
+
+void ClampTop(HWND hwnd, Rows& r) { r.top = std::clamp(r.top, 0, std::max(0, MaxTop(hwnd, r))); }
 
 bool HasVerticalBar(HWND hwnd, const Rows& r) {
   RECT a = RowArea(hwnd, r);
-  return static_cast<long long>(Count(r)) * r.rowHeight > a.bottom - a.top;
+  return Span(r, 0, Count(r)) > a.bottom - a.top;
 }
 
 void EnsureVisible(HWND hwnd, Rows& r, int item) {
   if (item < 0) return;
   if (item < r.top) r.top = item;
-  int page = PerPage(hwnd, r);
-  if (item >= r.top + page) r.top = item - page + 1;
+  RECT a = RowArea(hwnd, r);
+  while (r.top < item && Span(r, r.top, item + 1) > a.bottom - a.top) ++r.top;
   ClampTop(hwnd, r);
 }
 
@@ -185,6 +219,22 @@ void Measure(HWND hwnd, Rows& r) {
   if (mis.itemHeight > 0) r.rowHeight = static_cast<int>(mis.itemHeight);
 }
 
+// WM_MEASUREITEM of one new row of a variable list box.
+void MeasureRow(HWND hwnd, Rows& r, int item) {
+  RECT c;
+  GetClientRect(hwnd, &c);
+  MEASUREITEMSTRUCT mis{
+      static_cast<UINT>(ODT_LISTBOX), CtlId(hwnd),
+      static_cast<UINT>(item),        static_cast<UINT>(c.right),
+      static_cast<UINT>(r.rowHeight), static_cast<ULONG_PTR>(r.items[static_cast<size_t>(item)].data)};
+  HWND parent = GetParent(hwnd);
+  if (parent) SendMessageW(parent, WM_MEASUREITEM, CtlId(hwnd), reinterpret_cast<LPARAM>(&mis));
+  // The parent's answer may have destroyed the control.
+  std::shared_ptr<Rows> alive = Get(hwnd);
+  if (!alive || static_cast<size_t>(item) >= r.items.size()) return;
+  if (mis.itemHeight > 0) r.items[static_cast<size_t>(item)].height = static_cast<int>(mis.itemHeight);
+}
+
 void PaintRows(HWND hwnd, Rows& r) {
   PAINTSTRUCT ps;
   HDC hdc = BeginPaint(hwnd, &ps);
@@ -200,10 +250,10 @@ void PaintRows(HWND hwnd, Rows& r) {
   const int rowLeft = area.left - r.scrollX;
   const int rowRight = rowLeft + RowWidth(hwnd, r);
   int y = area.top;
-  for (int i = r.top; i < n && y < area.bottom; ++i, y += r.rowHeight) {
-    RECT row{rowLeft, y, rowRight, y + r.rowHeight};
+  for (int i = r.top; i < n && y < area.bottom; y += HeightOf(r, i), ++i) {
+    RECT row{rowLeft, y, rowRight, y + HeightOf(r, i)};
     if (rowRight < area.right - barW)
-      FillSolid(hdc, RECT{rowRight, y, area.right - barW, y + r.rowHeight}, GetSysColor(COLOR_WINDOW));
+      FillSolid(hdc, RECT{rowRight, y, area.right - barW, row.bottom}, GetSysColor(COLOR_WINDOW));
     UINT state = i == r.current ? (ODS_SELECTED | ODS_FOCUS) : 0;
     if (r.ownerDraw) {
       ULONG_PTR data = r.ownerData || static_cast<size_t>(i) >= r.items.size()
@@ -252,7 +302,9 @@ LRESULT OnCreate(HWND hwnd, const CREATESTRUCTW& cs, bool listView) {
   auto rows = std::make_shared<Rows>();
   DWORD style = static_cast<DWORD>(cs.style);
   rows->listView = listView;
-  rows->ownerDraw = listView ? (style & LVS_OWNERDRAWFIXED) != 0 : (style & LBS_OWNERDRAWFIXED) != 0;
+  rows->ownerDraw = listView ? (style & LVS_OWNERDRAWFIXED) != 0
+                             : (style & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE)) != 0;
+  rows->variableHeight = !listView && (style & LBS_OWNERDRAWVARIABLE) != 0;
   rows->ownerData = listView && (style & LVS_OWNERDATA);
   rows->notify = !listView && (style & LBS_NOTIFY);
   {
@@ -340,7 +392,9 @@ LRESULT OnLButtonDown(HWND hwnd, Rows& r, LPARAM lParam) {
   r.pressTop = r.top;
   int pressedItem = -1;
   if (y >= area.top) {
-    int item = r.top + (y - area.top) / std::max(1, r.rowHeight);
+    int item = r.top;
+    for (long long bottom = area.top + HeightOf(r, item); item < Count(r) && y >= bottom;)
+      bottom += HeightOf(r, ++item);
     if (item < Count(r)) {
       SetCurrent(hwnd, r, item, true);
       pressedItem = item;
@@ -381,9 +435,9 @@ LRESULT OnMouseMove(HWND hwnd, Rows& r, LPARAM lParam) {
 bool ItemRect(HWND hwnd, const Rows& r, int item, RECT* rect) {
   if (!rect || item < 0 || item >= Count(r)) return false;
   RECT area = RowArea(hwnd, r);
-  int y = area.top + (item - r.top) * r.rowHeight;
+  int y = area.top + static_cast<int>(Span(r, r.top, item));
   const int left = area.left - r.scrollX;
-  *rect = RECT{left, y, left + RowWidth(hwnd, r), y + r.rowHeight};
+  *rect = RECT{left, y, left + RowWidth(hwnd, r), y + HeightOf(r, item)};
   return true;
 }
 
@@ -416,6 +470,7 @@ LRESULT OnAddString(HWND hwnd, Rows& r, bool insert, WPARAM wParam, LPARAM lPara
   if (insert && static_cast<int>(wParam) >= 0)
     at = std::min<size_t>(static_cast<size_t>(wParam), r.items.size());
   r.items.insert(r.items.begin() + static_cast<std::ptrdiff_t>(at), item);
+  if (r.variableHeight) MeasureRow(hwnd, r, static_cast<int>(at));
   Repaint(hwnd);
   return static_cast<LRESULT>(at);
 }
@@ -454,8 +509,16 @@ LRESULT OnSetTopIndex(HWND hwnd, Rows& r, WPARAM index) {
   return 0;
 }
 
-LRESULT OnSetItemHeight(HWND hwnd, Rows& r, LPARAM lParam) {
+// A variable list box sets the height of row wParam, any other the height of every row.
+LRESULT OnSetItemHeight(HWND hwnd, Rows& r, WPARAM wParam, LPARAM lParam) {
   if (LOWORD(lParam) == 0) return LB_ERR;
+  if (r.variableHeight) {
+    if (wParam >= r.items.size()) return LB_ERR;
+    r.items[wParam].height = LOWORD(lParam);
+    ClampTop(hwnd, r);
+    Repaint(hwnd);
+    return 0;
+  }
   r.rowHeight = LOWORD(lParam);
   Repaint(hwnd);
   return 0;
@@ -489,9 +552,9 @@ LRESULT ListBoxMessage(HWND hwnd, Rows& r, UINT message, WPARAM wParam, LPARAM l
     case LB_SETTOPINDEX:
       return OnSetTopIndex(hwnd, r, wParam);
     case LB_SETITEMHEIGHT:
-      return OnSetItemHeight(hwnd, r, lParam);
+      return OnSetItemHeight(hwnd, r, wParam, lParam);
     case LB_GETITEMHEIGHT:
-      return r.rowHeight;
+      return r.variableHeight ? HeightOf(r, static_cast<int>(wParam)) : r.rowHeight;
     case LB_GETITEMRECT:
       return ItemRect(hwnd, r, static_cast<int>(wParam), reinterpret_cast<RECT*>(lParam)) ? 1 : LB_ERR;
     default:

@@ -214,7 +214,14 @@ struct NMHEADERW {
 // list box
 #define LBS_NOTIFY 0x0001u
 #define LBS_OWNERDRAWFIXED 0x0010u
+// Each row gets WM_MEASUREITEM when it is added (itemID its index), and LB_SETITEMHEIGHT and
+// LB_GETITEMHEIGHT take the row's index in wParam.
+#define LBS_OWNERDRAWVARIABLE 0x0020u
 #define LBS_HASSTRINGS 0x0040u
+// Accepted; the list box never changes its height to whole rows, and shows its scroll bar only
+// when the rows are taller than the box.
+#define LBS_NOINTEGRALHEIGHT 0x0100u
+#define LBS_DISABLENOSCROLL 0x1000u
 #define LB_ADDSTRING 0x0180
 #define LB_INSERTSTRING 0x0181
 #define LB_DELETESTRING 0x0182

@@ -18,15 +18,29 @@
 #include "platform/sys/utf.h"
 #include "platform/testing/test_os.h"
 #include "tests/shell/shell_test_support.h"
+#include "views/nb_console_view_earthquakes.h"
 #include "views/nb_console_view_forecast.h"
 #include "views/nb_console_view_forecasts.h"
 #include "views/nb_console_view_maps.h"
 #include "views/nb_console_view_maps_com.h"
+#include "views/nb_console_view_metar.h"
 #include "views/nb_placeholder_custom_view.h"
 #include "views/nb_placeholder_view.h"
 
 namespace shelltest {
 namespace {
+
+// The kind a view stands for: its own class or the placeholder's kind.
+int ViewKindOf(CNBConsoleView* view) {
+  if (dynamic_cast<CNBConsoleViewMetar*>(view) != nullptr) return kViewKindMetar;
+  if (dynamic_cast<CNBConsoleViewEarthquakes*>(view) != nullptr) return kViewKindEarthquakes;
+  if (dynamic_cast<CNBConsoleViewForecast*>(view) != nullptr) return kViewKindForecast;
+  if (dynamic_cast<CNBConsoleViewForecasts*>(view) != nullptr) return kViewKindForecasts;
+  if (dynamic_cast<CNBConsoleViewMaps*>(view) != nullptr) return kViewKindMaps;
+  if (dynamic_cast<CNBConsoleViewMapsCom*>(view) != nullptr) return kViewKindMapsOverview;
+  if (auto* placeholder = dynamic_cast<CNBPlaceholderView*>(view)) return placeholder->Kind();
+  return -1;
+}
 
 std::filesystem::path Shot(const char* name) {
   const std::filesystem::path dir = std::filesystem::path(NB_BINARY_DIR) / "shell_test";
@@ -118,29 +132,10 @@ TEST_F(StartupTest, HeadlessStartShowsTheLoadingScreenThenTheViewsInOrderAndTheF
   ASSERT_EQ(g_viewCount, 8);
   const int kinds[] = {kViewKindCustom, kViewKindCustom,    kViewKindMetar,        kViewKindForecast,
                        kViewKindMaps,   kViewKindForecasts, kViewKindMapsOverview, kViewKindEarthquakes};
-  for (int i = 0; i < 8; ++i) {
-    if (kinds[i] == kViewKindForecast) {
-      EXPECT_NE(dynamic_cast<CNBConsoleViewForecast*>(g_views[i]), nullptr);
-      EXPECT_EQ(g_forecastListView, g_views[i]);
-      continue;
-    }
-    if (kinds[i] == kViewKindForecasts) {
-      EXPECT_NE(dynamic_cast<CNBConsoleViewForecasts*>(g_views[i]), nullptr);
-      EXPECT_EQ(g_forecastsListView, g_views[i]);
-      continue;
-    }
-    if (kinds[i] == kViewKindMaps) {
-      EXPECT_NE(dynamic_cast<CNBConsoleViewMaps*>(g_views[i]), nullptr);
-      continue;
-    }
-    if (kinds[i] == kViewKindMapsOverview) {
-      EXPECT_NE(dynamic_cast<CNBConsoleViewMapsCom*>(g_views[i]), nullptr);
-      EXPECT_EQ(g_mapsComListView, g_views[i]);
-      continue;
-    }
-    ASSERT_NE(dynamic_cast<CNBPlaceholderView*>(g_views[i]), nullptr) << i;
-    EXPECT_EQ(dynamic_cast<CNBPlaceholderView*>(g_views[i])->Kind(), kinds[i]) << i;
-  }
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(ViewKindOf(g_views[i]), kinds[i]) << i;
+  EXPECT_EQ(g_forecastListView, g_views[3]);
+  EXPECT_EQ(g_forecastsListView, g_views[5]);
+  EXPECT_EQ(g_mapsComListView, g_views[6]);
   EXPECT_EQ(std::wstring(dynamic_cast<CNBPlaceholderCustomView*>(g_views[0])->GetSkinPath()), skin_);
   EXPECT_EQ(std::wstring(dynamic_cast<CNBPlaceholderCustomView*>(g_views[1])->GetSkinPath()), second);
 

@@ -89,6 +89,40 @@ TEST(GdiFonts, WeightItalicAndFaceChangeTheText) {
   }
 }
 
+TEST(GdiFonts, FontsOfOneDescriptionShareTheirFiguresAndOthersKeepTheirOwn) {
+  // Measured twice in turn with fresh font objects: the second round reads the kept figures.
+  struct Case {
+    LONG height;
+    LONG weight;
+    const wchar_t* face;
+  };
+  const Case cases[] = {{-14, FW_NORMAL, L"Tahoma"},
+                        {-14, FW_BOLD, L"Tahoma"},
+                        {14, FW_NORMAL, L"Tahoma"},
+                        {-28, FW_NORMAL, L"Tahoma"},
+                        {-14, FW_NORMAL, L"DejaVu Sans Mono"}};
+  const wchar_t* s = L"Gusting 32mph";
+  Canvas c(4, 4);
+  LONG widths[2][5] = {};
+  LONG lines[2][5] = {};
+  for (int round = 0; round < 2; ++round) {
+    for (int i = 0; i < 5; ++i) {
+      Selected f(c.dc(), MakeFont(cases[i].height, cases[i].weight, cases[i].face));
+      widths[round][i] = Extent(c.dc(), s).cx;
+      lines[round][i] = Metrics(c.dc()).tmHeight;
+    }
+  }
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(widths[1][i], widths[0][i]) << i;
+    EXPECT_EQ(lines[1][i], lines[0][i]) << i;
+  }
+  EXPECT_GT(widths[0][1], widths[0][0]) << "bold";
+  EXPECT_LT(lines[0][2], lines[0][0])
+      << "a cell height of 14 is a smaller font than a character height of 14";
+  EXPECT_GT(widths[0][3], widths[0][0]);
+  EXPECT_NE(widths[0][4], widths[0][0]) << "another face";
+}
+
 TEST(GdiFonts, DefaultFontScalesWithTheScreenResolution) {
   Canvas c(4, 4);
   TEXTMETRICW at96 = Metrics(c.dc());

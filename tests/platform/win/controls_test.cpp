@@ -226,4 +226,40 @@ TEST_F(ControlsTest, OwnerDrawnListBox) {
   EXPECT_EQ(SendMessageW(box, LB_GETCURSEL, 0, 0), LB_ERR);
 }
 
+// Rows of a variable list box have their own heights: measured when added, set by index, and
+// used for drawing, hit tests and scrolling.
+TEST_F(ControlsTest, VariableHeightListBox) {
+  HWND box = CreateWindowExW(0, L"LISTBOX", L"",
+                             WS_CHILD | WS_VISIBLE | WS_VSCROLL | LBS_OWNERDRAWVARIABLE |
+                                 LBS_NOINTEGRALHEIGHT | LBS_DISABLENOSCROLL | LBS_NOTIFY,
+                             0, 0, 240, 100, owner_, reinterpret_cast<HMENU>(9), nullptr, nullptr);
+  ASSERT_NE(box, nullptr);
+  windows_.push_back(box);
+  g_rowHeight = 20;
+  for (int i = 0; i < 4; ++i) SendMessageW(box, LB_ADDSTRING, 0, 0);
+  EXPECT_EQ(SendMessageW(box, LB_GETITEMHEIGHT, 2, 0), 20) << "measured when added";
+  EXPECT_EQ(SendMessageW(box, LB_SETITEMHEIGHT, 1, MAKELPARAM(50, 0)), 0);
+  EXPECT_EQ(SendMessageW(box, LB_SETITEMHEIGHT, 9, MAKELPARAM(50, 0)), LB_ERR);
+  EXPECT_EQ(SendMessageW(box, LB_GETITEMHEIGHT, 1, 0), 50);
+  RECT r{};
+  ASSERT_NE(SendMessageW(box, LB_GETITEMRECT, 2, reinterpret_cast<LPARAM>(&r)), LB_ERR);
+  EXPECT_EQ(r.top, 70);
+  EXPECT_EQ(r.bottom, 90);
+  g_drawn.clear();
+  PumpMessages();
+  ASSERT_EQ(DrawnItems(), (std::vector<UINT>{0, 1, 2, 3}));
+  EXPECT_EQ(g_drawn[1].rect.bottom - g_drawn[1].rect.top, 50);
+  EXPECT_EQ(g_drawn[3].rect.top, 90);
+  // A press at y 60 lies on the tall row.
+  SendMessageW(box, WM_LBUTTONDOWN, 0, MAKELPARAM(10, 60));
+  SendMessageW(box, WM_LBUTTONUP, 0, MAKELPARAM(10, 60));
+  EXPECT_EQ(SendMessageW(box, LB_GETCURSEL, 0, 0), 1);
+  // 110 px of rows in 100: the last row in view scrolls the first out, and no further.
+  SendMessageW(box, LB_SETCURSEL, 3, 0);
+  EXPECT_EQ(SendMessageW(box, LB_GETTOPINDEX, 0, 0), 1);
+  SendMessageW(box, LB_SETTOPINDEX, 3, 0);
+  EXPECT_EQ(SendMessageW(box, LB_GETTOPINDEX, 0, 0), 1);
+  g_rowHeight = 30;
+}
+
 }  // namespace

@@ -131,12 +131,18 @@ TEST_F(ScreensTest, TheMainWindowInEachStateAtThisScreen) {
   Repaint();
   EXPECT_GT(IndicatorPixels(), 20);
 
-  // The last tab: the strip scrolled to its end.
+  // The last tab: the strip scrolled to its end when the tabs do not fit. Either way the
+  // right-most tab drawn is the selected (white) one, with the strip's grey beyond it.
   g_curView = g_viewCount - 1;
   Repaint();
   Shot("5-last-tab.png");
   EXPECT_EQ(g_lastPaintedView, g_viewCount - 1);
-  EXPECT_EQ(ClientPixel(g_tabStripRect.right - 2, g_tabStripRect.bottom - 3), kWhite);  // the selected tab
+  const int y = g_tabStripRect.bottom - 3;
+  int x = g_tabStripRect.right - 2;
+  while (x > g_tabStripRect.left && ClientPixel(x, y) == kGrey) --x;
+  const int tabEdge = x;
+  while (x > g_tabStripRect.left && ClientPixel(x, y) != kWhite && tabEdge - x < ScaleX(4)) --x;
+  EXPECT_EQ(ClientPixel(x, y), kWhite) << "the selected tab is the right-most one";
 }
 
 }  // namespace

@@ -613,12 +613,13 @@ bool CDemoSource::Weather(const PlaceInfo& place, const SYSTEMTIME& nowUtc, unsi
       frames.times[static_cast<size_t>(job.frame)] = at;
     });
     // The preview holds every map's newest thumbnail, so it is made when all maps are fetched.
-    if (mapIndex < 0 || mapIndex == 1000) {
+    // A location whose first map cannot be drawn gets no preview.
+    if ((mapIndex < 0 || mapIndex == 1000) && !place.maps.empty() && place.maps[0].frames > 0) {
       std::vector<Image> newest;
       for (size_t m = 0; m < place.maps.size(); ++m) {
         if (!drawn[m].thumbnails.empty())
           newest.push_back(drawn[m].thumbnails.back());
-        else
+        else if (place.maps[m].frames > 0)
           newest.push_back(SquareThumbnail(RenderMap(place.maps[m], last), look.side));
       }
       out->preview = ThumbnailRow(newest, look);
