@@ -490,9 +490,9 @@ TEST_F(EarthquakeViewsTest, AnOldDownloadedWorldMapGivesWayToTheStockMap) {
 }
 
 TEST_F(EarthquakeViewsTest, StrongQuakesAreMarkedFromSixPointFiveOn) {
-  EXPECT_EQ(std::wstring(FormatQuakeMagnitudeLine(6.4)), L"Mag  6.4");
-  EXPECT_EQ(std::wstring(FormatQuakeMagnitudeLine(6.5)), L"** Mag  6.5 **");
-  EXPECT_EQ(std::wstring(FormatQuakeMagnitudeLine(8.1)), L"** Mag  8.1 **");
+  EXPECT_EQ(std::wstring(FormatQuakeMagnitudeLine(6.4)), L"Mag 6.4");
+  EXPECT_EQ(std::wstring(FormatQuakeMagnitudeLine(6.5)), L"** Mag 6.5 **");
+  EXPECT_EQ(std::wstring(FormatQuakeMagnitudeLine(8.1)), L"** Mag 8.1 **");
 }
 
 }  // namespace
