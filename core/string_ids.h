@@ -402,3 +402,6 @@
 #define IDS_CONDITION_LAST 32048
 #define IDS_MOON_FIRST 46100
 #define IDS_MOON_LAST 46107
+
+// Main window menus and soft keys.
+#define IDS_SOFTKEY_MENU 34151

@@ -244,6 +244,10 @@ void CNBUpdateOptions::SetHomeLocationOnly(bool value, bool cellular) {
   SetBitAndSave(cellular ? NB_UT_HOME_ONLY_CELLULAR : NB_UT_HOME_ONLY_OTHER, value);
 }
 
+void CNBUpdateOptions::SetConnectIfRequired(bool value, bool cellular) {
+  SetBitAndSave(cellular ? NB_UT_CONNECT_CELLULAR : NB_UT_CONNECT_OTHER, value);
+}
+
 void CNBUpdateOptions::SetUpdatesDisabled(bool value, bool cellular, bool alsoCategories) {
   const DWORD bit = cellular ? NB_UT_DISABLED_CELLULAR : NB_UT_DISABLED_OTHER;
   if (value) {

@@ -111,6 +111,7 @@ class CNBUpdateOptions {
   void SetUpdateEarthquakes(bool value, bool cellular);
   void SetUpdateCategory20(bool value, bool cellular);
   void SetHomeLocationOnly(bool value, bool cellular);
+  void SetConnectIfRequired(bool value, bool cellular);
   // With alsoCategories the six categories take the opposite value.
   void SetUpdatesDisabled(bool value, bool cellular, bool alsoCategories);
 

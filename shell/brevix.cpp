@@ -156,6 +156,7 @@ bool IsAnotherInstanceAlreadyRunning(int location, int viewKind, int item, const
 bool InitInstance(HINSTANCE instance, int showCommand) {
   g_hInst = instance;
   SHInitExtraControls();
+  RegisterMainMenuBarResource();
   WNDCLASSW windowClass{};
   windowClass.style = CS_HREDRAW | CS_VREDRAW;
   windowClass.lpfnWndProc = &WndProc;

@@ -38,13 +38,7 @@ bool ViewGoesBack() {
   return back;
 }
 
-// A point of the main window in view coordinates (below the title bar unless full screen).
-POINT ViewPoint(LPARAM lParam) {
-  POINT point{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-  CNBConsoleView* view = CurrentView();
-  if (view == nullptr || !view->fullScreen) point.y -= g_titleRect.bottom;
-  return point;
-}
+POINT ViewPoint(LPARAM lParam) { return ToViewPoint(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}); }
 
 }  // namespace
 

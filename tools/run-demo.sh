@@ -11,32 +11,11 @@ set -euo pipefail
 build="$1"
 root="$2"
 here="$(cd "$(dirname "$0")" && pwd)"
-for tool in tools/nbreg/nbreg tools/nbupdater/nbupdater tools/nbinfo/nbinfo shell/Brevix; do
-  if [ ! -x "$build/$tool" ]; then
-    echo "run-demo: $build/$tool is not built" >&2
-    exit 1
-  fi
-done
-bash "$here/demo/install-demo.sh" "$build" "$root"
-root="$(cd "$root" && pwd)"
-export NIMBREL_ROOT="$root"
-# The device's own runtime folder (named events, windows) unless the session has one.
-if [ -z "${XDG_RUNTIME_DIR:-}" ] && [ -z "${NIMBREL_RUNTIME_DIR:-}" ]; then
-  export NIMBREL_RUNTIME_DIR="$root/../runtime"
-  mkdir -p "$NIMBREL_RUNTIME_DIR"
-  chmod 700 "$NIMBREL_RUNTIME_DIR"
-fi
-updater="$root/program files/qorv/nimbrel/nbupdater.exe"
-echo "== $updater /configuredefaultlocations"
-"$updater" /configuredefaultlocations
-# Dated ten minutes back, so that the update Brevix starts brings data the program counts as newer
-# (more than 0.1 h later) and repaints.
-echo "== $updater /manualdownload 99"
-NIMBREL_DEMO_CLOCK="$(date -u -d '-10 min' '+%Y/%m/%d %H:%M:%S')" "$updater" /manualdownload 99
+. "$here/demo/prepare-demo.sh" "$build" "$root"
+root="$NIMBREL_ROOT"
 echo "== what the device holds"
 "$build/tools/nbinfo/nbinfo"
 
-brevix="$root/program files/qorv/nimbrel/Brevix.exe"
 device="${NIMBREL_DEVICE:-qvga}"
 backend="${NIMBREL_BACKEND:-}"
 if [ -z "$backend" ]; then

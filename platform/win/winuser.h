@@ -224,6 +224,12 @@ COLORREF GetSysColor(int index);
 UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapseMs, TIMERPROC proc);
 BOOL KillTimer(HWND hwnd, UINT_PTR id);  // also drops its waiting WM_TIMER
 
+// A point lies in a rectangle when left <= x < right and top <= y < bottom.
+inline BOOL PtInRect(const RECT* rect, POINT point) {
+  return rect != nullptr && point.x >= rect->left && point.x < rect->right && point.y >= rect->top &&
+         point.y < rect->bottom;
+}
+
 // ---- cursors, icons, metrics -----------------------------------------------------------------
 HCURSOR LoadCursorW(HINSTANCE instance, LPCWSTR name);
 HCURSOR SetCursor(HCURSOR cursor);

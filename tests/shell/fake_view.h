@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/connection_state.h"
+#include "platform/win/menu.h"
 #include "views/custom_skin_view.h"
 #include "views/nb_console_view.h"
 #include "views/view_factory.h"
@@ -113,6 +114,48 @@ class FakeView : public CNBConsoleView {
     return true;
   }
   bool ShowsAllLocations() override { return showsAllLocations; }
+  // Input, soft keys and menus.
+  bool NavigateRight(int* item, int) override {
+    Record("NavigateRight(" + std::to_string(*item) + ")");
+    return navigatesRight;
+  }
+  bool Next(int* item) override {
+    Record("Next(" + std::to_string(*item) + ")");
+    return next;
+  }
+  bool OnStylusDown(HWND, POINT point, int*, bool* handled) override {
+    Record("OnStylusDown(" + std::to_string(point.x) + "," + std::to_string(point.y) + ")");
+    *handled = pressHandled;
+    return claimsPress;
+  }
+  bool OnStylusUp(HWND, POINT point, int*) override {
+    Record("OnStylusUp(" + std::to_string(point.x) + "," + std::to_string(point.y) + ")");
+    return false;
+  }
+  bool DetectFlick(POINT, int* dxSign, int* dySign, int) override {
+    *dxSign = flick.x;
+    *dySign = flick.y;
+    return flick.x != 0 || flick.y != 0;
+  }
+  bool OnFlick(HWND, int dxSign, int dySign) override {
+    Record("OnFlick(" + std::to_string(dxSign) + "," + std::to_string(dySign) + ")");
+    return true;
+  }
+  bool OnContextMenu(HWND, POINT point, int) override {
+    Record("OnContextMenu(" + std::to_string(point.x) + "," + std::to_string(point.y) + ")");
+    return true;
+  }
+  bool ShowsCloseKey(int) override { return showsCloseKey; }
+  bool IsOnSubView(int) override { return onSubView; }
+  bool HasIconSetChoice(int) override { return iconSetChoice; }
+  bool BuildViewMenu(int, HMENU menu) override {
+    for (const std::wstring& caption : viewMenuItems) AppendMenuW(menu, MF_STRING, 40100, caption.c_str());
+    return !viewMenuItems.empty();
+  }
+  bool OnViewCommand(int, HWND, WPARAM wParam, LPARAM) override {
+    Record("OnViewCommand(" + std::to_string(wParam) + ")");
+    return wParam == viewCommand;
+  }
   bool HasContent(CWeatherForecast* location, int index) override {
     if (location == nullptr) return true;
     return std::find(noContentFor.begin(), noContentFor.end(), index) == noContentFor.end();
@@ -136,6 +179,16 @@ class FakeView : public CNBConsoleView {
   bool throwInNotify = false;
   std::function<void()> onBack;
   std::vector<int> noContentFor;
+  bool navigatesRight = false;
+  bool next = false;
+  bool claimsPress = false;
+  bool pressHandled = false;
+  POINT flick{0, 0};
+  bool showsCloseKey = false;
+  bool onSubView = false;
+  bool iconSetChoice = false;
+  std::vector<std::wstring> viewMenuItems;
+  WPARAM viewCommand = 0;
 
  protected:
   void Record(const std::string& call) {

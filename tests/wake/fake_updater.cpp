@@ -1,7 +1,7 @@
 // Stands in for the outside updater in the tests. Appends its command line as one line to
-// "nbupdater-args.txt" in its own folder. With NB_FAKE_UPDATER_HOLD_MS it then runs like an
-// updater for that long: holds the "NBUpdater" marker, writes its process id value and keeps a
-// window titled "NBUpdater" that stops on WM_QUIT.
+// "nbupdater-args.txt" in its own folder (installed under another name, "<name>-args.txt"). With
+// NB_FAKE_UPDATER_HOLD_MS it then runs like an updater for that long: holds the "NBUpdater" marker, writes
+// its process id value and keeps a window titled "NBUpdater" that stops on WM_QUIT.
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -19,7 +19,11 @@ int main(int argc, char** argv) {
   std::error_code ec;
   const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
   {
-    std::ofstream out(self.parent_path() / "nbupdater-args.txt", std::ios::app);
+    // The other programs it stands in for (Sitepick, about) keep their own record.
+    const std::string stem = self.stem().string();
+    const std::string record =
+        stem == "nbupdater" || stem.empty() ? "nbupdater-args.txt" : stem + "-args.txt";
+    std::ofstream out(self.parent_path() / record, std::ios::app);
     out << plat::WideToUtf8(line) << "\n";
   }
   const char* hold = std::getenv("NB_FAKE_UPDATER_HOLD_MS");
