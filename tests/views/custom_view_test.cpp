@@ -528,7 +528,8 @@ TEST_F(CustomViewTest, TheHeadingComesFromTheSkinsTemplatesOrTheLocation) {
   EXPECT_EQ(right, -1);
   // An empty second template: the day and time of the location (UTC+1 at 09:35 UTC), in the
   // clock format the suite's other tests may have switched to 12 hours.
-  EXPECT_EQ(std::wstring(static_cast<const wchar_t*>(subtitle)).rfind(L"Tue 10:35", 0), 0u) << subtitle;
+  EXPECT_EQ(std::wstring(static_cast<const wchar_t*>(subtitle)).rfind(L"Tue 10:35", 0), 0u)
+      << std::wstring(static_cast<const wchar_t*>(subtitle)).size();
 
   CNBConsoleViewCustom& plain = Show(L"\\skins\\short.nbc");
   EXPECT_TRUE(plain.GetTitle(0, title, subtitle, showsTime, icon, file, right));
