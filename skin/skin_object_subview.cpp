@@ -80,10 +80,11 @@ void CSkinObjectSubViewWithTouch::Paint(HDC dc, RECT& origin, RECT* clip, const 
       const CSharedString expanded = ExpandSkinTokens(this, word.c_str(), location, record, day, forecast);
       m_paintedWords.emplace_back(word, expanded.GetBuffer() ? expanded.GetBuffer() : L"");
     }
-    // Tokens fill in text only; what the command names is the skin's own text.
+    // Tokens fill in text only; what the command names is the skin's own text. The region names
+    // this object, so a tap runs the command as written (its text is what was shown).
     m_expandedCommand = ExpandSkinTokens(this, m_command.GetBuffer(), location, record, day, forecast);
-    if (CTouchRegion* region = touchRegions->AddRect(rect.left, rect.top, rect.right, rect.bottom, 6, -1, -1,
-                                                     -1, -1, false, false))
+    if (CTouchRegion* region = touchRegions->AddRect(rect.left, rect.top, rect.right, rect.bottom, 6,
+                                                     GetObjectIndex(), -1, -1, -1, false, false))
       region->text = m_expandedCommand;
   }
   if (!m_touchOnly && m_child) {

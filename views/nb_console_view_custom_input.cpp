@@ -82,10 +82,12 @@ bool CNBConsoleViewCustom::OnStylusDown(HWND window, POINT point, int*, bool* ha
 bool CNBConsoleViewCustom::OnCommandRegion(HWND window, const CSharedString& command, int object,
                                            bool* handled) {
   CAutoLock guard(lock);
-  // The region holds the command as the last paint expanded it: its arguments are filled in.
-  if (m_layout && HandleCustomCommand(m_layout.get(), command, SkinArgumentExpander(), true)) {
+  // The region's text is the command as the last paint expanded it; run the object's command as
+  // the skin wrote it instead, so a token's value can never become the program or file it names.
+  (void)command;
+  if (m_layout && object >= 0 && ObjectHasBeenPressed(m_layout.get(), object)) {
     const CSharedString noted = m_layout->m_skinFile;
-    Reset(object);
+    Reset(-1);
     if (handled != nullptr) *handled = true;
     if (!Contains(m_skinPath, noted)) {
       linkedSkin = true;

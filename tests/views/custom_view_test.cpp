@@ -356,6 +356,18 @@ TEST_F(CustomViewTest, ATapOnACommandNamingASkinShowsItAsALinkedSkin) {
   DestroyMenu(menu);
 }
 
+// A tap runs the command as the skin wrote it: a token naming the skin (here the location's
+// name, which a skin named that way would match) is refused, not expanded into the file to open.
+TEST_F(CustomViewTest, ATapNeverLetsATokenNameTheSkinToOpen) {
+  Write("Testville.nbc", kShortSkin);
+  Write("touch.nbc", std::wstring(kTallSkin) + L";TOUCH\n10,400,100,40\n#CITY#.nbc\n\n");
+  CNBConsoleViewCustom& view = Show(L"\\skins\\touch.nbc");
+  view.SetScroll(0, -160);
+  Tap(20, 400 - 160 + 5, nullptr);
+  EXPECT_FALSE(view.linkedSkin);
+  EXPECT_EQ(view.Layout()->m_skinFile, L"\\skins\\touch.nbc");
+}
+
 TEST_F(CustomViewTest, ActionPressesTheFocusedTouchObject) {
   Write("touch.nbc", std::wstring(kTallSkin) + L";TOUCH\n10,400,100,40\nother.nbc\n\n");
   CNBConsoleViewCustom& view = Show(L"\\skins\\touch.nbc");
