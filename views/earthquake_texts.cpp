@@ -27,7 +27,7 @@ CSharedString Coordinate(double value, UINT positiveId, const wchar_t* positive,
                          const wchar_t* negative) {
   CSharedString text;
   const CSharedString side = value >= 0 ? Text(positiveId, positive) : Text(negativeId, negative);
-  text.Format(L"%2.1f\u00BA%s", std::fabs(value), side.GetBuffer());
+  text.Format(L"%2.1f\u00B0%s", std::fabs(value), side.GetBuffer());
   return text;
 }
 

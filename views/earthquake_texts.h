@@ -7,9 +7,9 @@
 class CEarthquake;
 class CWeatherForecast;
 
-// "%2.1fº%s": the absolute value and N (0 or more) or S.
+// "%2.1f°%s": the absolute value and N (0 or more) or S.
 CSharedString FormatQuakeLatitude(double latitude);
-// "%2.1fº%s": the absolute value and W (0 or more, longitudes are positive west) or E.
+// "%2.1f°%s": the absolute value and W (0 or more, longitudes are positive west) or E.
 CSharedString FormatQuakeLongitude(double longitudeWest);
 // Kilometres in the user's distance unit, whole, with the unit name.
 CSharedString FormatQuakeDistance(double kilometres);
@@ -17,7 +17,7 @@ CSharedString FormatQuakeDistance(double kilometres);
 CSharedString FormatQuakeMagnitude(double magnitude);
 // "<Mag> 5.3", or "** <Mag> 6.5 **" from 6.5 on.
 CSharedString FormatQuakeMagnitudeLine(double magnitude);
-// "<Lat> 35.5ºN  <Lon> 139.2ºE  <Depth> 10 km".
+// "<Lat> 35.5°N  <Lon> 139.2°E  <Depth> 10 km".
 CSharedString FormatQuakePositionLine(const CEarthquake& quake);
 
 // The auto-updating location with a position nearest to the quake (great circle). With the home

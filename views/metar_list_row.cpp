@@ -115,9 +115,9 @@ std::wstring MetarListValueText(int column, const CICAOStation& station, const C
       return FormatTemperature(dewPoint, temperatureUnit, true, true, text, kTextChars);
     }
     case 12:
-      return plat::FormatString(L"%3.3f\u00ba", static_cast<double>(station.latitude));
+      return plat::FormatString(L"%3.3f\u00B0", static_cast<double>(station.latitude));
     case 13:
-      return plat::FormatString(L"%3.3f\u00ba", static_cast<double>(station.longitude));
+      return plat::FormatString(L"%3.3f\u00B0", static_cast<double>(station.longitude));
     case 14:
       return KnownDistance(station.distance, kKilometres, station.distance < kStationDistanceUnknown)
           .Format(g_unitsOptions.DistanceUnits, false, true, text, kTextChars);

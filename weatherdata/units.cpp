@@ -114,7 +114,7 @@ wchar_t* GetTemperatureUnitSuffix(int unit, bool degreeSign, bool letter, wchar_
   if (buffer == nullptr || capacity <= 0) return buffer;
   wchar_t text[3] = {};
   int n = 0;
-  if (degreeSign && (unit == kCelsius || unit == kFahrenheit || unit == kReaumur)) text[n++] = L'\u00BA';
+  if (degreeSign && (unit == kCelsius || unit == kFahrenheit || unit == kReaumur)) text[n++] = L'\u00B0';
   if (letter) {
     static constexpr wchar_t kLetters[] = L"CFKRR";
     if (unit >= 0 && unit < 5) text[n++] = kLetters[unit];

@@ -87,7 +87,7 @@ TEST_F(TokensTest, EachFamilyAgainstTheCurrentConditions) {
           {L"#MOON-PERCENT# #MOON-TEXT#", L"0 New moon"},
           // Unit names of the user's units (miles, mph, mbar, Celsius).
           {L"#S-DEG# #S-SPEED# #S-DIST# #S-PRESSURE# #S-RAINFALLAMOUNT#",
-           L"\x00BA"
+           L"\x00B0"
            L"C mph miles mBar in"},
       },
       l.get(), current);
@@ -104,7 +104,7 @@ TEST_F(TokensTest, LayoutUnitsChooseTheShownUnits) {
   Check(
       {
           {L"#TEMP# #DEWPOINT# #HIGH# #S-DEG#",
-           L"71 54 77 \x00BA"
+           L"71 54 77 \x00B0"
            L"F"},
           {L"#WINDSPEEDUNITS# #S-SPEED#", L"18km/h km/h"},
           {L"#BAROMETER# #S-PRESSURE#", L"30.00 inHg"},

@@ -113,9 +113,9 @@ TEST_F(EarthquakeViewsTest, CellsShowHemispheresMagnitudeAndDepth) {
     const wchar_t* magnitude;
   };
   const Case cases[] = {
-      {{0, 0, 4.0}, L"0.0\u00BAN", L"0.0\u00BAW", L"4.0"},
-      {{-33.45, -70.67, 6.5}, L"33.5\u00BAS", L"70.7\u00BAW", L"6.5"},
-      {{35.69, 139.69, 7.25}, L"35.7\u00BAN", L"139.7\u00BAE", L"7.2"},
+      {{0, 0, 4.0}, L"0.0\u00B0N", L"0.0\u00B0W", L"4.0"},
+      {{-33.45, -70.67, 6.5}, L"33.5\u00B0S", L"70.7\u00B0W", L"6.5"},
+      {{35.69, 139.69, 7.25}, L"35.7\u00B0N", L"139.7\u00B0E", L"7.2"},
   };
   for (const Case& c : cases) {
     CEarthquake quake;

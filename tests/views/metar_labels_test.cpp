@@ -107,14 +107,14 @@ TEST_F(MetarLabelsTest, LabelTextByOptionBits) {
     std::wstring text;
   };
   const Case cases[] = {
-      {0, L"EGLL\n12\u00baC"},
-      {kMetarLabelName, L"London Heathrow\n12\u00baC"},
-      {kMetarLabelName | kMetarLabelCodeAfterName, L"London Heathrow\nEGLL\n12\u00baC"},
-      {kMetarLabelCodeAfterName, L"EGLL\n12\u00baC"},
+      {0, L"EGLL\n12\u00B0C"},
+      {kMetarLabelName, L"London Heathrow\n12\u00B0C"},
+      {kMetarLabelName | kMetarLabelCodeAfterName, L"London Heathrow\nEGLL\n12\u00B0C"},
+      {kMetarLabelCodeAfterName, L"EGLL\n12\u00B0C"},
       {kMetarLabelReport, L"EGLL\nMETAR EGLL 101220Z 24010KT 9999 FEW020 12/07 Q1013"},
       {kMetarLabelReport | kMetarLabelName | kMetarLabelWind,
        L"London Heathrow\nMETAR EGLL 101220Z 24010KT 9999 FEW020 12/07 Q1013"},
-      {kMetarLabelVisibility, L"EGLL\n12\u00baC\n10.0 km"},
+      {kMetarLabelVisibility, L"EGLL\n12\u00B0C\n10.0 km"},
   };
   for (const Case& c : cases)
     EXPECT_EQ(MetarStationLabelText(station, &record, c.options), c.text) << c.options;
@@ -127,7 +127,7 @@ TEST_F(MetarLabelsTest, LabelTextByOptionBits) {
 
   // Without a report the raw-report bit gives the ordinary lines.
   Location()->stationRecords[0].SetMetarText(nullptr);
-  EXPECT_EQ(MetarStationLabelText(station, &record, kMetarLabelReport), L"EGLL\n12\u00baC");
+  EXPECT_EQ(MetarStationLabelText(station, &record, kMetarLabelReport), L"EGLL\n12\u00B0C");
   CICAOStation unnamed = station;
   unnamed.name = L"";
   EXPECT_EQ(MetarStationLabelText(unnamed, nullptr, kMetarLabelName | kMetarLabelCodeAfterName), L"EGLL");

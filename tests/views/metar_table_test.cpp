@@ -64,14 +64,14 @@ TEST_F(MetarTableTest, StationAndTimeTexts) {
 TEST_F(MetarTableTest, ValueColumns) {
   const CICAOStation& station = Location()->stations[0];
   CWeatherRecord& record = Location()->stationRecords[0];
-  EXPECT_EQ(MetarListValueText(5, station, record, 0), L"12\u00baC");
+  EXPECT_EQ(MetarListValueText(5, station, record, 0), L"12\u00B0C");
   EXPECT_EQ(MetarListValueText(10, station, record, 0), L"70%");
-  EXPECT_EQ(MetarListValueText(12, station, record, 0), L"51.471\u00ba");
-  EXPECT_EQ(MetarListValueText(13, station, record, 0), L"0.462\u00ba");
+  EXPECT_EQ(MetarListValueText(12, station, record, 0), L"51.471\u00B0");
+  EXPECT_EQ(MetarListValueText(13, station, record, 0), L"0.462\u00B0");
   EXPECT_EQ(MetarListValueText(14, station, record, 0), L"12 km");
   // The temperature at the location's elevation: 100 m above the station is colder.
   const std::wstring here = MetarListValueText(7, station, record, 200);
-  EXPECT_EQ(here, L"11\u00baC");
+  EXPECT_EQ(here, L"11\u00B0C");
   record.humidity = -9999;
   record.dewPoint.SetInvalid(kInvalidTemperature, kCelsius);
   EXPECT_EQ(MetarListValueText(10, station, record, 0), L"-") << "unknown humidity";

@@ -51,9 +51,9 @@ TEST(UnitNames, TemperatureSuffix) {
     bool letter;
     const wchar_t* expected;
   } cases[] = {
-      {kCelsius, true, true, L"\u00BAC"}, {kFahrenheit, true, true, L"\u00BAF"},
-      {kKelvin, true, true, L"K"},        {kReaumur, true, true, L"\u00BAR"},
-      {kRankine, true, true, L"R"},       {kCelsius, true, false, L"\u00BA"},
+      {kCelsius, true, true, L"\u00B0C"}, {kFahrenheit, true, true, L"\u00B0F"},
+      {kKelvin, true, true, L"K"},        {kReaumur, true, true, L"\u00B0R"},
+      {kRankine, true, true, L"R"},       {kCelsius, true, false, L"\u00B0"},
       {kKelvin, true, false, L""},        {kFahrenheit, false, true, L"F"},
       {kCelsius, false, false, L""},
   };
@@ -72,9 +72,9 @@ TEST(FormatTemperature, RoundedValueAndSuffix) {
     const wchar_t* expected;
   } cases[] = {
       {14.5, kCelsius, false, false, L"15"},      {-0.5, kCelsius, false, false, L"0"},
-      {-2.7, kCelsius, true, true, L"-2\u00BAC"}, {0, kFahrenheit, true, true, L"32\u00BAF"},
+      {-2.7, kCelsius, true, true, L"-2\u00B0C"}, {0, kFahrenheit, true, true, L"32\u00B0F"},
       {0, kKelvin, true, true, L"273K"},          {0, kRankine, true, false, L"492R"},
-      {20, kReaumur, false, true, L"16\u00BA"},   {30, kFahrenheit, true, false, L"86F"},
+      {20, kReaumur, false, true, L"16\u00B0"},   {30, kFahrenheit, true, false, L"86F"},
   };
   wchar_t buf[32];
   for (const auto& c : cases) {

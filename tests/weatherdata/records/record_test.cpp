@@ -186,7 +186,7 @@ TEST_F(RecordTest, HumidityAndDewPoint) {
   EXPECT_GT(computed, 50);
   EXPECT_LT(computed, 56);
   EXPECT_EQ(std::wstring(FormatHumidityWithDewPoint(r, text, 64)),
-            std::to_wstring(computed) + L"%(dp 10\u00ba)");
+            std::to_wstring(computed) + L"%(dp 10\u00B0)");
 
   CWeatherRecord fromHumidity;
   fromHumidity.temperature.Set(20, 0);
@@ -236,10 +236,10 @@ TEST_F(RecordTest, WindAndTemperatureTexts) {
   const std::wstring highOnly = t.FormatTemperatureSummary(text, 128, 0);
   EXPECT_NE(highOnly.find(L"24"), std::wstring::npos);
   t.temperature.Set(19.6, 0);
-  EXPECT_STREQ(t.FormatTemperatureSummary(text, 128, 0), L"20\u00ba") << "the pair needs both";
+  EXPECT_STREQ(t.FormatTemperatureSummary(text, 128, 0), L"20\u00B0") << "the pair needs both";
   t.low.Set(14, 0);
   const std::wstring all = t.FormatTemperatureSummary(text, 128, 1);
-  EXPECT_EQ(all.rfind(L"67\u00ba (", 0), 0u) << std::string(all.begin(), all.end());
+  EXPECT_EQ(all.rfind(L"67\u00B0 (", 0), 0u) << std::string(all.begin(), all.end());
   EXPECT_NE(all.find(L"75"), std::wstring::npos);
   EXPECT_NE(all.find(L"57"), std::wstring::npos);
 }
