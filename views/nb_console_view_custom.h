@@ -86,7 +86,7 @@ class CNBConsoleViewCustom : public CNBConsoleView, public INBCustomSkinView {
   // The focus moved to another touch object: the highlight must be drawn again.
   void FocusChanged(int before);
   // Tap on a region the view handles itself; always true.
-  bool OnCommandRegion(HWND window, const CSharedString& command, int object, bool* handled);
+  bool OnCommandRegion(HWND window, int object, bool* handled);
   bool OnPageOrTabRegion(HWND window, int object, int tab, int location);
 
   std::unique_ptr<TMyHdc> m_cache;

@@ -59,13 +59,11 @@ bool CNBConsoleViewCustom::OnStylusDown(HWND window, POINT point, int*, bool* ha
   int object = -1;
   int tab = -1;
   int location = -1;
-  CSharedString command;
   {
     CAutoLock guard(lock);
     const CTouchRegion* hit = m_touchRegions.HitTest(point.x - m_scrollX, point.y - m_scrollY, &type, &object,
                                                      &tab, &location, nullptr, nullptr, nullptr);
     if (hit == nullptr) return true;
-    command = hit->text;
   }
   switch (type) {
     case kRegionSettings:
@@ -73,18 +71,16 @@ bool CNBConsoleViewCustom::OnStylusDown(HWND window, POINT point, int*, bool* ha
     case kRegionReload:
       return false;
     case kRegionCommand:
-      return OnCommandRegion(window, command, object, handled);
+      return OnCommandRegion(window, object, handled);
     default:
       return OnPageOrTabRegion(window, object, tab, location);
   }
 }
 
-bool CNBConsoleViewCustom::OnCommandRegion(HWND window, const CSharedString& command, int object,
-                                           bool* handled) {
+bool CNBConsoleViewCustom::OnCommandRegion(HWND window, int object, bool* handled) {
   CAutoLock guard(lock);
-  // The region's text is the command as the last paint expanded it; run the object's command as
+  // The region's text is the command as the last paint expanded it; the object's command runs as
   // the skin wrote it instead, so a token's value can never become the program or file it names.
-  (void)command;
   if (m_layout && object >= 0 && ObjectHasBeenPressed(m_layout.get(), object)) {
     const CSharedString noted = m_layout->m_skinFile;
     Reset(-1);
