@@ -104,6 +104,14 @@ class CSkinLayout {
   // An object of this layout answers to the index (CSkinObject::HasObjectIndex).
   bool AnyObjectAccepts(int index);
 
+  // Keypad focus between touch objects (skin_focus_walk.cpp), through sub-view children and the
+  // active branches of conditionals; only objects within the last painted rectangle count.
+  // The first (forward) or last touch object; -1 for none.
+  int FindEdgeTouchObject(bool forward);
+  // The touch object after (forward) or before the one of that object index, not leaving the
+  // run of objects it sits in; an index below 0 gives the edge; -1 for none.
+  int FindNextTouchObject(int index, bool forward);
+
   // The debug switches in effect: the LoadSkin argument or the keyword.
   bool DebugObjects() const { return m_loadDebugObjects || m_debugObjects; }
   bool DebugTextPositions() const { return m_loadDebugTextPositions || m_debugTextPositions; }

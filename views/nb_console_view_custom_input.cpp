@@ -7,8 +7,9 @@
 #include "core/window_messages.h"
 #include "platform/sys/system_time.h"
 #include "platform/win/winuser.h"
+#include "skin/skin_commands.h"
 #include "skin/skin_layout.h"
-#include "views/custom_view_touch.h"
+#include "skin/skin_object_subview.h"
 #include "views/nb_console_view_custom.h"
 #include "views/nb_console_view_custom_internal.h"
 
@@ -148,10 +149,10 @@ bool CNBConsoleViewCustom::NavigateUp(int*, int) {
   if (m_scrollY == cacheHeight - m_contentHeight && m_layout) {
     const int before = g_customFocusObject;
     if (keyDirection != kKeyUp && g_customFocusObject < 0) {
-      g_customFocusObject = FindEdgeTouchObject(m_layout.get(), false);
+      g_customFocusObject = m_layout->FindEdgeTouchObject(false);
     }
     if (g_customFocusObject == before) {
-      g_customFocusObject = FindNextTouchObject(m_layout.get(), g_customFocusObject, false);
+      g_customFocusObject = m_layout->FindNextTouchObject(g_customFocusObject, false);
     }
     FocusChanged(before);
   }
@@ -170,9 +171,9 @@ bool CNBConsoleViewCustom::NavigateDown(int*, int) {
   if (m_scrollY == previous && m_layout) {
     const int before = g_customFocusObject;
     if (keyDirection != kKeyDown && g_customFocusObject < -1) {
-      g_customFocusObject = FindEdgeTouchObject(m_layout.get(), true);
+      g_customFocusObject = m_layout->FindEdgeTouchObject(true);
     } else {
-      g_customFocusObject = FindNextTouchObject(m_layout.get(), g_customFocusObject, true);
+      g_customFocusObject = m_layout->FindNextTouchObject(g_customFocusObject, true);
     }
     FocusChanged(before);
   }

@@ -19,8 +19,8 @@
 #include "platform/win/backend.h"
 #include "platform/win/menu.h"
 #include "skin/skin_layout.h"
+#include "skin/skin_object_subview.h"
 #include "tests/skin/skin_data_fixture.h"
-#include "views/custom_view_touch.h"
 #include "views/nb_console_view_custom.h"
 
 namespace {
@@ -203,6 +203,78 @@ TEST_F(CustomViewTest, KeysAndDragsScrollWithinTheContentAndDownAtTheBottomMoves
   // Without a press, moves do nothing.
   EXPECT_FALSE(view.OnStylusMove(window_, POINT{60, 300}, &item));
   EXPECT_EQ(view.ScrollY(), -160);
+}
+
+// The object indexes of the skin's touch objects, in file order.
+std::vector<int> TouchObjects(CSkinLayout* layout) {
+  std::vector<int> indexes;
+  for (const auto& object : layout->m_objects)
+    if (object && object->GetType() == kSkinKindSubViewWithTouch) indexes.push_back(object->GetObjectIndex());
+  return indexes;
+}
+
+TEST_F(CustomViewTest, OnASkinThatFitsDownAndUpMoveTheFocusAndActionPressesIt) {
+  Write("keys.nbc", std::wstring(kShortSkin) + L";TOUCH\n10,40,100,30\nother.nbc\n\n" +
+                        L";TOUCH\n10,80,100,30\nnothing.nbc\n\n");
+  CNBConsoleViewCustom& view = Show(L"\\skins\\keys.nbc");
+  const std::vector<int> touch = TouchObjects(view.Layout());
+  ASSERT_EQ(touch.size(), 2u);
+  int item = 0;
+  EXPECT_EQ(Shown(20, 45), kWhite);
+
+  EXPECT_TRUE(view.NavigateDown(&item, 0));
+  EXPECT_EQ(view.ScrollY(), 0);
+  EXPECT_EQ(g_customFocusObject, touch[0]);
+  EXPECT_FALSE(view.HasCache());
+  // The next render shows the focused object pressed.
+  Generate();
+  EXPECT_EQ(Shown(20, 45), RGB(0xC0, 0xC0, 0xC0));
+  EXPECT_EQ(Shown(20, 85), kWhite);
+
+  view.NavigateDown(&item, 0);
+  EXPECT_EQ(g_customFocusObject, touch[1]);
+  Generate();
+  // Past the last one the focus goes; Up from there starts again at the last.
+  view.NavigateDown(&item, 0);
+  EXPECT_EQ(g_customFocusObject, -1);
+  EXPECT_FALSE(view.HasCache());
+  Generate();
+  EXPECT_TRUE(view.NavigateUp(&item, 0));
+  EXPECT_EQ(g_customFocusObject, touch[1]);
+  view.NavigateUp(&item, 0);
+  EXPECT_EQ(g_customFocusObject, touch[0]);
+
+  EXPECT_TRUE(view.Action(window_, &item));
+  EXPECT_TRUE(view.linkedSkin);
+  EXPECT_EQ(g_customFocusObject, -1);
+  EXPECT_EQ(view.Layout()->m_skinFile, L"\\skins\\other.nbc");
+}
+
+TEST_F(CustomViewTest, OnASkinThatScrollsTheKeysScrollFirstAndThenMoveTheFocus) {
+  Write("keys.nbc", std::wstring(kTallSkin) + L";TOUCH\n10,100,100,30\nother.nbc\n\n" +
+                        L";TOUCH\n10,420,100,30\nnothing.nbc\n\n");
+  CNBConsoleViewCustom& view = Show(L"\\skins\\keys.nbc");
+  const std::vector<int> touch = TouchObjects(view.Layout());
+  ASSERT_EQ(touch.size(), 2u);
+  int item = 0;
+  for (int i = 0; i < 16; ++i) view.NavigateDown(&item, 0);
+  EXPECT_EQ(view.ScrollY(), -160);
+  EXPECT_EQ(g_customFocusObject, -1);
+  EXPECT_TRUE(view.HasCache());
+
+  // At the bottom Down moves the focus: the first touch object, then the next.
+  view.NavigateDown(&item, 0);
+  EXPECT_EQ(view.ScrollY(), -160);
+  EXPECT_EQ(g_customFocusObject, touch[0]);
+  view.NavigateDown(&item, 0);
+  EXPECT_EQ(g_customFocusObject, touch[1]);
+  // Up at the bottom walks back without scrolling; once no object keeps the focus it scrolls.
+  view.NavigateUp(&item, 0);
+  EXPECT_EQ(g_customFocusObject, touch[0]);
+  EXPECT_EQ(view.ScrollY(), -160);
+  view.NavigateUp(&item, 0);
+  EXPECT_EQ(g_customFocusObject, -1);
+  EXPECT_EQ(view.ScrollY(), -150);
 }
 
 TEST_F(CustomViewTest, KeyStepsFollowTheScreenResolution) {
