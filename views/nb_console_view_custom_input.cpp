@@ -9,6 +9,7 @@
 #include "platform/win/winuser.h"
 #include "skin/skin_commands.h"
 #include "skin/skin_layout.h"
+#include "skin/skin_object_nested.h"
 #include "skin/skin_object_subview.h"
 #include "views/nb_console_view_custom.h"
 #include "views/nb_console_view_custom_internal.h"
@@ -48,6 +49,20 @@ int KindOfTab(int tab) {
   return 0;
 }
 
+// The press search covers a layout's sub-views and conditionals; a touch object on the page that
+// a nested window shows is pressed on that page (whose command switches its ancestors too).
+bool PressTouchObject(CSkinLayout* layout, int object) {
+  if (ObjectHasBeenPressed(layout, object)) return true;
+  for (const auto& window : layout->m_nestedWindows) {
+    if (!window || window->m_currentPage < 0 ||
+        window->m_currentPage >= static_cast<int>(window->m_pages.size()))
+      continue;
+    CSkinLayout* page = window->m_pages[window->m_currentPage].get();
+    if (page && PressTouchObject(page, object)) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 bool CNBConsoleViewCustom::OnStylusDown(HWND window, POINT point, int*, bool* handled) {
@@ -82,7 +97,7 @@ bool CNBConsoleViewCustom::OnCommandRegion(HWND window, int object, bool* handle
   CAutoLock guard(lock);
   // The region's text is the command as the last paint expanded it; the object's command runs as
   // the skin wrote it instead, so a token's value can never become the program or file it names.
-  if (m_layout && object >= 0 && ObjectHasBeenPressed(m_layout.get(), object)) {
+  if (m_layout && object >= 0 && PressTouchObject(m_layout.get(), object)) {
     const CSharedString noted = m_layout->m_skinFile;
     Reset(-1);
     if (handled != nullptr) *handled = true;

@@ -430,6 +430,25 @@ TEST_F(CustomViewTest, ATapOnACommandNamingASkinShowsItAsALinkedSkin) {
 
 // A tap runs the command as the skin wrote it: a token naming the skin (here the location's
 // name, which a skin named that way would match) is refused, not expanded into the file to open.
+TEST_F(CustomViewTest, ATapOnATouchObjectOfTheShownPageRunsItsCommand) {
+  Write("page1.nbx", L";TEXT\nfirst\n0,30\n\n");
+  Write("page2.nbx", L";TOUCH\n10,60,100,40\nother.nbc\n\n");
+  Write("pages.nbc",
+        L";CUSTOM ABSOLUTE\n0,0\n\n"
+        L";WINDOW-1\n0,0,50,20\n#VOID#\npage1.nbx\n0,0,W,H\n\n"
+        L";WINDOW-1\n50,0,50,20\n#VOID#\npage2.nbx\n0,0,W,H\n\n");
+  CNBConsoleViewCustom& view = Show(L"\\skins\\pages.nbc");
+  // The first page shows no touch object; the tab of the second selects it.
+  EXPECT_TRUE(Tap(70, 10));
+  EXPECT_FALSE(view.HasCache());
+  Generate();
+  bool handled = false;
+  EXPECT_TRUE(Tap(20, 70, &handled));
+  EXPECT_TRUE(handled);
+  EXPECT_TRUE(view.linkedSkin);
+  EXPECT_EQ(view.Layout()->m_skinFile, L"\\skins\\other.nbc");
+}
+
 TEST_F(CustomViewTest, ATapNeverLetsATokenNameTheSkinToOpen) {
   Write("Testville.nbc", kShortSkin);
   Write("touch.nbc", std::wstring(kTallSkin) + L";TOUCH\n10,400,100,40\n#CITY#.nbc\n\n");
