@@ -259,8 +259,11 @@ std::vector<SkinToken> DefaultSkinTokens(std::vector<std::pair<std::string, std:
       std::wsmatch m;
       if (std::regex_match(text, m, condition)) conditions->push_back({file.filename().string(), m[2].str()});
       if (text.rfind(L";", 0) == 0 || text.rfind(L"//", 0) == 0) continue;
-      for (std::wsregex_iterator it(text.begin(), text.end(), token), end; it != end; ++it)
+      for (std::wsregex_iterator it(text.begin(), text.end(), token), end; it != end; ++it) {
+        // A window tab's "no picture" mark, not a text token.
+        if ((*it)[1].str() == L"VOID") continue;
         tokens.push_back({file.filename().string(), number, (*it)[1].str()});
+      }
     }
   }
   return tokens;
@@ -328,6 +331,32 @@ TEST_F(DemoSkinTokensTest, EveryDefaultSkinRendersForDemoLocationsOnEachScreen) 
       }
     }
   }
+}
+
+// Together the default skins show what the skin language can do: every object kind appears in
+// one of them (nested windows as "window" lines of the dump, their pages' objects under them).
+TEST_F(DemoSkinTokensTest, TheDefaultSkinsTogetherUseEveryObjectKind) {
+  std::filesystem::copy(
+      NB_DEFAULT_SKINS, install_ / "Skins",
+      std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+  std::set<int> kinds;
+  const std::regex object(R"(^\s*([0-9]+) line )");
+  const std::regex window(R"(^\s*window )");
+  for (const std::filesystem::path& file : DefaultSkinFiles()) {
+    if (file.extension() != ".nbc") continue;
+    const std::filesystem::path onDevice =
+        install_ / "Skins" / file.parent_path().filename() / file.filename();
+    const nbskin::CliResult r = nbskin::RunNbskin({"dump", onDevice.string()});
+    ASSERT_EQ(r.exitCode, 0) << file << ": " << r.err;
+    std::istringstream lines(r.out);
+    std::smatch m;
+    for (std::string line; std::getline(lines, line);) {
+      if (std::regex_search(line, m, object)) kinds.insert(std::stoi(m[1].str()));
+      if (std::regex_search(line, window)) kinds.insert(kSkinKindNested);
+    }
+  }
+  for (int kind = kSkinKindTime; kind <= kSkinKindLocation; ++kind)
+    EXPECT_TRUE(kinds.count(kind)) << "no default skin uses object kind " << kind;
 }
 
 TEST_F(DemoSkinTokensTest, RenderShowsTheErrorScreenOfASkinThatDoesNotLoad) {
