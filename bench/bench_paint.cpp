@@ -62,7 +62,11 @@ class Device {
     const std::filesystem::path install = root_ / "program files/qorv/nimbrel";
     std::filesystem::create_directories(install / "Skins/47002");
     std::error_code ignored;
-    std::filesystem::copy_file(NB_BENCH_DEFAULT_SKIN, install / "Skins/47002/47139.nbc", ignored);
+    // The skin with its pages, which sit beside it.
+    std::filesystem::copy(
+        std::filesystem::path(NB_BENCH_DEFAULT_SKIN).parent_path(), install / "Skins/47002",
+        std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing,
+        ignored);
     std::filesystem::copy_file(NB_BENCH_LANGUAGE_LIBRARY, install / "NB_ENU.dll", ignored);
     std::filesystem::copy_file(NB_BENCH_GRAPHICS_LIBRARY_VGA, install / "NBResVGA.dll", ignored);
     plat::SetDeviceRoot(root_);
