@@ -96,6 +96,14 @@ class CustomViewTest : public nbtest::SkinDataTest {
     view_->Paint(nullptr, window_, screen.hdc, kViewRect, 0);
     return GetPixel(screen.hdc, x, kViewRect.top + y);
   }
+  // The skin with two touch objects at those heights: the first names other.nbc, the second a
+  // skin that does not exist.
+  CNBConsoleViewCustom& ShowWithTwoTouchObjects(const wchar_t* skin, int firstY, int secondY) {
+    Write("keys.nbc", std::wstring(skin) + L";TOUCH\n10," + std::to_wstring(firstY) +
+                          L",100,30\nother.nbc\n\n" + L";TOUCH\n10," + std::to_wstring(secondY) +
+                          L",100,30\nnothing.nbc\n\n");
+    return Show(L"\\skins\\keys.nbc");
+  }
   std::vector<MSG> Posted() {
     plat::win::PumpMessages();
     return g_posted;
@@ -214,9 +222,7 @@ std::vector<int> TouchObjects(CSkinLayout* layout) {
 }
 
 TEST_F(CustomViewTest, OnASkinThatFitsDownAndUpMoveTheFocusAndActionPressesIt) {
-  Write("keys.nbc", std::wstring(kShortSkin) + L";TOUCH\n10,40,100,30\nother.nbc\n\n" +
-                        L";TOUCH\n10,80,100,30\nnothing.nbc\n\n");
-  CNBConsoleViewCustom& view = Show(L"\\skins\\keys.nbc");
+  CNBConsoleViewCustom& view = ShowWithTwoTouchObjects(kShortSkin, 40, 80);
   const std::vector<int> touch = TouchObjects(view.Layout());
   ASSERT_EQ(touch.size(), 2u);
   int item = 0;
@@ -251,9 +257,7 @@ TEST_F(CustomViewTest, OnASkinThatFitsDownAndUpMoveTheFocusAndActionPressesIt) {
 }
 
 TEST_F(CustomViewTest, OnASkinThatScrollsTheKeysScrollFirstAndThenMoveTheFocus) {
-  Write("keys.nbc", std::wstring(kTallSkin) + L";TOUCH\n10,100,100,30\nother.nbc\n\n" +
-                        L";TOUCH\n10,420,100,30\nnothing.nbc\n\n");
-  CNBConsoleViewCustom& view = Show(L"\\skins\\keys.nbc");
+  CNBConsoleViewCustom& view = ShowWithTwoTouchObjects(kTallSkin, 100, 420);
   const std::vector<int> touch = TouchObjects(view.Layout());
   ASSERT_EQ(touch.size(), 2u);
   int item = 0;
@@ -428,8 +432,7 @@ TEST_F(CustomViewTest, ATapOnACommandNamingASkinShowsItAsALinkedSkin) {
   DestroyMenu(menu);
 }
 
-// A tap runs the command as the skin wrote it: a token naming the skin (here the location's
-// name, which a skin named that way would match) is refused, not expanded into the file to open.
+// A nested window's shown page is pressed like the skin's own objects.
 TEST_F(CustomViewTest, ATapOnATouchObjectOfTheShownPageRunsItsCommand) {
   Write("page1.nbx", L";TEXT\nfirst\n0,30\n\n");
   Write("page2.nbx", L";TOUCH\n10,60,100,40\nother.nbc\n\n");
@@ -449,6 +452,8 @@ TEST_F(CustomViewTest, ATapOnATouchObjectOfTheShownPageRunsItsCommand) {
   EXPECT_EQ(view.Layout()->m_skinFile, L"\\skins\\other.nbc");
 }
 
+// A tap runs the command as the skin wrote it: a token naming the skin (here the location's
+// name, which a skin named that way would match) is refused, not expanded into the file to open.
 TEST_F(CustomViewTest, ATapNeverLetsATokenNameTheSkinToOpen) {
   Write("Testville.nbc", kShortSkin);
   Write("touch.nbc", std::wstring(kTallSkin) + L";TOUCH\n10,400,100,40\n#CITY#.nbc\n\n");
