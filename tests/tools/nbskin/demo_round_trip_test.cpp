@@ -333,6 +333,28 @@ TEST_F(DemoSkinTokensTest, EveryDefaultSkinRendersForDemoLocationsOnEachScreen) 
   }
 }
 
+// Summary is five pages behind a row of tabs: the page shown first (now) leaves the other four
+// tabs to tap, a fifth of the width each, naming window 1 and their page.
+TEST_F(DemoSkinTokensTest, SummaryShowsItsFirstPageWithTheOtherPagesTabs) {
+  std::filesystem::copy(
+      NB_DEFAULT_SKINS, install_ / "Skins",
+      std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+  const std::filesystem::path out = std::filesystem::path(NB_BINARY_DIR) / "summary-tabs.png";
+  for (const auto& [device, tab] : {std::pair<std::string, int>{"qvga", 48}, {"qvga-landscape", 64}}) {
+    const nbskin::CliResult r =
+        nbskin::RunNbskin({"render", (install_ / "Skins/47002/47139.nbc").string(), "--location", "0",
+                           "--device", device, "--out", out.string()});
+    ASSERT_EQ(r.exitCode, 0) << device << ": " << r.err;
+    std::string expected;
+    for (int page = 1; page < 5; ++page)
+      expected += "region " + std::to_string(page * tab) + ",0," + std::to_string((page + 1) * tab) +
+                  ",22 type 7 object -1 tab -1 location " + std::to_string(256 + page) + " sub -1\n";
+    EXPECT_NE(r.out.find(expected), std::string::npos) << device << ":\n" << r.out;
+    // A filled first page: the current conditions with the next hours and five days.
+    EXPECT_GT(InkedPixels(out), 20000) << device;
+  }
+}
+
 // Together the default skins show what the skin language can do: every object kind appears in
 // one of them (nested windows as "window" lines of the dump, their pages' objects under them).
 TEST_F(DemoSkinTokensTest, TheDefaultSkinsTogetherUseEveryObjectKind) {
