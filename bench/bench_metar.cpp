@@ -1,5 +1,6 @@
-// The METAR map at VGA with 40 stations: building it (sky picture loaded and scaled, station
-// icons with wind, labels rendered and laid out) and painting a frame from the built layers.
+// The METAR map at VGA with 40 stations on a device with the graphics library: building it (sky
+// picture loaded and scaled, station icons with their wind arrows, labels rendered and laid out)
+// and painting a frame from the built layers.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -31,6 +32,14 @@ namespace {
 
 constexpr RECT kVgaView{0, 0, 480, 536};
 constexpr int kStations = 40;
+
+// The graphics library, as on a device: it holds the wind arrows drawn around the station icons.
+void InstallGraphicsLibrary() {
+  const std::filesystem::path install = plat::DevicePathToHost(g_paths.InstallPath);
+  std::filesystem::create_directories(install);
+  std::filesystem::copy_file(NB_BENCH_GRAPHICS_LIBRARY_VGA, install / "NBResVGA.dll",
+                             std::filesystem::copy_options::overwrite_existing);
+}
 
 // A solid 64 px picture per weather icon, and a sky picture of the screen's size.
 void WritePictures() {
@@ -96,6 +105,7 @@ class MetarMapBench {
     g_paths.Load();
     CreateImagingFactory();
     plat::SetClockForTesting(nbtest::MakeSystemTime(2024, 6, 10, 12, 30, 0));
+    InstallGraphicsLibrary();
     WritePictures();
     InstallIconSetConfigurator();
     GetIconSet(kIconClassNormal)->Select(L"Bench");
