@@ -42,6 +42,7 @@ bool ParseLabelPositions(const wchar_t* text, double* centreX, double* centreY, 
 
 class CICAOStation;
 class CWeatherRecord;
+class MetarForceSources;
 
 // The label text of a station: its code or name, then the values the option bits ask for from
 // its current record (null: the identification alone).
@@ -147,9 +148,11 @@ class CNBConsoleViewMetarMap : public CNBConsoleView {
   bool IsLiveMap(const CNBMapImage* map) const;
   // The shown location's station count, -1 without a live location.
   int LiveStationCount();
-  // LabelForce with every label's point and rectangle given.
-  void LabelForceAmong(int station, const POINT* points, const RECT* rects, float* forceX,
-                       float* forceY) const;
+  // Every label's point and rectangle, and every station's.
+  void FillForceSources(MetarForceSources* labels, MetarForceSources* stations) const;
+  // LabelForce from those, with room for four times their padded count in scratch.
+  void LabelForceAmong(int station, const MetarForceSources& labels, const MetarForceSources& stations,
+                       float* scratch, float* forceX, float* forceY) const;
   // Caller holds the view's lock (and g_csLocations when making them).
   void MakeStationArrays(HDC dc);
   void FreeStationArrays();

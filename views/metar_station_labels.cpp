@@ -25,6 +25,7 @@
 #include "graphics/icon_numbers.h"
 #include "graphics/my_font.h"
 #include "platform/sys/wcrt.h"
+#include "views/metar_label_forces.h"
 #include "views/metar_map_view.h"
 #include "views/metar_view_options.h"
 #include "views/view_helpers.h"
@@ -36,7 +37,6 @@ namespace {
 constexpr int kMaxLayoutSteps = 200;
 constexpr int kStillRoundsToFinish = 3;
 constexpr float kMoveThreshold = 0.6f;
-constexpr float kForceLimit = 10.0f;
 constexpr int kLabelMarginPx = 10;
 constexpr int kBorderMarginPx = 2;
 constexpr int kLineChars = 1024;
@@ -47,20 +47,6 @@ void AppendLine(std::wstring* label, const wchar_t* line) {
   if (line == nullptr || *line == L'\0') return;
   if (!label->empty()) *label += L'\n';
   *label += line;
-}
-
-float Clamp(float value) {
-  return value < -kForceLimit ? -kForceLimit : (value > kForceLimit ? kForceLimit : value);
-}
-
-// Width x height of the overlap of two rectangles; 0 when they do not overlap.
-int OverlapArea(const RECT& a, const RECT& b) {
-  const LONG left = a.left > b.left ? a.left : b.left;
-  const LONG right = a.right < b.right ? a.right : b.right;
-  const LONG top = a.top > b.top ? a.top : b.top;
-  const LONG bottom = a.bottom < b.bottom ? a.bottom : b.bottom;
-  if (left >= right || top >= bottom) return 0;
-  return (right - left) * (bottom - top);
 }
 
 // The lines after the identification, from the station's current record.
@@ -144,76 +130,56 @@ POINT CNBConsoleViewMetarMap::LabelPoint(int station) const {
 
 void CNBConsoleViewMetarMap::PairForce(POINT point1, POINT point2, const RECT& rect1, const RECT& rect2,
                                        bool spring, float* forceX, float* forceY) {
-  const int dx = point2.x - point1.x;
-  const int dy = point2.y - point1.y;
-  const float d = std::sqrt(static_cast<float>(dx) * static_cast<float>(dx) +
-                            static_cast<float>(dy) * static_cast<float>(dy));
-  // The direction's sine and cosine, dx / d and dy / d (atan2(0, 0) is 0 for coinciding points).
-  const float sinTheta = d > 0.0f ? static_cast<float>(dx) / d : 0.0f;
-  const float cosTheta = d > 0.0f ? static_cast<float>(dy) / d : 1.0f;
-  float rx = 0.0f;
-  float ry = -1.0f;
-  if (d > 1.0f) {
-    rx = -1000.0f * sinTheta / (d * d);
-    ry = -1000.0f * cosTheta / (d * d);
-  }
-  float sx = 0.0f;
-  float sy = 0.0f;
-  if (spring) {
-    sx = 0.1f * d * sinTheta;
-    sy = 0.1f * d * cosTheta;
-  }
-  float ox = 0.0f;
-  float oy = 0.0f;
-  const int area = OverlapArea(rect1, rect2);
-  if (area > 0) {
-    const float push = static_cast<float>(area) * 0.001f;
-    ox = -push * d * sinTheta / 6.0f;
-    oy = -push * d * cosTheta / 6.0f;
-  }
-  if (forceX != nullptr) *forceX = Clamp((ox + sx) + rx);
-  if (forceY != nullptr) *forceY = Clamp((oy + sy) + ry);
+  const MetarForce force =
+      MetarPairForceOf(point2.x - point1.x, point2.y - point1.y, MetarOverlapArea(rect1, rect2), spring);
+  if (forceX != nullptr) *forceX = force.x;
+  if (forceY != nullptr) *forceY = force.y;
 }
 
 void CNBConsoleViewMetarMap::LabelForce(int station, float* forceX, float* forceY) const {
   if (station < 0 || station >= stationCount || !labelBitmaps || !labelCentreX || !labelCentreY ||
       !stationPoints || !stationRects)
     return;
-  std::vector<POINT> points(static_cast<size_t>(stationCount));
-  std::vector<RECT> rects(static_cast<size_t>(stationCount));
-  for (int j = 0; j < stationCount; ++j) {
-    points[static_cast<size_t>(j)] = LabelPoint(j);
-    rects[static_cast<size_t>(j)] = LabelRect(j);
-  }
-  LabelForceAmong(station, points.data(), rects.data(), forceX, forceY);
+  MetarForceSources labels(stationCount);
+  MetarForceSources stations(stationCount);
+  FillForceSources(&labels, &stations);
+  std::vector<float> scratch(static_cast<size_t>(4 * labels.PaddedCount()));
+  LabelForceAmong(station, labels, stations, scratch.data(), forceX, forceY);
 }
 
-void CNBConsoleViewMetarMap::LabelForceAmong(int station, const POINT* points, const RECT* rects,
-                                             float* forceX, float* forceY) const {
-  const POINT p = points[station];
-  const RECT& r = rects[station];
+void CNBConsoleViewMetarMap::FillForceSources(MetarForceSources* labels, MetarForceSources* stations) const {
+  for (int j = 0; j < stationCount; ++j) {
+    labels->Set(j, LabelPoint(j), LabelRect(j));
+    stations->Set(j, stationPoints[j], stationRects[j]);
+  }
+}
+
+// The sums run in station order, as one pair after the other would add them.
+void CNBConsoleViewMetarMap::LabelForceAmong(int station, const MetarForceSources& labels,
+                                             const MetarForceSources& stations, float* scratch, float* forceX,
+                                             float* forceY) const {
+  const POINT p = labels.Point(station);
+  const RECT r = labels.Rect(station);
   float springX = 0.0f;
   float springY = 0.0f;
   PairForce(p, stationPoints[station], r, stationRects[station], true, &springX, &springY);
+  const int padded = labels.PaddedCount();
+  float* labelX = scratch;
+  float* labelY = scratch + padded;
+  float* stationX = scratch + 2 * padded;
+  float* stationY = scratch + 3 * padded;
+  labels.ForcesOn(p, r, labelX, labelY);
+  stations.ForcesOn(p, r, stationX, stationY);
   float labelsX = 0.0f;
   float labelsY = 0.0f;
   float stationsX = 0.0f;
   float stationsY = 0.0f;
   for (int j = 0; j < stationCount; ++j) {
     if (j == station) continue;
-    float fx = 0.0f;
-    float fy = 0.0f;
-    PairForce(p, points[j], r, rects[j], false, &fx, &fy);
-    labelsX += fx;
-    labelsY += fy;
-  }
-  for (int j = 0; j < stationCount; ++j) {
-    if (j == station) continue;
-    float fx = 0.0f;
-    float fy = 0.0f;
-    PairForce(p, stationPoints[j], r, stationRects[j], false, &fx, &fy);
-    stationsX += fx;
-    stationsY += fy;
+    labelsX += labelX[j];
+    labelsY += labelY[j];
+    stationsX += stationX[j];
+    stationsY += stationY[j];
   }
   if (forceX != nullptr) *forceX = (stationsX + springX) + labelsX;
   if (forceY != nullptr) *forceY = (stationsY + springY) + labelsY;
@@ -231,19 +197,17 @@ bool CNBConsoleViewMetarMap::RelaxLabels() {
   const int width = haveMap ? mapBitmap.width : cacheWidth;
   const int height = haveMap ? mapBitmap.height : cacheHeight;
   bool moved = false;
-  // Each label's point and rectangle, kept up to date as the labels move one after the other.
-  std::vector<POINT> points(static_cast<size_t>(stationCount));
-  std::vector<RECT> rects(static_cast<size_t>(stationCount));
-  for (int j = 0; j < stationCount; ++j) {
-    points[static_cast<size_t>(j)] = LabelPoint(j);
-    rects[static_cast<size_t>(j)] = LabelRect(j);
-  }
   const bool haveForces = stationPoints && stationRects;
+  // Each label's point and rectangle, kept up to date as the labels move one after the other.
+  MetarForceSources labels(stationCount);
+  MetarForceSources stations(stationCount);
+  if (haveForces) FillForceSources(&labels, &stations);
+  std::vector<float> scratch(static_cast<size_t>(4 * labels.PaddedCount()));
   for (int i = 0; i < stationCount; ++i) {
     if (stationPoints && (stationPoints[i].x < 0 || stationPoints[i].y < 0)) continue;
     float fx = 0.0f;
     float fy = 0.0f;
-    if (haveForces) LabelForceAmong(i, points.data(), rects.data(), &fx, &fy);
+    if (haveForces) LabelForceAmong(i, labels, stations, scratch.data(), &fx, &fy);
     double& x = labelCentreX[i];
     double& y = labelCentreY[i];
     x += fx;
@@ -284,8 +248,7 @@ bool CNBConsoleViewMetarMap::RelaxLabels() {
       fx += nudge;
     }
     if (std::fabs(fx) > kMoveThreshold || std::fabs(fy) > kMoveThreshold) moved = true;
-    points[static_cast<size_t>(i)] = LabelPoint(i);
-    rects[static_cast<size_t>(i)] = LabelRect(i);
+    if (haveForces) labels.Set(i, LabelPoint(i), LabelRect(i));
   }
   if (moved) {
     stillRounds = 0;
