@@ -130,8 +130,10 @@ void CNBConsoleViewMetarMap::FreeCache(int, int) {
   stationLayer.Release();
 }
 
+// Also the low-memory path: the pictures kept for later builds go too.
 void CNBConsoleViewMetarMap::ReleaseCaches() {
   CAutoLock guard(lock);
+  labelPictures.Clear();
   Reset(kChangeEverything);
 }
 

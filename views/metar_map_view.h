@@ -23,6 +23,7 @@
 #include <string>
 
 #include "graphics/my_hdc.h"
+#include "views/metar_label_pictures.h"
 #include "views/nb_console_view.h"
 #include "weatherdata/nb_map_image.h"
 
@@ -140,6 +141,8 @@ class CNBConsoleViewMetarMap : public CNBConsoleView {
   std::atomic<int> locationIndex{-1};
   // locationData's load count when the map was made; a reload makes the map again.
   std::uint64_t generatedLoadCount = 0;
+  // The label pictures of earlier builds, for the labels that show the same again.
+  MetarLabelPictures labelPictures;
 
  private:
   // Whether locationData is still one of the location list's objects (caller holds

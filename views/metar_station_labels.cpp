@@ -108,8 +108,7 @@ void CNBConsoleViewMetarMap::MakeStationLabel(HDC dc, TMyHdc** slot, int station
   if (data == nullptr) return;
   const std::wstring text =
       MetarStationLabelText(*data, locationData->GetStationRecord(station), g_viewSettings.BXViewSettings);
-  TMyFont font(dc, g_isHighDpi ? -6.0f : -7.0f);
-  CreateLabelBitmap(dc, slot, text.c_str(), station == selectedStation);
+  labelPictures.Make(dc, slot, text, station == selectedStation);
 }
 
 RECT CNBConsoleViewMetarMap::LabelRect(int station) const {
