@@ -127,7 +127,10 @@ void CNBConsoleViewMetarMap::GenerateCache(HINSTANCE, HWND, HDC dc, const RECT& 
                                            CWeatherForecast** locations, int count, CTouchRegionList*) {
   CAutoLock locationList(g_csLocations);
   CAutoLock guard(lock);
-  if (SizeChanged(rect)) labelPictures.Clear();
+  if (SizeChanged(rect)) {
+    labelPictures.Clear();
+    skyPicture.Clear();
+  }
   if (SizeChanged(rect) || IsDirty()) {
     Reset(kChangeEverything);
     cacheWidth = rect.right - rect.left;
@@ -297,14 +300,7 @@ void CNBConsoleViewMetarMap::LoadSkyPicture(HDC dc, bool highResolution, bool da
   builtInMap.RadarImageURL = path.c_str();
   CxImage* picture = builtInMap.GetImage();
   if (picture == nullptr) return;
-  if (picture->Load(path.c_str(), CxImage::DecodeImageFormatType(path.c_str()))) {
-    picture->Resample(mapBitmap.width, mapBitmap.height);
-    backgroundBitmap.Create(dc, mapBitmap.width, mapBitmap.height);
-    if (backgroundBitmap.IsValid()) {
-      SetBkMode(backgroundBitmap.hdc, TRANSPARENT);
-      picture->Blt(backgroundBitmap.hdc, 0, 0);
-    }
-  } else {
+  if (!skyPicture.Load(dc, path, mapBitmap.width, mapBitmap.height, picture, &backgroundBitmap)) {
     const int height = std::max(cacheHeight - ScaleY(kNoSkyBandPx), 1);
     picture->Create(static_cast<DWORD>(std::max(cacheWidth, 1)), static_cast<DWORD>(height), 24);
     picture->FloodFill(0, 0, day ? kSkyFillDay : kSkyFillNight);

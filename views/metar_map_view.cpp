@@ -134,6 +134,7 @@ void CNBConsoleViewMetarMap::FreeCache(int, int) {
 void CNBConsoleViewMetarMap::ReleaseCaches() {
   CAutoLock guard(lock);
   labelPictures.Clear();
+  skyPicture.Clear();
   Reset(kChangeEverything);
 }
 
@@ -358,6 +359,11 @@ int CNBConsoleViewMetarMap::GetIconSet(int) { return g_viewSettings.BXMETARMapSe
 
 void CNBConsoleViewMetarMap::SetIconSet(int, int sizeClass) {
   g_viewSettings.BXMETARMapSelectedIcons = sizeClass;
+  {
+    // Another icon set may bring its own sky pictures.
+    CAutoLock guard(lock);
+    skyPicture.Clear();
+  }
   WriteDwordSetting(NB_REG_KEY_BREVIX, L"BXMETARMapSelectedIcons", static_cast<DWORD>(sizeClass));
 }
 

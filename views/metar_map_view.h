@@ -24,6 +24,7 @@
 
 #include "graphics/my_hdc.h"
 #include "views/metar_label_pictures.h"
+#include "views/metar_sky_picture.h"
 #include "views/nb_console_view.h"
 #include "weatherdata/nb_map_image.h"
 
@@ -143,6 +144,8 @@ class CNBConsoleViewMetarMap : public CNBConsoleView {
   std::uint64_t generatedLoadCount = 0;
   // The label pictures of earlier builds, for the labels that show the same again.
   MetarLabelPictures labelPictures;
+  // The sky picture of earlier builds, decoded and scaled.
+  MetarSkyPicture skyPicture;
 
  private:
   // Whether locationData is still one of the location list's objects (caller holds
