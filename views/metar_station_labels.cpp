@@ -267,34 +267,48 @@ bool CNBConsoleViewMetarMap::SeparateLabels() {
   const double height = haveMap ? mapBitmap.height : cacheHeight;
   const double marginX = ScaleX(kBorderMarginPx);
   const double marginY = ScaleY(kBorderMarginPx);
-  auto shown = [this](int i) {
-    return labelBitmaps[i] != nullptr && labelCentreX[i] > 0.0 && labelCentreY[i] > 0.0 &&
-           !(stationPoints && (stationPoints[i].x < 0 || stationPoints[i].y < 0));
-  };
+  // The labels taking part and their sizes. A label moved here stays inside the map, above 0,
+  // so the set does not change while the labels are pushed apart.
+  std::vector<int> shown;
+  std::vector<int> labelWidth(static_cast<size_t>(stationCount));
+  std::vector<int> labelHeight(static_cast<size_t>(stationCount));
+  for (int i = 0; i < stationCount; ++i) {
+    if (labelBitmaps[i] == nullptr || !(labelCentreX[i] > 0.0) || !(labelCentreY[i] > 0.0) ||
+        (stationPoints && (stationPoints[i].x < 0 || stationPoints[i].y < 0)))
+      continue;
+    shown.push_back(i);
+    labelWidth[static_cast<size_t>(i)] = labelBitmaps[i]->width;
+    labelHeight[static_cast<size_t>(i)] = labelBitmaps[i]->height;
+  }
+  double* centreX = labelCentreX.get();
+  double* centreY = labelCentreY.get();
   // Moves label i by (dx, dy) inside the map; the part of the move the border refused.
   auto move = [&](int i, double dx, double dy, double* leftX, double* leftY) {
-    const double halfWidth = labelBitmaps[i]->width * 0.5;
-    const double halfHeight = labelBitmaps[i]->height * 0.5;
-    const double x = std::clamp(labelCentreX[i] + dx, halfWidth + marginX,
+    const double halfWidth = labelWidth[static_cast<size_t>(i)] * 0.5;
+    const double halfHeight = labelHeight[static_cast<size_t>(i)] * 0.5;
+    const double x = std::clamp(centreX[i] + dx, halfWidth + marginX,
                                 std::max(halfWidth + marginX, width - halfWidth - marginX));
-    const double y = std::clamp(labelCentreY[i] + dy, halfHeight + marginY,
+    const double y = std::clamp(centreY[i] + dy, halfHeight + marginY,
                                 std::max(halfHeight + marginY, height - halfHeight - marginY));
-    *leftX = labelCentreX[i] + dx - x;
-    *leftY = labelCentreY[i] + dy - y;
-    labelCentreX[i] = x;
-    labelCentreY[i] = y;
+    *leftX = centreX[i] + dx - x;
+    *leftY = centreY[i] + dy - y;
+    centreX[i] = x;
+    centreY[i] = y;
   };
   // Overlap of label i with the home marker along each axis (<= 0: apart) and the direction away.
   auto homeOverlap = [&](int i, double* overlapX, double* overlapY, double* dx, double* dy) {
-    *dx = labelCentreX[i] - (homeRect.left + homeRect.right) * 0.5;
-    *dy = labelCentreY[i] - (homeRect.top + homeRect.bottom) * 0.5;
-    *overlapX = (labelBitmaps[i]->width + (homeRect.right - homeRect.left)) * 0.5 + 1.0 - std::fabs(*dx);
-    *overlapY = (labelBitmaps[i]->height + (homeRect.bottom - homeRect.top)) * 0.5 + 1.0 - std::fabs(*dy);
+    *dx = centreX[i] - (homeRect.left + homeRect.right) * 0.5;
+    *dy = centreY[i] - (homeRect.top + homeRect.bottom) * 0.5;
+    *overlapX =
+        (labelWidth[static_cast<size_t>(i)] + (homeRect.right - homeRect.left)) * 0.5 + 1.0 - std::fabs(*dx);
+    *overlapY =
+        (labelHeight[static_cast<size_t>(i)] + (homeRect.bottom - homeRect.top)) * 0.5 + 1.0 - std::fabs(*dy);
   };
+  const size_t count = shown.size();
   for (int round = 0; round < kSeparationRounds; ++round) {
     bool overlapped = false;
-    for (int i = 0; i < stationCount; ++i) {
-      if (!shown(i)) continue;
+    for (size_t a = 0; a < count; ++a) {
+      const int i = shown[a];
       double overlapX = 0.0;
       double overlapY = 0.0;
       double dx = 0.0;
@@ -313,14 +327,16 @@ bool CNBConsoleViewMetarMap::SeparateLabels() {
         if (overlapX > 0.0 && overlapY > 0.0)
           move(i, sideways ? 0.0 : away(dx, overlapX), sideways ? away(dy, overlapY) : 0.0, &leftX, &leftY);
       }
-      for (int j = i + 1; j < stationCount; ++j) {
-        if (!shown(j)) continue;
-        const double dx = labelCentreX[j] - labelCentreX[i];
-        const double dy = labelCentreY[j] - labelCentreY[i];
-        const double overlapX = (labelBitmaps[i]->width + labelBitmaps[j]->width) * 0.5 + 1.0 - std::fabs(dx);
-        const double overlapY =
-            (labelBitmaps[i]->height + labelBitmaps[j]->height) * 0.5 + 1.0 - std::fabs(dy);
-        if (overlapX <= 0.0 || overlapY <= 0.0) continue;
+      const int ownWidth = labelWidth[static_cast<size_t>(i)];
+      const int ownHeight = labelHeight[static_cast<size_t>(i)];
+      for (size_t b = a + 1; b < count; ++b) {
+        const int j = shown[b];
+        const double dx = centreX[j] - centreX[i];
+        const double overlapX = (ownWidth + labelWidth[static_cast<size_t>(j)]) * 0.5 + 1.0 - std::fabs(dx);
+        if (overlapX <= 0.0) continue;
+        const double dy = centreY[j] - centreY[i];
+        const double overlapY = (ownHeight + labelHeight[static_cast<size_t>(j)]) * 0.5 + 1.0 - std::fabs(dy);
+        if (overlapY <= 0.0) continue;
         overlapped = true;
         // Apart along the axis that needs the smaller move, half each; what a border refuses
         // to one label the other takes.
