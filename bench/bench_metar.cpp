@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -134,6 +135,17 @@ class MetarMapBench {
     nbtest::RemoveTestDeviceRoot(root_);
   }
   CWeatherForecast** Locations() { return cities_; }
+  // Other values and slightly other places on every other call, as when new reports come in:
+  // the labels read differently and the layout has other stations to work around.
+  void ChangeData(int round) {
+    const double sign = round % 2 == 0 ? 1.0 : -1.0;
+    for (int i = 0; i < kStations; ++i) {
+      location_.stations[i].latitude += static_cast<float>(sign * 0.02 * (i % 3));
+      CWeatherRecord& r = location_.stationRecords[i];
+      r.temperature = CMeasurement(r.temperature.value + sign * 7.0, kCelsius);
+      r.gust = CMeasurement(r.gust.value + sign * 5.0, kMph);
+    }
+  }
 
  private:
   std::filesystem::path root_;
@@ -153,6 +165,22 @@ void GenerateMetarMapVga(benchmark::State& state) {
   if (view.stationCount != kStations) state.SkipWithError("the stations were not plotted");
 }
 BENCHMARK(GenerateMetarMapVga)->Unit(benchmark::kMillisecond);
+
+// The same after new reports: most label pictures and the last layout do not fit any more.
+void GenerateMetarMapVgaNewData(benchmark::State& state) {
+  MetarMapBench bench;
+  TMyHdc screen(nullptr, 480, 640);
+  CNBConsoleViewMetarMap view;
+  int round = 0;
+  for (auto _ : state) {
+    bench.ChangeData(round++);
+    view.Reset(kChangeEverything);
+    int item = 0;
+    view.GenerateCache(nullptr, nullptr, screen.hdc, kVgaView, &item, false, bench.Locations(), 1, nullptr);
+  }
+  if (view.stationCount != kStations) state.SkipWithError("the stations were not plotted");
+}
+BENCHMARK(GenerateMetarMapVgaNewData)->Unit(benchmark::kMillisecond);
 
 // The part of the build that places the labels: the force layout from the stations' places and
 // the separation of what still overlaps.

@@ -130,6 +130,7 @@ void CNBConsoleViewMetarMap::GenerateCache(HINSTANCE, HWND, HDC dc, const RECT& 
   if (SizeChanged(rect)) {
     labelPictures.Clear();
     skyPicture.Clear();
+    layoutMemo.Clear();
   }
   if (SizeChanged(rect) || IsDirty()) {
     Reset(kChangeEverything);
@@ -212,11 +213,7 @@ void CNBConsoleViewMetarMap::LayOutLabels() {
     }
     delete[] text;
   }
-  if (!placed) {
-    for (int i = 0; i < kMaxLayoutSteps && RelaxLabels(); ++i) {
-    }
-    SeparateLabels();
-  }
+  if (!placed) RunLayout();
   if (layoutSteps < 1) layoutSteps = 1;
 }
 

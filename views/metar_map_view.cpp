@@ -135,6 +135,7 @@ void CNBConsoleViewMetarMap::ReleaseCaches() {
   CAutoLock guard(lock);
   labelPictures.Clear();
   skyPicture.Clear();
+  layoutMemo.Clear();
   Reset(kChangeEverything);
 }
 

@@ -24,6 +24,7 @@
 
 #include "graphics/my_hdc.h"
 #include "views/metar_label_pictures.h"
+#include "views/metar_layout_memo.h"
 #include "views/metar_sky_picture.h"
 #include "views/nb_console_view.h"
 #include "weatherdata/nb_map_image.h"
@@ -146,6 +147,8 @@ class CNBConsoleViewMetarMap : public CNBConsoleView {
   MetarLabelPictures labelPictures;
   // The sky picture of earlier builds, decoded and scaled.
   MetarSkyPicture skyPicture;
+  // The last force layout with what it was computed from.
+  MetarLayoutMemo layoutMemo;
 
  private:
   // Whether locationData is still one of the location list's objects (caller holds
@@ -156,6 +159,10 @@ class CNBConsoleViewMetarMap : public CNBConsoleView {
   int LiveStationCount();
   // Every label's point and rectangle, and every station's.
   void FillForceSources(MetarForceSources* labels, MetarForceSources* stations) const;
+  // Everything the force layout and the separation read, bit for bit.
+  MetarLayoutMemo::Inputs LayoutInputs() const;
+  // The force layout and the separation, or their kept outcome for the same inputs.
+  void RunLayout();
   // LabelForce from those, with room for four times their padded count in scratch.
   void LabelForceAmong(int station, const MetarForceSources& labels, const MetarForceSources& stations,
                        float* scratch, float* forceX, float* forceY) const;

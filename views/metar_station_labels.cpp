@@ -259,6 +259,55 @@ bool CNBConsoleViewMetarMap::RelaxLabels() {
   return false;
 }
 
+MetarLayoutMemo::Inputs CNBConsoleViewMetarMap::LayoutInputs() const {
+  MetarLayoutMemo::Inputs inputs;
+  using Memo = MetarLayoutMemo;
+  for (long long value :
+       {static_cast<long long>(stationCount), static_cast<long long>(layoutSteps),
+        static_cast<long long>(stillRounds), static_cast<long long>(g_dpiX), static_cast<long long>(g_dpiY),
+        static_cast<long long>(cacheWidth), static_cast<long long>(cacheHeight),
+        static_cast<long long>(mapBitmap.IsValid()), static_cast<long long>(mapBitmap.width),
+        static_cast<long long>(mapBitmap.height), static_cast<long long>(homeRect.left),
+        static_cast<long long>(homeRect.top), static_cast<long long>(homeRect.right),
+        static_cast<long long>(homeRect.bottom), static_cast<long long>(stationPoints != nullptr),
+        static_cast<long long>(stationRects != nullptr)})
+    Memo::Add(&inputs, value);
+  for (int i = 0; i < stationCount; ++i) {
+    const TMyHdc* label = labelBitmaps[i];
+    Memo::Add(&inputs, static_cast<long long>(label != nullptr));
+    Memo::Add(&inputs, static_cast<long long>(label != nullptr ? label->width : 0));
+    Memo::Add(&inputs, static_cast<long long>(label != nullptr ? label->height : 0));
+    Memo::Add(&inputs, labelCentreX[i]);
+    Memo::Add(&inputs, labelCentreY[i]);
+    if (stationPoints) {
+      Memo::Add(&inputs, static_cast<long long>(stationPoints[i].x));
+      Memo::Add(&inputs, static_cast<long long>(stationPoints[i].y));
+    }
+    if (stationRects) {
+      const RECT& r = stationRects[i];
+      for (LONG value : {r.left, r.top, r.right, r.bottom}) Memo::Add(&inputs, static_cast<long long>(value));
+    }
+  }
+  return inputs;
+}
+
+void CNBConsoleViewMetarMap::RunLayout() {
+  const bool memorable = labelBitmaps && labelCentreX && labelCentreY;
+  MetarLayoutMemo::Inputs inputs;
+  if (memorable) {
+    inputs = LayoutInputs();
+    if (layoutMemo.Recall(inputs, labelCentreX.get(), labelCentreY.get(), stationCount, &layoutSteps,
+                          &stillRounds))
+      return;
+  }
+  for (int i = 0; i < kMaxLayoutSteps && RelaxLabels(); ++i) {
+  }
+  SeparateLabels();
+  if (memorable)
+    layoutMemo.Keep(std::move(inputs), labelCentreX.get(), labelCentreY.get(), stationCount, layoutSteps,
+                    stillRounds);
+}
+
 bool CNBConsoleViewMetarMap::SeparateLabels() {
   const bool haveHome = homeRect.right > homeRect.left && homeRect.bottom > homeRect.top;
   if (!labelBitmaps || !labelCentreX || !labelCentreY || stationCount < (haveHome ? 1 : 2)) return true;
@@ -331,12 +380,13 @@ bool CNBConsoleViewMetarMap::SeparateLabels() {
       const int ownHeight = labelHeight[static_cast<size_t>(i)];
       for (size_t b = a + 1; b < count; ++b) {
         const int j = shown[b];
+        // Both axes without a branch: a test of one axis alone would be mispredicted half the
+        // time where many labels share a column or a row.
         const double dx = centreX[j] - centreX[i];
-        const double overlapX = (ownWidth + labelWidth[static_cast<size_t>(j)]) * 0.5 + 1.0 - std::fabs(dx);
-        if (overlapX <= 0.0) continue;
         const double dy = centreY[j] - centreY[i];
+        const double overlapX = (ownWidth + labelWidth[static_cast<size_t>(j)]) * 0.5 + 1.0 - std::fabs(dx);
         const double overlapY = (ownHeight + labelHeight[static_cast<size_t>(j)]) * 0.5 + 1.0 - std::fabs(dy);
-        if (overlapY <= 0.0) continue;
+        if ((overlapX <= 0.0) | (overlapY <= 0.0)) continue;
         overlapped = true;
         // Apart along the axis that needs the smaller move, half each; what a border refuses
         // to one label the other takes.
