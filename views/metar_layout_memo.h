@@ -20,6 +20,7 @@ class MetarLayoutMemo {
               int* still) const;
   void Keep(Inputs inputs, const double* centreX, const double* centreY, int count, int steps, int still);
   void Clear();
+  bool Holds() const { return held_; }
 
  private:
   bool held_ = false;
