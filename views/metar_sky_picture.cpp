@@ -7,14 +7,19 @@
 
 namespace {
 
-// The file's last write time and size; false when there is no such file.
+// The file's last write time and size; false when it cannot be opened.
 bool FileStamp(const std::wstring& path, std::uint64_t* writeTime, std::uint64_t* size) {
-  WIN32_FIND_DATAW data{};
-  const plat::ScopedFindHandle find(FindFirstFileW(path.c_str(), &data));
-  if (!find) return false;
-  *writeTime = (static_cast<std::uint64_t>(data.ftLastWriteTime.dwHighDateTime) << 32) |
-               data.ftLastWriteTime.dwLowDateTime;
-  *size = (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+  const plat::ScopedHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file) return false;
+  FILETIME written{};
+  DWORD sizeHigh = 0;
+  const DWORD sizeLow = GetFileSize(file.Get(), &sizeHigh);
+  if (!GetFileTime(file.Get(), nullptr, nullptr, &written) ||
+      (sizeLow == INVALID_FILE_SIZE && GetLastError() != NO_ERROR))
+    return false;
+  *writeTime = (static_cast<std::uint64_t>(written.dwHighDateTime) << 32) | written.dwLowDateTime;
+  *size = (static_cast<std::uint64_t>(sizeHigh) << 32) | sizeLow;
   return true;
 }
 
