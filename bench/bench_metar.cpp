@@ -1,5 +1,6 @@
-// The METAR map at VGA with 40 stations: building it (sky picture loaded and scaled, station
-// icons with wind, labels rendered and laid out) and painting a frame from the built layers.
+// The METAR map at VGA with 40 stations on a device with the graphics library: building it (sky
+// picture loaded and scaled, station icons with their wind arrows, labels rendered and laid out)
+// and painting a frame from the built layers.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -31,6 +32,14 @@ namespace {
 
 constexpr RECT kVgaView{0, 0, 480, 536};
 constexpr int kStations = 40;
+
+// The graphics library, as on a device: it holds the wind arrows drawn around the station icons.
+void InstallGraphicsLibrary() {
+  const std::filesystem::path install = plat::DevicePathToHost(g_paths.InstallPath);
+  std::filesystem::create_directories(install);
+  std::filesystem::copy_file(NB_BENCH_GRAPHICS_LIBRARY_VGA, install / "NBResVGA.dll",
+                             std::filesystem::copy_options::overwrite_existing);
+}
 
 // A solid 64 px picture per weather icon, and a sky picture of the screen's size.
 void WritePictures() {
@@ -96,6 +105,7 @@ class MetarMapBench {
     g_paths.Load();
     CreateImagingFactory();
     plat::SetClockForTesting(nbtest::MakeSystemTime(2024, 6, 10, 12, 30, 0));
+    InstallGraphicsLibrary();
     WritePictures();
     InstallIconSetConfigurator();
     GetIconSet(kIconClassNormal)->Select(L"Bench");
@@ -124,6 +134,17 @@ class MetarMapBench {
     nbtest::RemoveTestDeviceRoot(root_);
   }
   CWeatherForecast** Locations() { return cities_; }
+  // Other values and slightly other places on every other call, as when new reports come in:
+  // the labels read differently and the layout has other stations to work around.
+  void ChangeData(int round) {
+    const double sign = round % 2 == 0 ? 1.0 : -1.0;
+    for (int i = 0; i < kStations; ++i) {
+      location_.stations[i].latitude += static_cast<float>(sign * 0.02 * (i % 3));
+      CWeatherRecord& r = location_.stationRecords[i];
+      r.temperature = CMeasurement(r.temperature.value + sign * 7.0, kCelsius);
+      r.gust = CMeasurement(r.gust.value + sign * 5.0, kMph);
+    }
+  }
 
  private:
   std::filesystem::path root_;
@@ -143,6 +164,22 @@ void GenerateMetarMapVga(benchmark::State& state) {
   if (view.stationCount != kStations) state.SkipWithError("the stations were not plotted");
 }
 BENCHMARK(GenerateMetarMapVga)->Unit(benchmark::kMillisecond);
+
+// The same after new reports: most label pictures and the last layout do not fit any more.
+void GenerateMetarMapVgaNewData(benchmark::State& state) {
+  MetarMapBench bench;
+  TMyHdc screen(nullptr, 480, 640);
+  CNBConsoleViewMetarMap view;
+  int round = 0;
+  for (auto _ : state) {
+    bench.ChangeData(round++);
+    view.Reset(kChangeEverything);
+    int item = 0;
+    view.GenerateCache(nullptr, nullptr, screen.hdc, kVgaView, &item, false, bench.Locations(), 1, nullptr);
+  }
+  if (view.stationCount != kStations) state.SkipWithError("the stations were not plotted");
+}
+BENCHMARK(GenerateMetarMapVgaNewData)->Unit(benchmark::kMillisecond);
 
 // The part of the build that places the labels: the force layout from the stations' places and
 // the separation of what still overlaps.

@@ -39,6 +39,8 @@ constexpr COLORREF kSkyFillNight = 0xA07E08;
 constexpr double kBoxMargin = 0.1;
 // Fewer source pixels than this across the stations' box make no picture worth showing.
 constexpr int kMinCropPixels = 24;
+// Label pictures kept beyond one per station: the selected forms of the last few selections.
+constexpr size_t kSpareLabelPictures = 8;
 
 using LatLongBox = MetarLatLongBox;
 
@@ -89,6 +91,7 @@ void CNBConsoleViewMetarMap::MakeStationArrays(HDC dc) {
     stationCount = std::max(locationData->stationCount, 0);
     labelBitmaps.reset(new (std::nothrow) TMyHdc*[static_cast<size_t>(stationCount)]());
     for (int i = 0; labelBitmaps && i < stationCount; ++i) MakeStationLabel(dc, &labelBitmaps[i], i);
+    labelPictures.Trim(static_cast<size_t>(stationCount) + kSpareLabelPictures);
   }
   if (!stationRects) stationRects.reset(new (std::nothrow) RECT[static_cast<size_t>(stationCount)]());
   if (!stationPoints) stationPoints.reset(new (std::nothrow) POINT[static_cast<size_t>(stationCount)]());
@@ -124,6 +127,11 @@ void CNBConsoleViewMetarMap::GenerateCache(HINSTANCE, HWND, HDC dc, const RECT& 
                                            CWeatherForecast** locations, int count, CTouchRegionList*) {
   CAutoLock locationList(g_csLocations);
   CAutoLock guard(lock);
+  if (SizeChanged(rect)) {
+    labelPictures.Clear();
+    skyPicture.Clear();
+    layoutMemo.Clear();
+  }
   if (SizeChanged(rect) || IsDirty()) {
     Reset(kChangeEverything);
     cacheWidth = rect.right - rect.left;
@@ -205,11 +213,7 @@ void CNBConsoleViewMetarMap::LayOutLabels() {
     }
     delete[] text;
   }
-  if (!placed) {
-    for (int i = 0; i < kMaxLayoutSteps && RelaxLabels(); ++i) {
-    }
-    SeparateLabels();
-  }
+  if (!placed) RunLayout();
   if (layoutSteps < 1) layoutSteps = 1;
 }
 
@@ -293,14 +297,7 @@ void CNBConsoleViewMetarMap::LoadSkyPicture(HDC dc, bool highResolution, bool da
   builtInMap.RadarImageURL = path.c_str();
   CxImage* picture = builtInMap.GetImage();
   if (picture == nullptr) return;
-  if (picture->Load(path.c_str(), CxImage::DecodeImageFormatType(path.c_str()))) {
-    picture->Resample(mapBitmap.width, mapBitmap.height);
-    backgroundBitmap.Create(dc, mapBitmap.width, mapBitmap.height);
-    if (backgroundBitmap.IsValid()) {
-      SetBkMode(backgroundBitmap.hdc, TRANSPARENT);
-      picture->Blt(backgroundBitmap.hdc, 0, 0);
-    }
-  } else {
+  if (!skyPicture.Load(dc, path, mapBitmap.width, mapBitmap.height, picture, &backgroundBitmap)) {
     const int height = std::max(cacheHeight - ScaleY(kNoSkyBandPx), 1);
     picture->Create(static_cast<DWORD>(std::max(cacheWidth, 1)), static_cast<DWORD>(height), 24);
     picture->FloodFill(0, 0, day ? kSkyFillDay : kSkyFillNight);

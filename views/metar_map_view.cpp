@@ -130,8 +130,12 @@ void CNBConsoleViewMetarMap::FreeCache(int, int) {
   stationLayer.Release();
 }
 
+// Also the low-memory path: the pictures kept for later builds go too.
 void CNBConsoleViewMetarMap::ReleaseCaches() {
   CAutoLock guard(lock);
+  labelPictures.Clear();
+  skyPicture.Clear();
+  layoutMemo.Clear();
   Reset(kChangeEverything);
 }
 
@@ -356,6 +360,11 @@ int CNBConsoleViewMetarMap::GetIconSet(int) { return g_viewSettings.BXMETARMapSe
 
 void CNBConsoleViewMetarMap::SetIconSet(int, int sizeClass) {
   g_viewSettings.BXMETARMapSelectedIcons = sizeClass;
+  {
+    // Another icon set may bring its own sky pictures.
+    CAutoLock guard(lock);
+    skyPicture.Clear();
+  }
   WriteDwordSetting(NB_REG_KEY_BREVIX, L"BXMETARMapSelectedIcons", static_cast<DWORD>(sizeClass));
 }
 

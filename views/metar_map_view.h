@@ -23,6 +23,9 @@
 #include <string>
 
 #include "graphics/my_hdc.h"
+#include "views/metar_label_pictures.h"
+#include "views/metar_layout_memo.h"
+#include "views/metar_sky_picture.h"
 #include "views/nb_console_view.h"
 #include "weatherdata/nb_map_image.h"
 
@@ -42,6 +45,7 @@ bool ParseLabelPositions(const wchar_t* text, double* centreX, double* centreY, 
 
 class CICAOStation;
 class CWeatherRecord;
+class MetarForceSources;
 
 // The label text of a station: its code or name, then the values the option bits ask for from
 // its current record (null: the identification alone).
@@ -139,6 +143,12 @@ class CNBConsoleViewMetarMap : public CNBConsoleView {
   std::atomic<int> locationIndex{-1};
   // locationData's load count when the map was made; a reload makes the map again.
   std::uint64_t generatedLoadCount = 0;
+  // The label pictures of earlier builds, for the labels that show the same again.
+  MetarLabelPictures labelPictures;
+  // The sky picture of earlier builds, decoded and scaled.
+  MetarSkyPicture skyPicture;
+  // The last force layout with what it was computed from.
+  MetarLayoutMemo layoutMemo;
 
  private:
   // Whether locationData is still one of the location list's objects (caller holds
@@ -147,9 +157,15 @@ class CNBConsoleViewMetarMap : public CNBConsoleView {
   bool IsLiveMap(const CNBMapImage* map) const;
   // The shown location's station count, -1 without a live location.
   int LiveStationCount();
-  // LabelForce with every label's point and rectangle given.
-  void LabelForceAmong(int station, const POINT* points, const RECT* rects, float* forceX,
-                       float* forceY) const;
+  // Every label's point and rectangle, and every station's.
+  void FillForceSources(MetarForceSources* labels, MetarForceSources* stations) const;
+  // Everything the force layout and the separation read, bit for bit.
+  MetarLayoutMemo::Inputs LayoutInputs() const;
+  // The force layout and the separation, or their kept outcome for the same inputs.
+  void RunLayout();
+  // LabelForce from those, with room for four times their padded count in scratch.
+  void LabelForceAmong(int station, const MetarForceSources& labels, const MetarForceSources& stations,
+                       float* scratch, float* forceX, float* forceY) const;
   // Caller holds the view's lock (and g_csLocations when making them).
   void MakeStationArrays(HDC dc);
   void FreeStationArrays();

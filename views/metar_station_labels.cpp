@@ -25,6 +25,7 @@
 #include "graphics/icon_numbers.h"
 #include "graphics/my_font.h"
 #include "platform/sys/wcrt.h"
+#include "views/metar_label_forces.h"
 #include "views/metar_map_view.h"
 #include "views/metar_view_options.h"
 #include "views/view_helpers.h"
@@ -36,7 +37,6 @@ namespace {
 constexpr int kMaxLayoutSteps = 200;
 constexpr int kStillRoundsToFinish = 3;
 constexpr float kMoveThreshold = 0.6f;
-constexpr float kForceLimit = 10.0f;
 constexpr int kLabelMarginPx = 10;
 constexpr int kBorderMarginPx = 2;
 constexpr int kLineChars = 1024;
@@ -47,20 +47,6 @@ void AppendLine(std::wstring* label, const wchar_t* line) {
   if (line == nullptr || *line == L'\0') return;
   if (!label->empty()) *label += L'\n';
   *label += line;
-}
-
-float Clamp(float value) {
-  return value < -kForceLimit ? -kForceLimit : (value > kForceLimit ? kForceLimit : value);
-}
-
-// Width x height of the overlap of two rectangles; 0 when they do not overlap.
-int OverlapArea(const RECT& a, const RECT& b) {
-  const LONG left = a.left > b.left ? a.left : b.left;
-  const LONG right = a.right < b.right ? a.right : b.right;
-  const LONG top = a.top > b.top ? a.top : b.top;
-  const LONG bottom = a.bottom < b.bottom ? a.bottom : b.bottom;
-  if (left >= right || top >= bottom) return 0;
-  return (right - left) * (bottom - top);
 }
 
 // The lines after the identification, from the station's current record.
@@ -122,8 +108,7 @@ void CNBConsoleViewMetarMap::MakeStationLabel(HDC dc, TMyHdc** slot, int station
   if (data == nullptr) return;
   const std::wstring text =
       MetarStationLabelText(*data, locationData->GetStationRecord(station), g_viewSettings.BXViewSettings);
-  TMyFont font(dc, g_isHighDpi ? -6.0f : -7.0f);
-  CreateLabelBitmap(dc, slot, text.c_str(), station == selectedStation);
+  labelPictures.Make(dc, slot, text, station == selectedStation);
 }
 
 RECT CNBConsoleViewMetarMap::LabelRect(int station) const {
@@ -144,76 +129,56 @@ POINT CNBConsoleViewMetarMap::LabelPoint(int station) const {
 
 void CNBConsoleViewMetarMap::PairForce(POINT point1, POINT point2, const RECT& rect1, const RECT& rect2,
                                        bool spring, float* forceX, float* forceY) {
-  const int dx = point2.x - point1.x;
-  const int dy = point2.y - point1.y;
-  const float d = std::sqrt(static_cast<float>(dx) * static_cast<float>(dx) +
-                            static_cast<float>(dy) * static_cast<float>(dy));
-  // The direction's sine and cosine, dx / d and dy / d (atan2(0, 0) is 0 for coinciding points).
-  const float sinTheta = d > 0.0f ? static_cast<float>(dx) / d : 0.0f;
-  const float cosTheta = d > 0.0f ? static_cast<float>(dy) / d : 1.0f;
-  float rx = 0.0f;
-  float ry = -1.0f;
-  if (d > 1.0f) {
-    rx = -1000.0f * sinTheta / (d * d);
-    ry = -1000.0f * cosTheta / (d * d);
-  }
-  float sx = 0.0f;
-  float sy = 0.0f;
-  if (spring) {
-    sx = 0.1f * d * sinTheta;
-    sy = 0.1f * d * cosTheta;
-  }
-  float ox = 0.0f;
-  float oy = 0.0f;
-  const int area = OverlapArea(rect1, rect2);
-  if (area > 0) {
-    const float push = static_cast<float>(area) * 0.001f;
-    ox = -push * d * sinTheta / 6.0f;
-    oy = -push * d * cosTheta / 6.0f;
-  }
-  if (forceX != nullptr) *forceX = Clamp((ox + sx) + rx);
-  if (forceY != nullptr) *forceY = Clamp((oy + sy) + ry);
+  const MetarForce force =
+      MetarPairForceOf(point2.x - point1.x, point2.y - point1.y, MetarOverlapArea(rect1, rect2), spring);
+  if (forceX != nullptr) *forceX = force.x;
+  if (forceY != nullptr) *forceY = force.y;
 }
 
 void CNBConsoleViewMetarMap::LabelForce(int station, float* forceX, float* forceY) const {
   if (station < 0 || station >= stationCount || !labelBitmaps || !labelCentreX || !labelCentreY ||
       !stationPoints || !stationRects)
     return;
-  std::vector<POINT> points(static_cast<size_t>(stationCount));
-  std::vector<RECT> rects(static_cast<size_t>(stationCount));
-  for (int j = 0; j < stationCount; ++j) {
-    points[static_cast<size_t>(j)] = LabelPoint(j);
-    rects[static_cast<size_t>(j)] = LabelRect(j);
-  }
-  LabelForceAmong(station, points.data(), rects.data(), forceX, forceY);
+  MetarForceSources labels(stationCount);
+  MetarForceSources stations(stationCount);
+  FillForceSources(&labels, &stations);
+  std::vector<float> scratch(static_cast<size_t>(4 * labels.PaddedCount()));
+  LabelForceAmong(station, labels, stations, scratch.data(), forceX, forceY);
 }
 
-void CNBConsoleViewMetarMap::LabelForceAmong(int station, const POINT* points, const RECT* rects,
-                                             float* forceX, float* forceY) const {
-  const POINT p = points[station];
-  const RECT& r = rects[station];
+void CNBConsoleViewMetarMap::FillForceSources(MetarForceSources* labels, MetarForceSources* stations) const {
+  for (int j = 0; j < stationCount; ++j) {
+    labels->Set(j, LabelPoint(j), LabelRect(j));
+    stations->Set(j, stationPoints[j], stationRects[j]);
+  }
+}
+
+// The sums run in station order, as one pair after the other would add them.
+void CNBConsoleViewMetarMap::LabelForceAmong(int station, const MetarForceSources& labels,
+                                             const MetarForceSources& stations, float* scratch, float* forceX,
+                                             float* forceY) const {
+  const POINT p = labels.Point(station);
+  const RECT r = labels.Rect(station);
   float springX = 0.0f;
   float springY = 0.0f;
   PairForce(p, stationPoints[station], r, stationRects[station], true, &springX, &springY);
+  const int padded = labels.PaddedCount();
+  float* labelX = scratch;
+  float* labelY = scratch + padded;
+  float* stationX = scratch + 2 * padded;
+  float* stationY = scratch + 3 * padded;
+  labels.ForcesOn(p, r, labelX, labelY);
+  stations.ForcesOn(p, r, stationX, stationY);
   float labelsX = 0.0f;
   float labelsY = 0.0f;
   float stationsX = 0.0f;
   float stationsY = 0.0f;
   for (int j = 0; j < stationCount; ++j) {
     if (j == station) continue;
-    float fx = 0.0f;
-    float fy = 0.0f;
-    PairForce(p, points[j], r, rects[j], false, &fx, &fy);
-    labelsX += fx;
-    labelsY += fy;
-  }
-  for (int j = 0; j < stationCount; ++j) {
-    if (j == station) continue;
-    float fx = 0.0f;
-    float fy = 0.0f;
-    PairForce(p, stationPoints[j], r, stationRects[j], false, &fx, &fy);
-    stationsX += fx;
-    stationsY += fy;
+    labelsX += labelX[j];
+    labelsY += labelY[j];
+    stationsX += stationX[j];
+    stationsY += stationY[j];
   }
   if (forceX != nullptr) *forceX = (stationsX + springX) + labelsX;
   if (forceY != nullptr) *forceY = (stationsY + springY) + labelsY;
@@ -231,19 +196,17 @@ bool CNBConsoleViewMetarMap::RelaxLabels() {
   const int width = haveMap ? mapBitmap.width : cacheWidth;
   const int height = haveMap ? mapBitmap.height : cacheHeight;
   bool moved = false;
-  // Each label's point and rectangle, kept up to date as the labels move one after the other.
-  std::vector<POINT> points(static_cast<size_t>(stationCount));
-  std::vector<RECT> rects(static_cast<size_t>(stationCount));
-  for (int j = 0; j < stationCount; ++j) {
-    points[static_cast<size_t>(j)] = LabelPoint(j);
-    rects[static_cast<size_t>(j)] = LabelRect(j);
-  }
   const bool haveForces = stationPoints && stationRects;
+  // Each label's point and rectangle, kept up to date as the labels move one after the other.
+  MetarForceSources labels(stationCount);
+  MetarForceSources stations(stationCount);
+  if (haveForces) FillForceSources(&labels, &stations);
+  std::vector<float> scratch(static_cast<size_t>(4 * labels.PaddedCount()));
   for (int i = 0; i < stationCount; ++i) {
     if (stationPoints && (stationPoints[i].x < 0 || stationPoints[i].y < 0)) continue;
     float fx = 0.0f;
     float fy = 0.0f;
-    if (haveForces) LabelForceAmong(i, points.data(), rects.data(), &fx, &fy);
+    if (haveForces) LabelForceAmong(i, labels, stations, scratch.data(), &fx, &fy);
     double& x = labelCentreX[i];
     double& y = labelCentreY[i];
     x += fx;
@@ -284,8 +247,7 @@ bool CNBConsoleViewMetarMap::RelaxLabels() {
       fx += nudge;
     }
     if (std::fabs(fx) > kMoveThreshold || std::fabs(fy) > kMoveThreshold) moved = true;
-    points[static_cast<size_t>(i)] = LabelPoint(i);
-    rects[static_cast<size_t>(i)] = LabelRect(i);
+    if (haveForces) labels.Set(i, LabelPoint(i), LabelRect(i));
   }
   if (moved) {
     stillRounds = 0;
@@ -297,6 +259,55 @@ bool CNBConsoleViewMetarMap::RelaxLabels() {
   return false;
 }
 
+MetarLayoutMemo::Inputs CNBConsoleViewMetarMap::LayoutInputs() const {
+  MetarLayoutMemo::Inputs inputs;
+  using Memo = MetarLayoutMemo;
+  for (long long value :
+       {static_cast<long long>(stationCount), static_cast<long long>(layoutSteps),
+        static_cast<long long>(stillRounds), static_cast<long long>(g_dpiX), static_cast<long long>(g_dpiY),
+        static_cast<long long>(cacheWidth), static_cast<long long>(cacheHeight),
+        static_cast<long long>(mapBitmap.IsValid()), static_cast<long long>(mapBitmap.width),
+        static_cast<long long>(mapBitmap.height), static_cast<long long>(homeRect.left),
+        static_cast<long long>(homeRect.top), static_cast<long long>(homeRect.right),
+        static_cast<long long>(homeRect.bottom), static_cast<long long>(stationPoints != nullptr),
+        static_cast<long long>(stationRects != nullptr)})
+    Memo::Add(&inputs, value);
+  for (int i = 0; i < stationCount; ++i) {
+    const TMyHdc* label = labelBitmaps[i];
+    Memo::Add(&inputs, static_cast<long long>(label != nullptr));
+    Memo::Add(&inputs, static_cast<long long>(label != nullptr ? label->width : 0));
+    Memo::Add(&inputs, static_cast<long long>(label != nullptr ? label->height : 0));
+    Memo::Add(&inputs, labelCentreX[i]);
+    Memo::Add(&inputs, labelCentreY[i]);
+    if (stationPoints) {
+      Memo::Add(&inputs, static_cast<long long>(stationPoints[i].x));
+      Memo::Add(&inputs, static_cast<long long>(stationPoints[i].y));
+    }
+    if (stationRects) {
+      const RECT& r = stationRects[i];
+      for (LONG value : {r.left, r.top, r.right, r.bottom}) Memo::Add(&inputs, static_cast<long long>(value));
+    }
+  }
+  return inputs;
+}
+
+void CNBConsoleViewMetarMap::RunLayout() {
+  const bool memorable = labelBitmaps && labelCentreX && labelCentreY;
+  MetarLayoutMemo::Inputs inputs;
+  if (memorable) {
+    inputs = LayoutInputs();
+    if (layoutMemo.Recall(inputs, labelCentreX.get(), labelCentreY.get(), stationCount, &layoutSteps,
+                          &stillRounds))
+      return;
+  }
+  for (int i = 0; i < kMaxLayoutSteps && RelaxLabels(); ++i) {
+  }
+  SeparateLabels();
+  if (memorable)
+    layoutMemo.Keep(std::move(inputs), labelCentreX.get(), labelCentreY.get(), stationCount, layoutSteps,
+                    stillRounds);
+}
+
 bool CNBConsoleViewMetarMap::SeparateLabels() {
   const bool haveHome = homeRect.right > homeRect.left && homeRect.bottom > homeRect.top;
   if (!labelBitmaps || !labelCentreX || !labelCentreY || stationCount < (haveHome ? 1 : 2)) return true;
@@ -305,34 +316,48 @@ bool CNBConsoleViewMetarMap::SeparateLabels() {
   const double height = haveMap ? mapBitmap.height : cacheHeight;
   const double marginX = ScaleX(kBorderMarginPx);
   const double marginY = ScaleY(kBorderMarginPx);
-  auto shown = [this](int i) {
-    return labelBitmaps[i] != nullptr && labelCentreX[i] > 0.0 && labelCentreY[i] > 0.0 &&
-           !(stationPoints && (stationPoints[i].x < 0 || stationPoints[i].y < 0));
-  };
+  // The labels taking part and their sizes. A label moved here stays inside the map, above 0,
+  // so the set does not change while the labels are pushed apart.
+  std::vector<int> shown;
+  std::vector<int> labelWidth(static_cast<size_t>(stationCount));
+  std::vector<int> labelHeight(static_cast<size_t>(stationCount));
+  for (int i = 0; i < stationCount; ++i) {
+    if (labelBitmaps[i] == nullptr || !(labelCentreX[i] > 0.0) || !(labelCentreY[i] > 0.0) ||
+        (stationPoints && (stationPoints[i].x < 0 || stationPoints[i].y < 0)))
+      continue;
+    shown.push_back(i);
+    labelWidth[static_cast<size_t>(i)] = labelBitmaps[i]->width;
+    labelHeight[static_cast<size_t>(i)] = labelBitmaps[i]->height;
+  }
+  double* centreX = labelCentreX.get();
+  double* centreY = labelCentreY.get();
   // Moves label i by (dx, dy) inside the map; the part of the move the border refused.
   auto move = [&](int i, double dx, double dy, double* leftX, double* leftY) {
-    const double halfWidth = labelBitmaps[i]->width * 0.5;
-    const double halfHeight = labelBitmaps[i]->height * 0.5;
-    const double x = std::clamp(labelCentreX[i] + dx, halfWidth + marginX,
+    const double halfWidth = labelWidth[static_cast<size_t>(i)] * 0.5;
+    const double halfHeight = labelHeight[static_cast<size_t>(i)] * 0.5;
+    const double x = std::clamp(centreX[i] + dx, halfWidth + marginX,
                                 std::max(halfWidth + marginX, width - halfWidth - marginX));
-    const double y = std::clamp(labelCentreY[i] + dy, halfHeight + marginY,
+    const double y = std::clamp(centreY[i] + dy, halfHeight + marginY,
                                 std::max(halfHeight + marginY, height - halfHeight - marginY));
-    *leftX = labelCentreX[i] + dx - x;
-    *leftY = labelCentreY[i] + dy - y;
-    labelCentreX[i] = x;
-    labelCentreY[i] = y;
+    *leftX = centreX[i] + dx - x;
+    *leftY = centreY[i] + dy - y;
+    centreX[i] = x;
+    centreY[i] = y;
   };
   // Overlap of label i with the home marker along each axis (<= 0: apart) and the direction away.
   auto homeOverlap = [&](int i, double* overlapX, double* overlapY, double* dx, double* dy) {
-    *dx = labelCentreX[i] - (homeRect.left + homeRect.right) * 0.5;
-    *dy = labelCentreY[i] - (homeRect.top + homeRect.bottom) * 0.5;
-    *overlapX = (labelBitmaps[i]->width + (homeRect.right - homeRect.left)) * 0.5 + 1.0 - std::fabs(*dx);
-    *overlapY = (labelBitmaps[i]->height + (homeRect.bottom - homeRect.top)) * 0.5 + 1.0 - std::fabs(*dy);
+    *dx = centreX[i] - (homeRect.left + homeRect.right) * 0.5;
+    *dy = centreY[i] - (homeRect.top + homeRect.bottom) * 0.5;
+    *overlapX =
+        (labelWidth[static_cast<size_t>(i)] + (homeRect.right - homeRect.left)) * 0.5 + 1.0 - std::fabs(*dx);
+    *overlapY =
+        (labelHeight[static_cast<size_t>(i)] + (homeRect.bottom - homeRect.top)) * 0.5 + 1.0 - std::fabs(*dy);
   };
+  const size_t count = shown.size();
   for (int round = 0; round < kSeparationRounds; ++round) {
     bool overlapped = false;
-    for (int i = 0; i < stationCount; ++i) {
-      if (!shown(i)) continue;
+    for (size_t a = 0; a < count; ++a) {
+      const int i = shown[a];
       double overlapX = 0.0;
       double overlapY = 0.0;
       double dx = 0.0;
@@ -351,14 +376,17 @@ bool CNBConsoleViewMetarMap::SeparateLabels() {
         if (overlapX > 0.0 && overlapY > 0.0)
           move(i, sideways ? 0.0 : away(dx, overlapX), sideways ? away(dy, overlapY) : 0.0, &leftX, &leftY);
       }
-      for (int j = i + 1; j < stationCount; ++j) {
-        if (!shown(j)) continue;
-        const double dx = labelCentreX[j] - labelCentreX[i];
-        const double dy = labelCentreY[j] - labelCentreY[i];
-        const double overlapX = (labelBitmaps[i]->width + labelBitmaps[j]->width) * 0.5 + 1.0 - std::fabs(dx);
-        const double overlapY =
-            (labelBitmaps[i]->height + labelBitmaps[j]->height) * 0.5 + 1.0 - std::fabs(dy);
-        if (overlapX <= 0.0 || overlapY <= 0.0) continue;
+      const int ownWidth = labelWidth[static_cast<size_t>(i)];
+      const int ownHeight = labelHeight[static_cast<size_t>(i)];
+      for (size_t b = a + 1; b < count; ++b) {
+        const int j = shown[b];
+        // Both axes without a branch: a test of one axis alone would be mispredicted half the
+        // time where many labels share a column or a row.
+        const double dx = centreX[j] - centreX[i];
+        const double dy = centreY[j] - centreY[i];
+        const double overlapX = (ownWidth + labelWidth[static_cast<size_t>(j)]) * 0.5 + 1.0 - std::fabs(dx);
+        const double overlapY = (ownHeight + labelHeight[static_cast<size_t>(j)]) * 0.5 + 1.0 - std::fabs(dy);
+        if ((overlapX <= 0.0) | (overlapY <= 0.0)) continue;
         overlapped = true;
         // Apart along the axis that needs the smaller move, half each; what a border refuses
         // to one label the other takes.
