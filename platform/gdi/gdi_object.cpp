@@ -90,9 +90,10 @@ void FillPixels(const Bitmap& b, const RECT& r, std::uint32_t v) {
 
 void OpaquePixels(const Bitmap& b, const RECT& r) {
   if (b.bpp != 32) return;
+  // Whole pixels at a time, so that the loop vectorises (rows are 4-byte aligned).
   for (int y = r.top; y < r.bottom; ++y) {
-    std::uint8_t* p = b.Row(y) + r.left * 4 + 3;
-    for (int x = r.left; x < r.right; ++x, p += 4) *p = 0xFF;
+    auto* p = reinterpret_cast<std::uint32_t*>(b.Row(y)) + r.left;
+    for (int x = r.left; x < r.right; ++x) p[x - r.left] |= 0xFF000000u;
   }
 }
 

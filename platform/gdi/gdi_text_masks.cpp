@@ -1,0 +1,56 @@
+#include "platform/gdi/gdi_text_masks.h"
+
+namespace plat::gdi {
+namespace {
+
+struct ImageDeleter {
+  void operator()(pixman_image_t* image) const {
+    if (image) pixman_image_unref(image);
+  }
+};
+using ImagePtr = std::unique_ptr<pixman_image_t, ImageDeleter>;
+
+}  // namespace
+
+TextMask::~TextMask() {
+  if (image) pixman_image_unref(image);
+}
+
+const TextMask* TextMasks::Find(const std::string& key) const {
+  auto it = masks_.find(key);
+  return it == masks_.end() ? nullptr : it->second.get();
+}
+
+const TextMask* TextMasks::Keep(const std::string& key, std::unique_ptr<TextMask> mask) {
+  const std::size_t bytes = key.size() + mask->bits.size() * sizeof(std::uint32_t) + sizeof(TextMask);
+  if (bytes_ + bytes > kMaxBytes || masks_.size() >= kMaxEntries) Clear();
+  auto [it, added] = masks_.try_emplace(key);
+  if (!added) return it->second.get();
+  it->second = std::move(mask);
+  bytes_ += bytes;
+  return it->second.get();
+}
+
+void TextMasks::Clear() {
+  masks_.clear();
+  bytes_ = 0;
+}
+
+void BlendTextMask(const Bitmap& bitmap, const TextMask& mask, int left, int top,
+                   const std::vector<RECT>& rects, COLORREF colour) {
+  if (!mask.image || rects.empty()) return;
+  ImagePtr target(pixman_image_create_bits(PIXMAN_x8r8g8b8, bitmap.width, bitmap.height,
+                                           reinterpret_cast<std::uint32_t*>(bitmap.data), bitmap.rowBytes));
+  // The 16-bit channels Cairo makes of an opaque 8-bit colour.
+  const pixman_color_t c{static_cast<std::uint16_t>((colour & 0xFF) * 257),
+                         static_cast<std::uint16_t>(((colour >> 8) & 0xFF) * 257),
+                         static_cast<std::uint16_t>(((colour >> 16) & 0xFF) * 257), 0xFFFF};
+  ImagePtr source(pixman_image_create_solid_fill(&c));
+  if (!target || !source) return;
+  for (const RECT& r : rects)
+    pixman_image_composite32(PIXMAN_OP_OVER, source.get(), mask.image, target.get(), 0, 0, r.left - left,
+                             r.top - top, r.left, r.top, r.right - r.left, r.bottom - r.top);
+  for (const RECT& r : rects) OpaquePixels(bitmap, r);
+}
+
+}  // namespace plat::gdi
