@@ -378,6 +378,17 @@ std::unique_ptr<TextMask> RenderMask(const Font& font, const FontCache& fc, cons
   cairo_surface_finish(surface);
   cairo_surface_destroy(surface);
   if (!ok) return mask;
+  RECT ink{w, h, 0, 0};
+  for (int row = 0; row < h; ++row) {
+    const unsigned char* p = data + std::ptrdiff_t(row) * stride;
+    int first = 0, last = w;
+    while (first < w && p[first] == 0) ++first;
+    if (first == w) continue;
+    while (last > first && p[last - 1] == 0) --last;
+    ink = RECT{std::min<LONG>(ink.left, first), std::min<LONG>(ink.top, row), std::max<LONG>(ink.right, last),
+               row + 1};
+  }
+  mask->ink = ink.left < ink.right ? ink : RECT{0, 0, 0, 0};
   mask->image = pixman_image_create_bits(PIXMAN_a8, w, h, mask->bits.data(), stride);
   return mask;
 }

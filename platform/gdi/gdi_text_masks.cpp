@@ -47,9 +47,12 @@ void BlendTextMask(const Bitmap& bitmap, const TextMask& mask, int left, int top
                          static_cast<std::uint16_t>(((colour >> 16) & 0xFF) * 257), 0xFFFF};
   ImagePtr source(pixman_image_create_solid_fill(&c));
   if (!target || !source) return;
-  for (const RECT& r : rects)
-    pixman_image_composite32(PIXMAN_OP_OVER, source.get(), mask.image, target.get(), 0, 0, r.left - left,
-                             r.top - top, r.left, r.top, r.right - r.left, r.bottom - r.top);
+  // Where the coverage is nil the blend leaves the pixels alone: only the ink is blended.
+  const RECT ink{left + mask.ink.left, top + mask.ink.top, left + mask.ink.right, top + mask.ink.bottom};
+  for (const RECT& clip : rects)
+    if (RECT r; IntersectRects(&r, clip, ink))
+      pixman_image_composite32(PIXMAN_OP_OVER, source.get(), mask.image, target.get(), 0, 0, r.left - left,
+                               r.top - top, r.left, r.top, r.right - r.left, r.bottom - r.top);
   for (const RECT& r : rects) OpaquePixels(bitmap, r);
 }
 

@@ -30,6 +30,7 @@ struct TextMask {
 
   int width = 0;  // the line's advance
   RECT box{};     // the bounds of a draw relative to the cell's top-left
+  RECT ink{};     // the part of box with coverage, relative to box's top-left (may be empty)
   // Coverage over box (a8, over bits); null when the line must be drawn the full way.
   pixman_image_t* image = nullptr;
   std::vector<std::uint32_t> bits;
