@@ -204,4 +204,33 @@ TEST_F(GdiTextMasks, OtherBitmapFormatsDrawTheFullWay) {
   }
 }
 
+// The coverage is kept by text, font and size: another text, or the same in another size, at the
+// same place draws itself, not what was kept for the first.
+TEST_F(GdiTextMasks, AnotherTextOrSizeIsNeverDrawnFromWhatWasKept) {
+  struct Draw {
+    const wchar_t* text;
+    LONG height;
+  };
+  const Draw draws[] = {{L"21\u00b0", -20}, {L"22\u00b0", -20}, {L"21\u00b0", -21}, {L"21\u00b0", -20}};
+  auto paint = [](const Draw& d) {
+    Canvas c(120, 40);
+    HFONT f = MakeFont(d.height);
+    HGDIOBJ old = SelectObject(c.dc(), f);
+    RECT r{2, 2, 118, 38};
+    DrawTextW(c.dc(), d.text, -1, &r, DT_SINGLELINE);
+    SelectObject(c.dc(), old);
+    DeleteObject(f);
+    return Bytes(c);
+  };
+  std::vector<std::vector<std::uint8_t>> full, kept;
+  plat::SetTextMasksForTesting(false);
+  for (const Draw& d : draws) full.push_back(paint(d));
+  plat::SetTextMasksForTesting(true);
+  for (const Draw& d : draws) kept.push_back(paint(d));
+  for (std::size_t i = 0; i < full.size(); ++i)
+    EXPECT_EQ(FirstDifference(full[i], kept[i]), full[i].size()) << i;
+  EXPECT_NE(FirstDifference(full[0], full[1]), full[0].size());
+  EXPECT_NE(FirstDifference(full[0], full[2]), full[0].size());
+}
+
 }  // namespace
