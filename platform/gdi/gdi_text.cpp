@@ -406,7 +406,9 @@ bool DrawLineFromMask(Dc& dc, const Target& t, const Font& font, FontCache& fc, 
   constexpr double kFar = 1 << 24;
   if (x != std::floor(x) || y != std::floor(y) || std::fabs(x) > kFar || std::fabs(y) > kFar) return false;
   TextSystem& ts = Text();
-  std::string key = fc.key;
+  // Built in the same room every time (the drawing lock is held).
+  static std::string& key = *new std::string();
+  key.assign(fc.key);
   key += '\x1e';
   key += utf8;
   const TextMask* mask = ts.masks.Find(key);
