@@ -412,7 +412,13 @@ bool DrawLineFromMask(Dc& dc, const Target& t, const Font& font, FontCache& fc, 
   key += '\x1e';
   key += utf8;
   const TextMask* mask = ts.masks.Find(key);
-  if (!mask) mask = ts.masks.Keep(key, RenderMask(font, fc, utf8));
+  if (!mask) {
+    auto seen = std::make_unique<TextMask>();
+    seen->seenOnce = true;
+    ts.masks.Keep(key, std::move(seen));
+    return false;
+  }
+  if (mask->seenOnce) mask = ts.masks.Keep(key, RenderMask(font, fc, utf8));
   if (!mask->image) return false;
   const int left = static_cast<int>(x), top = static_cast<int>(y);
   RECT bounds{left + mask->box.left, top + mask->box.top, left + mask->box.right, top + mask->box.bottom};

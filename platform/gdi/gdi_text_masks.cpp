@@ -21,14 +21,20 @@ const TextMask* TextMasks::Find(const std::string& key) const {
   return it == masks_.end() ? nullptr : it->second.get();
 }
 
+std::size_t TextMasks::BytesOf(const std::string& key, const TextMask& mask) {
+  return key.size() + mask.bits.size() * sizeof(std::uint32_t) + sizeof(TextMask);
+}
+
 const TextMask* TextMasks::Keep(const std::string& key, std::unique_ptr<TextMask> mask) {
-  const std::size_t bytes = key.size() + mask->bits.size() * sizeof(std::uint32_t) + sizeof(TextMask);
+  const std::size_t bytes = BytesOf(key, *mask);
+  auto it = masks_.find(key);
+  if (it != masks_.end()) {
+    bytes_ -= BytesOf(key, *it->second);
+    masks_.erase(it);
+  }
   if (bytes_ + bytes > kMaxBytes || masks_.size() >= kMaxEntries) Clear();
-  auto [it, added] = masks_.try_emplace(key);
-  if (!added) return it->second.get();
-  it->second = std::move(mask);
   bytes_ += bytes;
-  return it->second.get();
+  return masks_.emplace(key, std::move(mask)).first->second.get();
 }
 
 void TextMasks::Clear() {

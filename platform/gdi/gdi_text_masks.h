@@ -34,6 +34,9 @@ struct TextMask {
   // Coverage over box (a8, over bits); null when the line must be drawn the full way.
   pixman_image_t* image = nullptr;
   std::vector<std::uint32_t> bits;
+  // Drawn once so far and not rendered: a text drawn only once (a list's rows) is not worth
+  // its mask.
+  bool seenOnce = false;
 };
 
 class TextMasks {
@@ -43,11 +46,13 @@ class TextMasks {
   static constexpr std::size_t kMaxEntries = 8192;
 
   const TextMask* Find(const std::string& key) const;
+  // Keeps the mask under the key, in place of what was kept there.
   const TextMask* Keep(const std::string& key, std::unique_ptr<TextMask> mask);
   void Clear();
   std::size_t Count() const { return masks_.size(); }
 
  private:
+  static std::size_t BytesOf(const std::string& key, const TextMask& mask);
   std::unordered_map<std::string, std::unique_ptr<TextMask>> masks_;
   std::size_t bytes_ = 0;
 };

@@ -74,9 +74,12 @@ TEST_F(SkinPaintCacheTest, TheDefaultSkinPaintsTheSamePixelsColdWarmAndWithNothi
     plat::SetTextMasksForTesting(true);
     CSkinLayout kept(nullptr, 0, nullptr);
     const std::vector<COLORREF> cold = Paint(&kept, "summary.nbc", location.get(), s.width, s.height);
+    // The second paint renders the coverage of the texts the first drew, the third blends it.
+    const std::vector<COLORREF> second = Paint(&kept, "summary.nbc", location.get(), s.width, s.height);
     const std::vector<COLORREF> warm = Paint(&kept, "summary.nbc", location.get(), s.width, s.height);
     EXPECT_GT(Inked(nothingKept), 1000);
     EXPECT_EQ(Differing(nothingKept, cold), 0);
+    EXPECT_EQ(Differing(nothingKept, second), 0);
     EXPECT_EQ(Differing(nothingKept, warm), 0);
   }
 }

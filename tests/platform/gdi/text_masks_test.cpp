@@ -175,11 +175,15 @@ class GdiTextMasks : public ::testing::Test {
 TEST_F(GdiTextMasks, KeptCoverageDrawsTheSamePixelsColdAndWarm) {
   const std::vector<std::uint8_t> full = SceneBytes(false);
   const std::vector<std::uint8_t> cold = SceneBytes(true);
-  plat::SetTextMasksForTesting(true);
-  Canvas warmCanvas(kWidth, kHeight);
-  Paint(warmCanvas);
-  DrawScene(warmCanvas.dc());  // the masks of the cold scene are kept: this one draws from them
-  const std::vector<std::uint8_t> warm = Bytes(warmCanvas);
+  // The second scene renders the masks of what the first drew, the third draws from them.
+  std::vector<std::uint8_t> warm;
+  for (int i = 0; i < 2; ++i) {
+    Canvas warmCanvas(kWidth, kHeight);
+    Paint(warmCanvas);
+    DrawScene(warmCanvas.dc());
+    warm = Bytes(warmCanvas);
+    EXPECT_EQ(FirstDifference(full, warm), full.size()) << i;
+  }
   ASSERT_EQ(full.size(), size_t(kWidth) * kHeight * 4);
   const size_t coldAt = FirstDifference(full, cold), warmAt = FirstDifference(full, warm);
   EXPECT_EQ(coldAt, full.size()) << "first difference at pixel " << coldAt / 4 % kWidth << ","
@@ -226,6 +230,7 @@ TEST_F(GdiTextMasks, AnotherTextOrSizeIsNeverDrawnFromWhatWasKept) {
   plat::SetTextMasksForTesting(false);
   for (const Draw& d : draws) full.push_back(paint(d));
   plat::SetTextMasksForTesting(true);
+  for (const Draw& d : draws) paint(d);  // seen once: the next draws are kept ones
   for (const Draw& d : draws) kept.push_back(paint(d));
   for (std::size_t i = 0; i < full.size(); ++i)
     EXPECT_EQ(FirstDifference(full[i], kept[i]), full[i].size()) << i;

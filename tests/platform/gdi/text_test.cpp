@@ -491,10 +491,12 @@ TEST(GdiFonts, AnAddedFontIsDrawnNotTheCoverageKeptBeforeIt) {
         if (a.At(x, y) != b.At(x, y)) return false;
     return true;
   };
-  Canvas before(200, 40), after(200, 40), full(200, 40);
-  draw(before);
+  // Each text is drawn once first: the second draw is the one that keeps and uses its coverage.
+  Canvas scratch(200, 40), before(200, 40), after(200, 40), full(200, 40);
+  draw(scratch);
   draw(before);
   ASSERT_GT(AddFontResourceW(file.wstring().c_str()), 0);
+  draw(scratch);
   draw(after);
   plat::SetTextMasksForTesting(false);
   draw(full);
