@@ -1,6 +1,7 @@
 #include "graphics/my_font.h"
 
 #include <cmath>
+#include <cstring>
 #include <cwchar>
 
 #include "core/debug_log.h"
@@ -35,8 +36,23 @@ int FontSizeToLineHeight(float size) {
   return LookUpCode(size).lineHeight;
 }
 
-TMyFont::TMyFont(HDC dc, float size, int weight, const wchar_t* face, int angle, bool italic, bool underline)
-    : hdc(dc) {
+HFONT CKeptFont::Get(const LOGFONTW& logFont) {
+  if (m_font != nullptr && std::memcmp(&m_logFont, &logFont, sizeof logFont) == 0) return m_font;
+  Clear();
+  m_font = CreateFontIndirectW(&logFont);
+  if (m_font != nullptr) m_logFont = logFont;
+  return m_font;
+}
+
+void CKeptFont::Clear() {
+  if (m_font != nullptr) DeleteObject(m_font);
+  m_font = nullptr;
+  m_logFont = LOGFONTW{};
+}
+
+TMyFont::TMyFont(HDC dc, float size, int weight, const wchar_t* face, int angle, bool italic, bool underline,
+                 CKeptFont* kept)
+    : hdc(dc), m_kept(kept) {
   Create(size, weight, face, angle, italic, underline);
 }
 
@@ -65,7 +81,7 @@ bool TMyFont::Create(float size, int weight, const wchar_t* face, int angle, boo
   logFont.lfFaceName[LF_FACESIZE - 1] = 0;
 
   Release();
-  font = CreateFontIndirectW(&logFont);
+  font = m_kept != nullptr ? m_kept->Get(logFont) : CreateFontIndirectW(&logFont);
   if (font == nullptr) {
     Log(L"Failed to load font \"%s\" - error %d", logFont.lfFaceName, static_cast<int>(GetLastError()));
   } else {
@@ -89,7 +105,7 @@ void TMyFont::Release() {
     previousFont = nullptr;
   }
   if (font != nullptr) {
-    DeleteObject(font);
+    if (m_kept == nullptr) DeleteObject(font);
     font = nullptr;
   }
 }

@@ -64,7 +64,7 @@ bool CSkinObject::CanPaintHere(const RECT& rect, const RECT&, RECT* clip, bool u
 bool CSkinObject::PrepareFont(HDC dc, const RECT& origin, RECT*, bool debugObjects) {
   DeleteFont();
   m_font = new (std::nothrow) TMyFont(dc, m_style.size, m_style.weight, m_style.face, m_style.angle,
-                                      m_style.italic, m_style.underline);
+                                      m_style.italic, m_style.underline, &m_keptFont);
   if (debugObjects) {
     const RECT rect{origin.left + m_x, origin.top + m_y, origin.left + m_x + std::max(m_width, 0),
                     origin.top + m_y + m_height};

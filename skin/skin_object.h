@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "graphics/my_font.h"
 #include "graphics/skin_text_style.h"
 #include "platform/gdi/gdi.h"
 #include "platform/types.h"
@@ -23,7 +24,6 @@ class CSkinLineReader;
 class CTouchRegionList;
 class CWeatherForecast;
 class CWeatherRecord;
-class TMyFont;
 
 class CSkinObject {
  public:
@@ -74,7 +74,8 @@ class CSkinObject {
   // Only with the Debug option: "<skin line>: <indent by depth><text>".
   void Log(const wchar_t* format, ...) const;
   // Makes the object's font on the dc from its style (a previous one is deleted first); with
-  // debugObjects the object's rectangle is outlined in black. True.
+  // debugObjects the object's rectangle is outlined in black. True. The GDI font behind it is
+  // kept for the next paint while the style and the screen's resolution give the same one.
   bool PrepareFont(HDC dc, const RECT& origin, RECT* clip, bool debugObjects);
   // The font made by PrepareFont, deleted (the painter calls it after each paint).
   void DeleteFont();
@@ -99,6 +100,7 @@ class CSkinObject {
   int m_height = 0;
   UINT m_textFormat = 0;
   TMyFont* m_font = nullptr;  // owned; exists only while the object paints
+  CKeptFont m_keptFont;       // what m_font selects
   CSkinTextStyle m_style;
   CSkinLayout* m_owner;
   std::vector<std::wstring> m_parsedLines;

@@ -4,7 +4,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  libsqlite3-dev libcairo2-dev libpango1.0-dev libsdl2-dev
+  libsqlite3-dev libcairo2-dev libpixman-1-dev libpango1.0-dev libsdl2-dev
   libpng-dev libjpeg-dev libgif-dev
   fonts-dejavu-core fonts-liberation2
   xvfb xauth xplanet-images oxygen-icon-theme clang-format

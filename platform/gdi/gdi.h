@@ -519,6 +519,11 @@ struct DrawnText {
 using DrawTextObserver = void (*)(const DrawnText& drawn, void* context);
 void SetDrawTextObserverForTesting(DrawTextObserver observer, void* context);
 
+// Tests: lines of text drawn again come from the glyph coverage kept of an earlier draw; false
+// draws every line the full way (to compare the two), true (the default) uses the kept coverage.
+// Either way what was kept goes.
+void SetTextMasksForTesting(bool use);
+
 // How many times a font file is registered (AddFontResourceW minus RemoveFontResourceW); 0 when
 // it is not.
 int FontResourceCount(LPCWSTR path);

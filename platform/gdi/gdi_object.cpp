@@ -71,15 +71,51 @@ Surface Bitmap::AsSurface() const {
   return s;
 }
 
+namespace {
+
+// Four pixels a step: the build's optimisation level does not vectorise these loops itself, and
+// painting fills and blends whole screens of them.
+using Pixels4 = std::uint32_t __attribute__((vector_size(16)));
+
+void FillRow(std::uint8_t* row, int count, std::uint32_t v) {
+  const Pixels4 four = {v, v, v, v};
+  int x = 0;
+  for (; x + 4 <= count; x += 4) std::memcpy(row + x * 4, &four, sizeof four);
+  for (; x < count; ++x) std::memcpy(row + x * 4, &v, 4);
+}
+
+// Nearly every pixel is opaque already: reading costs less than writing them all back.
+void OpaqueRow(std::uint8_t* row, int count) {
+  const Pixels4 alpha = {0xFF000000u, 0xFF000000u, 0xFF000000u, 0xFF000000u};
+  int x = 0;
+  for (; x + 16 <= count; x += 16) {
+    Pixels4 four[4];
+    std::memcpy(four, row + x * 4, sizeof four);
+    const Pixels4 all = four[0] & four[1] & four[2] & four[3] & alpha;
+    if (all[0] == alpha[0] && all[1] == alpha[1] && all[2] == alpha[2] && all[3] == alpha[3]) continue;
+    for (Pixels4& f : four) f |= alpha;
+    std::memcpy(row + x * 4, four, sizeof four);
+  }
+  for (; x + 4 <= count; x += 4) {
+    Pixels4 four;
+    std::memcpy(&four, row + x * 4, sizeof four);
+    four |= alpha;
+    std::memcpy(row + x * 4, &four, sizeof four);
+  }
+  for (; x < count; ++x) row[x * 4 + 3] = 0xFF;
+}
+
+}  // namespace
+
 void FillPixels(const Bitmap& b, const RECT& r, std::uint32_t v) {
+  const int left = r.left, width = r.right - r.left;
   for (int y = r.top; y < r.bottom; ++y) {
     std::uint8_t* row = b.Row(y);
     if (b.bpp == 32) {
-      auto* p = reinterpret_cast<std::uint32_t*>(row) + r.left;
-      std::fill(p, p + (r.right - r.left), v);
+      FillRow(row + left * 4, width, v);
     } else {
-      std::uint8_t* p = row + r.left * 3;
-      for (int x = r.left; x < r.right; ++x, p += 3) {
+      std::uint8_t* p = row + left * 3;
+      for (int x = 0; x < width; ++x, p += 3) {
         p[0] = std::uint8_t(v);
         p[1] = std::uint8_t(v >> 8);
         p[2] = std::uint8_t(v >> 16);
@@ -90,10 +126,8 @@ void FillPixels(const Bitmap& b, const RECT& r, std::uint32_t v) {
 
 void OpaquePixels(const Bitmap& b, const RECT& r) {
   if (b.bpp != 32) return;
-  for (int y = r.top; y < r.bottom; ++y) {
-    std::uint8_t* p = b.Row(y) + r.left * 4 + 3;
-    for (int x = r.left; x < r.right; ++x, p += 4) *p = 0xFF;
-  }
+  const int left = r.left, width = r.right - r.left;
+  for (int y = r.top; y < r.bottom; ++y) OpaqueRow(b.Row(y) + left * 4, width);
 }
 
 namespace {

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/gdi/gdi_canvas.h"
+#include "platform/gdi/gdi_text_masks.h"
 #include "platform/sys/device_paths.h"
 #include "platform/sys/utf.h"
 
@@ -68,6 +69,7 @@ struct TextSystem {
   static constexpr std::size_t kMaxCached = 16384;
   std::unordered_map<std::string, int> widths;
   std::unordered_map<std::string, FontMetrics> metrics;
+  TextMasks masks;
 
   void Build() {
     for (PangoContext*& c : contexts) {
@@ -111,6 +113,7 @@ struct TextSystem {
     ++generation;
     widths.clear();
     metrics.clear();
+    masks.Clear();
     Build();
   }
 };
@@ -319,22 +322,14 @@ double Angle(const Font& font) {
   return -(font.lf.lfEscapement % 3600) * M_PI / 1800.0;  // counter-clockwise on screen
 }
 
-// Draws one line of text with its cell's top-left at device (x, y) before rotation. `clip` is
-// an optional device rectangle that the text may not leave.
-void DrawLine(Dc& dc, Font& font, FontCache& fc, std::wstring_view text, double x, double y, const RECT* clip,
-              bool opaque) {
-  if (text.empty() && !opaque) return;
-  Target t = TargetOf(dc);
-  if (!t.Valid()) return;
-  Utf8Text u = ToUtf8(text);
-  LayoutPtr l(NewLayout(font, fc, u.bytes));
-  int w = 0;
-  LogicalSize(l.p, &w, nullptr, nullptr);
+std::atomic<bool> g_useMasks{true};
+
+// Bounds of a line's cell turned by a about (x, y), with room for overhangs of italic and bold
+// glyphs: what a draw of the line may touch.
+RECT LineBounds(const FontCache& fc, int width, double a, double x, double y) {
   int h = LineHeight(fc);
-  double a = Angle(font);
-  // Bounds of the rotated cell, with room for overhangs of italic and bold glyphs.
   double m = fc.em / 2.0 + 2;
-  double cx[4] = {-m, w + m, w + m, -m}, cy[4] = {-m, -m, h + m, h + m};
+  double cx[4] = {-m, width + m, width + m, -m}, cy[4] = {-m, -m, h + m, h + m};
   double minX = 1e9, minY = 1e9, maxX = -1e9, maxY = -1e9;
   for (int i = 0; i < 4; ++i) {
     double px = x + cx[i] * std::cos(a) - cy[i] * std::sin(a);
@@ -345,8 +340,115 @@ void DrawLine(Dc& dc, Font& font, FontCache& fc, std::wstring_view text, double 
     maxY = std::max(maxY, py);
   }
   auto fit = [](double v) { return static_cast<LONG>(std::clamp(v, -1073741824.0, 1073741824.0)); };
-  RECT bounds{fit(std::floor(minX)), fit(std::floor(minY)), fit(std::ceil(maxX) + 1),
+  return RECT{fit(std::floor(minX)), fit(std::floor(minY)), fit(std::ceil(maxX) + 1),
               fit(std::ceil(maxY) + 1)};
+}
+
+bool HasUnknownGlyphs(PangoLayoutLine* line) {
+  for (GSList* run = line->runs; run; run = run->next) {
+    const PangoGlyphString* glyphs = static_cast<PangoGlyphItem*>(run->data)->glyphs;
+    for (int i = 0; i < glyphs->num_glyphs; ++i)
+      if (glyphs->glyphs[i].glyph & PANGO_GLYPH_UNKNOWN_FLAG) return true;
+  }
+  return false;
+}
+
+// The coverage of the line drawn at its cell, rendered as a draw onto the target would render
+// it; a mask without an image when the line is to be drawn the full way.
+std::unique_ptr<TextMask> RenderMask(const Font& font, const FontCache& fc, const std::string& utf8) {
+  auto mask = std::make_unique<TextMask>();
+  LayoutPtr l(NewLayout(font, fc, utf8));
+  LogicalSize(l.p, &mask->width, nullptr, nullptr);
+  PangoLayoutLine* line = pango_layout_get_line_readonly(l.p, 0);
+  mask->box = LineBounds(fc, mask->width, 0.0, 0.0, 0.0);
+  const int w = mask->box.right - mask->box.left, h = mask->box.bottom - mask->box.top;
+  if (!line || HasUnknownGlyphs(line) || w <= 0 || h <= 0 || std::int64_t(w) * h > (1 << 22)) return mask;
+  const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_A8, w);
+  mask->bits.assign(std::size_t(stride / 4) * std::size_t(h), 0);
+  auto* data = reinterpret_cast<unsigned char*>(mask->bits.data());
+  cairo_surface_t* surface = cairo_image_surface_create_for_data(data, CAIRO_FORMAT_A8, w, h, stride);
+  cairo_t* cr = cairo_create(surface);
+  cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+  cairo_translate(cr, -mask->box.left, -mask->box.top);
+  cairo_set_source_rgb(cr, 1, 1, 1);
+  cairo_move_to(cr, 0, fc.ascent);
+  pango_cairo_show_layout_line(cr, line);
+  const bool ok = cairo_status(cr) == CAIRO_STATUS_SUCCESS;
+  cairo_destroy(cr);
+  cairo_surface_finish(surface);
+  cairo_surface_destroy(surface);
+  if (!ok) return mask;
+  RECT ink{w, h, 0, 0};
+  for (int row = 0; row < h; ++row) {
+    const unsigned char* p = data + std::ptrdiff_t(row) * stride;
+    int first = 0, last = w;
+    while (first < w && p[first] == 0) ++first;
+    if (first == w) continue;
+    while (last > first && p[last - 1] == 0) --last;
+    ink = RECT{std::min<LONG>(ink.left, first), std::min<LONG>(ink.top, row), std::max<LONG>(ink.right, last),
+               row + 1};
+  }
+  mask->ink = ink.left < ink.right ? ink : RECT{0, 0, 0, 0};
+  mask->image = pixman_image_create_bits(PIXMAN_a8, w, h, mask->bits.data(), stride);
+  return mask;
+}
+
+// Draws the line from its kept mask when a mask gives the same pixels here; false when it must be
+// drawn the full way. Subpixel glyphs are filtered beyond the ink box that Cairo clips by, so that
+// a clip which holds their ink lets them spill a pixel past it: they are always drawn in full.
+bool DrawLineFromMask(Dc& dc, const Target& t, const Font& font, FontCache& fc, const std::string& utf8,
+                      double x, double y, const RECT* clip, bool opaque) {
+  if (!g_useMasks.load() || fc.aa == Aa::Subpixel || font.lf.lfEscapement % 3600 != 0 ||
+      font.lf.lfUnderline || font.lf.lfStrikeOut)
+    return false;
+  const Bitmap& b = *t.bitmap;
+  if (b.bpp != 32 || !b.topDown || b.rowBytes % 4 != 0) return false;
+  constexpr double kFar = 1 << 24;
+  if (x != std::floor(x) || y != std::floor(y) || std::fabs(x) > kFar || std::fabs(y) > kFar) return false;
+  TextSystem& ts = Text();
+  // Built in the same room every time (the drawing lock is held).
+  static std::string& key = *new std::string();
+  key.assign(fc.key);
+  key += '\x1e';
+  key += utf8;
+  const TextMask* mask = ts.masks.Find(key);
+  if (!mask) {
+    auto seen = std::make_unique<TextMask>();
+    seen->seenOnce = true;
+    ts.masks.Keep(key, std::move(seen));
+    return false;
+  }
+  if (mask->seenOnce) mask = ts.masks.Keep(key, RenderMask(font, fc, utf8));
+  if (!mask->image) return false;
+  const int left = static_cast<int>(x), top = static_cast<int>(y);
+  RECT bounds{left + mask->box.left, top + mask->box.top, left + mask->box.right, top + mask->box.bottom};
+  if (clip && !IntersectRects(&bounds, bounds, *clip)) return true;
+  const std::vector<RECT> rects = ClipTo(t, bounds);
+  if (rects.empty()) return true;
+  if (opaque) {
+    const RECT cell{left, top, left + mask->width, top + LineHeight(fc)};
+    for (const RECT& r : rects)
+      if (RECT c; IntersectRects(&c, r, cell)) FillPixels(b, c, ToPixel(dc.st.bkColor));
+  }
+  BlendTextMask(b, *mask, left + mask->box.left, top + mask->box.top, rects, dc.st.textColor);
+  return true;
+}
+
+// Draws one line of text with its cell's top-left at device (x, y) before rotation. `clip` is
+// an optional device rectangle that the text may not leave.
+void DrawLine(Dc& dc, Font& font, FontCache& fc, std::wstring_view text, double x, double y, const RECT* clip,
+              bool opaque) {
+  if (text.empty() && !opaque) return;
+  Target t = TargetOf(dc);
+  if (!t.Valid()) return;
+  Utf8Text u = ToUtf8(text);
+  if (!u.bytes.empty() && DrawLineFromMask(dc, t, font, fc, u.bytes, x, y, clip, opaque)) return;
+  LayoutPtr l(NewLayout(font, fc, u.bytes));
+  int w = 0;
+  LogicalSize(l.p, &w, nullptr, nullptr);
+  int h = LineHeight(fc);
+  double a = Angle(font);
+  RECT bounds = LineBounds(fc, w, a, x, y);
   if (clip && !IntersectRects(&bounds, bounds, *clip)) return;
   Canvas c(t, bounds);
   if (!c.Ok()) return;
@@ -671,6 +773,12 @@ BOOL ExtTextOutW(HDC hdc, int x, int y, UINT options, const RECT* rect, LPCWSTR 
 BOOL TextOutW(HDC hdc, int x, int y, LPCWSTR text, int count) {
   if (count < 0) return FALSE;
   return ExtTextOutW(hdc, x, y, 0, nullptr, text, static_cast<UINT>(count), nullptr);
+}
+
+void plat::SetTextMasksForTesting(bool use) {
+  std::lock_guard lock(Lock());
+  g_useMasks.store(use);
+  Text().masks.Clear();
 }
 
 namespace {

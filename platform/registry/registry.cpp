@@ -193,8 +193,11 @@ LONG Walk(Store& store, std::int64_t base, const wchar_t* subKey, bool create, s
   std::int64_t version = store.CheckDataVersion();
   bool upToDate = false;
   if (version >= 0 && store.PeekCachedKey(cacheKey, id, &version, &upToDate)) {
-    if (!upToDate) store.CacheKey(cacheKey, *id, stamp);
-    return ERROR_SUCCESS;
+    if (*id != Store::kMissingKey) {
+      if (!upToDate) store.CacheKey(cacheKey, *id, stamp);
+      return ERROR_SUCCESS;
+    }
+    if (upToDate && !create) return ERROR_FILE_NOT_FOUND;
   }
 
   std::vector<std::wstring> parts;
@@ -211,6 +214,7 @@ LONG Walk(Store& store, std::int64_t base, const wchar_t* subKey, bool create, s
       rc = InsertKey(store, current, parts[i], fold, &next);
       if (rc == ERROR_SUCCESS && created) *created = i + 1 == parts.size();
     }
+    if (rc == ERROR_FILE_NOT_FOUND && version >= 0) store.CacheKey(cacheKey, Store::kMissingKey, stamp);
     if (rc != ERROR_SUCCESS) return rc;
     current = next;
   }
@@ -541,7 +545,9 @@ LONG OpenOrCreate(HKEY hKey, LPCWSTR lpSubKey, bool create, PHKEY phkResult, LPD
     call.store.ReadToken();
     std::int64_t version = -1;
     bool upToDate = false;
-    if (!call.store.PeekCachedKey(key.cacheKey, &key.id, &version, &upToDate) || version < 0) {
+    if (!call.store.PeekCachedKey(key.cacheKey, &key.id, &version, &upToDate) || version < 0 ||
+        key.id == Store::kMissingKey) {
+      if (upToDate && version >= 0 && key.id == Store::kMissingKey) return ERROR_FILE_NOT_FOUND;
       rc = Walk(call.store, base, lpSubKey, false, &key.id, nullptr);
       if (rc != ERROR_SUCCESS) return rc;
       version = -1;

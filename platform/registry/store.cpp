@@ -514,7 +514,12 @@ void Store::EndRead() {
 void Store::CacheKey(const std::wstring& path, std::int64_t id, std::uint64_t stamp) {
   // Bounded: a long-running program that opens many distinct keys must not grow without end.
   if (keyCache_.size() >= 4096) keyCache_.clear();
-  keyCache_[path] = KeyEntry{id, stamp != 0 && stamp == CurrentToken() ? stamp : 0};
+  const std::uint64_t kept = stamp != 0 && stamp == CurrentToken() ? stamp : 0;
+  if (id == kMissingKey && kept == 0) {
+    keyCache_.erase(path);
+    return;
+  }
+  keyCache_[path] = KeyEntry{id, kept};
 }
 
 }  // namespace plat::reg

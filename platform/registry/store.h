@@ -119,8 +119,12 @@ class Store {
   // (-1: unknown, the entry must be confirmed); *current tells that the entry is known to hold
   // now (see Stamp).
   bool PeekCachedKey(const std::wstring& path, std::int64_t* id, std::int64_t* version, bool* current) const;
-  // stamp: Stamp() taken before the lookup that found the id.
+  // stamp: Stamp() taken before the lookup that found the id. kMissingKey records that the path
+  // names no key: settings are read from keys that were never written, and such an entry spares
+  // that lookup for as long as the token it was made under holds (never beyond: the key may be
+  // made by this connection, which moves no data version).
   void CacheKey(const std::wstring& path, std::int64_t id, std::uint64_t stamp);
+  static constexpr std::int64_t kMissingKey = -1;
   void DropKeyCache() { keyCache_.clear(); }
 
   // Write stamp shared by every process of the store, in a small mapped file beside it: odd while

@@ -474,6 +474,38 @@ std::filesystem::path MakeRenamedFont(const std::filesystem::path& dir, const st
   return out;
 }
 
+// Text drawn again comes from kept glyph coverage: adding a font that the face name now finds
+// must draw in the new font, as drawing the full way does.
+TEST(GdiFonts, AnAddedFontIsDrawnNotTheCoverageKeptBeforeIt) {
+  const std::filesystem::path dir = nbtest::MakeTempFolder("gdi_font_masks");
+  const std::filesystem::path file = MakeRenamedFont(dir, "Nimbrel Mask Face");
+  ASSERT_FALSE(file.empty());
+  auto draw = [](const Canvas& c) {
+    Selected f(c.dc(), MakeFont(-20, FW_NORMAL, L"Nimbrel Mask Face"));
+    RECT r{0, 0, 200, 40};
+    DrawTextW(c.dc(), L"Glyphs kept?", -1, &r, DT_SINGLELINE);
+  };
+  auto same = [](const Canvas& a, const Canvas& b) {
+    for (int y = 0; y < 40; ++y)
+      for (int x = 0; x < 200; ++x)
+        if (a.At(x, y) != b.At(x, y)) return false;
+    return true;
+  };
+  // Each text is drawn once first: the second draw is the one that keeps and uses its coverage.
+  Canvas scratch(200, 40), before(200, 40), after(200, 40), full(200, 40);
+  draw(scratch);
+  draw(before);
+  ASSERT_GT(AddFontResourceW(file.wstring().c_str()), 0);
+  draw(scratch);
+  draw(after);
+  plat::SetTextMasksForTesting(false);
+  draw(full);
+  plat::SetTextMasksForTesting(true);
+  EXPECT_TRUE(RemoveFontResourceW(file.wstring().c_str()));
+  EXPECT_FALSE(same(before, after));
+  EXPECT_TRUE(same(after, full));
+}
+
 TEST(GdiFonts, AddedFontFileMatchesByItsFamilyUntilRemoved) {
   const std::filesystem::path dir = nbtest::MakeTempFolder("gdi_font");
   std::filesystem::path file = MakeRenamedFont(dir, "Nimbrel Skin Face");

@@ -172,4 +172,73 @@ TEST_F(RegistryRootTest, ReadsSeeEveryWriteOfOtherProcesses) {
   EXPECT_EQ(ReadDword(L"v", &rc), 5u);
 }
 
+// ERROR_SUCCESS with the value, else ERROR_FILE_NOT_FOUND (a handle opened from what was known of
+// a key that another process has since deleted reports ERROR_KEY_DELETED at its first use).
+LONG ReadMissing(DWORD* value) {
+  HKEY key = nullptr;
+  LONG rc = RegOpenKeyExW(HKEY_CURRENT_USER, L"Late\\Made", 0, KEY_READ, &key);
+  if (rc != ERROR_SUCCESS) return rc;
+  DWORD size = sizeof *value;
+  rc = RegQueryValueExW(key, L"v", nullptr, nullptr, reinterpret_cast<BYTE*>(value), &size);
+  RegCloseKey(key);
+  return rc == ERROR_KEY_DELETED ? ERROR_FILE_NOT_FOUND : rc;
+}
+
+int MakeLateKey(int value) {
+  HKEY key = nullptr;
+  if (RegCreateKeyExW(HKEY_CURRENT_USER, L"Late\\Made", 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr) !=
+      ERROR_SUCCESS)
+    return 1;
+  const DWORD v = static_cast<DWORD>(value);
+  const LONG rc = RegSetValueExW(key, L"v", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&v), sizeof v);
+  RegCloseKey(key);
+  return rc == ERROR_SUCCESS ? 0 : 2;
+}
+
+int DeleteLateKey(int) {
+  if (RegDeleteKeyW(HKEY_CURRENT_USER, L"Late\\Made") != ERROR_SUCCESS) return 1;
+  return 0;
+}
+
+// A key found missing is remembered as missing (reads of settings never written cost no lookup),
+// but only until any process writes: the key another process makes, or this one, is found.
+TEST_F(RegistryRootTest, AKeyFoundMissingIsFoundOnceAnyProcessMakesIt) {
+  ASSERT_EQ(WriteCacheValues(1), 0);  // the store exists
+  DWORD value = 0;
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(ReadMissing(&value), ERROR_FILE_NOT_FOUND);
+
+  ASSERT_EQ(WaitForChild(SpawnChild(MakeLateKey, 7)), 0);
+  EXPECT_EQ(ReadMissing(&value), ERROR_SUCCESS);
+  EXPECT_EQ(value, 7u);
+
+  ASSERT_EQ(WaitForChild(SpawnChild(DeleteLateKey, 0)), 0);
+  for (int i = 0; i < 2; ++i) EXPECT_EQ(ReadMissing(&value), ERROR_FILE_NOT_FOUND);
+
+  ASSERT_EQ(MakeLateKey(9), 0);
+  EXPECT_EQ(ReadMissing(&value), ERROR_SUCCESS);
+  EXPECT_EQ(value, 9u);
+  ASSERT_EQ(DeleteLateKey(0), 0);
+  EXPECT_EQ(ReadMissing(&value), ERROR_FILE_NOT_FOUND);
+
+  // A writer that dies mid-write leaves the stamp odd: nothing is trusted, the key still found.
+  ASSERT_EQ(WaitForChild(SpawnChild(DieWhileWriting, 3)), 0);
+  EXPECT_EQ(ReadMissing(&value), ERROR_FILE_NOT_FOUND);
+  ASSERT_EQ(WaitForChild(SpawnChild(MakeLateKey, 11)), 0);
+  EXPECT_EQ(ReadMissing(&value), ERROR_SUCCESS);
+  EXPECT_EQ(value, 11u);
+
+  // Inside a transaction of this process, its own new key is found at once.
+  ASSERT_EQ(DeleteLateKey(0), 0);
+  EXPECT_EQ(ReadMissing(&value), ERROR_FILE_NOT_FOUND);
+  {
+    plat::RegistryTransaction transaction;
+    EXPECT_EQ(ReadMissing(&value), ERROR_FILE_NOT_FOUND);
+    ASSERT_EQ(MakeLateKey(12), 0);
+    EXPECT_EQ(ReadMissing(&value), ERROR_SUCCESS);
+    EXPECT_EQ(transaction.Commit(), ERROR_SUCCESS);
+  }
+  EXPECT_EQ(ReadMissing(&value), ERROR_SUCCESS);
+  EXPECT_EQ(value, 12u);
+}
+
 }  // namespace
