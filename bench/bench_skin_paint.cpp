@@ -1,5 +1,5 @@
-// Painting the default skin's busiest page (Summary, Skins\47002\47139.nbc) at VGA (480 x 640)
-// against a location built in memory, with the demo icon sets and the English language library:
+// Painting the default skin's busiest page (Summary's first page, Skins\47002\47139.nbc) at VGA
+// (480 x 640) against a location built in memory, with the demo icon sets and the English language library:
 // once more with nothing changed (the layout, fonts and icon pictures cached), and after a data
 // change (new values in the current conditions and the forecast). Targets: 0.5 ms from the
 // cache, 2 ms after a change.
@@ -21,6 +21,7 @@
 #include "platform/sys/system_time.h"
 #include "skin/skin_display.h"
 #include "skin/skin_layout.h"
+#include "skin/skin_object_nested.h"
 #include "tests/support/location_builder.h"
 #include "tests/support/reg_text.h"
 #include "tests/support/system_time.h"
@@ -48,8 +49,10 @@ class PaintBench {
     fs::create_directories(install / "Skins" / "47002");
     std::error_code ec;
     fs::copy_file(NB_LANGUAGE_LIBRARY_ENU, install / "NB_ENU.dll", fs::copy_options::overwrite_existing, ec);
-    fs::copy_file(fs::path(NB_FIXTURES) / ".." / ".." / "resources" / "skins" / "47002" / "47139.nbc",
-                  install / "Skins" / "47002" / "47139.nbc", fs::copy_options::overwrite_existing, ec);
+    // The skin with its pages, which sit beside it.
+    fs::copy(fs::path(NB_FIXTURES) / ".." / ".." / "resources" / "skins" / "47002",
+             install / "Skins" / "47002", fs::copy_options::recursive | fs::copy_options::overwrite_existing,
+             ec);
     fs::copy(NB_ICON_SETS, root_.path() / "icons", fs::copy_options::recursive, ec);
     nbtest::ApplyRegBody(
         "[HKEY_CURRENT_USER\\Software\\QORV\\Nimbrel\\Icons]\n\"Tiny\"=\"\\\\icons\\\\Tiny\"\n"
@@ -121,7 +124,14 @@ class PaintBench {
                       nullptr, nullptr, &regions_, false, false, false);
   }
   void ChangeData(double temperature) { location_ = Build(temperature); }
-  bool Loaded() const { return layout_.m_loaded && !layout_.m_objects.empty(); }
+  // The top layout and the page it shows first, which holds what a user sees.
+  bool Loaded() const {
+    if (!layout_.m_loaded || layout_.m_nestedWindows.empty()) return false;
+    const CSkinObjectNested& window = *layout_.m_nestedWindows.front();
+    const int page = window.m_currentPage;
+    return page >= 0 && page < static_cast<int>(window.m_pages.size()) && window.m_pages[page]->m_loaded &&
+           !window.m_pages[page]->m_objects.empty();
+  }
 
  private:
   nbtest::TestDeviceRoot root_;

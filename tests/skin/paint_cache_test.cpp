@@ -57,10 +57,12 @@ class SkinPaintCacheTest : public SkinDataTest {
 };
 
 TEST_F(SkinPaintCacheTest, TheDefaultSkinPaintsTheSamePixelsColdWarmAndWithNothingKept) {
-  const std::filesystem::path summary =
-      std::filesystem::path(NB_TEST_FIXTURES) / ".." / ".." / "resources" / "skins" / "47002" / "47139.nbc";
-  ASSERT_TRUE(std::filesystem::exists(summary));
-  std::filesystem::copy_file(summary, root_ / "skins" / "summary.nbc");
+  // The skin with its pages, which sit beside it.
+  const std::filesystem::path folder =
+      std::filesystem::path(NB_TEST_FIXTURES) / ".." / ".." / "resources" / "skins" / "47002";
+  ASSERT_TRUE(std::filesystem::exists(folder / "47139.nbc"));
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    std::filesystem::copy_file(entry.path(), root_ / "skins" / entry.path().filename());
   auto location = Testville().Build();
   struct Screen {
     int dpi, width, height;
@@ -70,13 +72,13 @@ TEST_F(SkinPaintCacheTest, TheDefaultSkinPaintsTheSamePixelsColdWarmAndWithNothi
     SetScreen(s.dpi);
     plat::SetTextMasksForTesting(false);
     CSkinLayout full(nullptr, 0, nullptr);
-    const std::vector<COLORREF> nothingKept = Paint(&full, "summary.nbc", location.get(), s.width, s.height);
+    const std::vector<COLORREF> nothingKept = Paint(&full, "47139.nbc", location.get(), s.width, s.height);
     plat::SetTextMasksForTesting(true);
     CSkinLayout kept(nullptr, 0, nullptr);
-    const std::vector<COLORREF> cold = Paint(&kept, "summary.nbc", location.get(), s.width, s.height);
+    const std::vector<COLORREF> cold = Paint(&kept, "47139.nbc", location.get(), s.width, s.height);
     // The second paint renders the coverage of the texts the first drew, the third blends it.
-    const std::vector<COLORREF> second = Paint(&kept, "summary.nbc", location.get(), s.width, s.height);
-    const std::vector<COLORREF> warm = Paint(&kept, "summary.nbc", location.get(), s.width, s.height);
+    const std::vector<COLORREF> second = Paint(&kept, "47139.nbc", location.get(), s.width, s.height);
+    const std::vector<COLORREF> warm = Paint(&kept, "47139.nbc", location.get(), s.width, s.height);
     EXPECT_GT(Inked(nothingKept), 1000);
     EXPECT_EQ(Differing(nothingKept, cold), 0);
     EXPECT_EQ(Differing(nothingKept, second), 0);
