@@ -1,9 +1,68 @@
 // The label layout's batch of pair forces. This file is built so that the compiler runs a block
 // of pairs side by side (views/CMakeLists.txt): vector square roots and divisions round exactly
-// as the single ones, and nothing is reordered or fused, so the bits are those of single pairs.
+// as the single ones at every vector width, and nothing is reordered or fused, so the bits are
+// those of single pairs. The batch is built twice, for 256-bit vectors where the processor has
+// them and for the baseline, and the form is chosen once at run time.
 #include "views/metar_label_forces.h"
 
-MetarForceSources::MetarForceSources(int count) : count_(count > 0 ? count : 0) {
+namespace {
+
+struct Columns {
+  const LONG* x;
+  const LONG* y;
+  const LONG* left;
+  const LONG* top;
+  const LONG* right;
+  const LONG* bottom;
+};
+
+__attribute__((always_inline)) inline void ForcesOfBlocks(const Columns& c, int padded, POINT point,
+                                                          const RECT& rect, float* fx, float* fy) {
+  for (int block = 0; block < padded; block += MetarForceSources::kBlock) {
+    for (int j = block; j < block + MetarForceSources::kBlock; ++j) {
+      const RECT source{c.left[j], c.top[j], c.right[j], c.bottom[j]};
+      const MetarForce force =
+          MetarPairForceOf(c.x[j] - point.x, c.y[j] - point.y, MetarOverlapArea(rect, source), false);
+      fx[j] = force.x;
+      fy[j] = force.y;
+    }
+  }
+}
+
+void ForcesOfBaseline(const Columns& c, int padded, POINT point, const RECT& rect, float* fx, float* fy) {
+  ForcesOfBlocks(c, padded, point, rect, fx, fy);
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+__attribute__((target("avx2"))) void ForcesOfWide(const Columns& c, int padded, POINT point, const RECT& rect,
+                                                  float* fx, float* fy) {
+  ForcesOfBlocks(c, padded, point, rect, fx, fy);
+}
+
+bool ProcessorHasWideVectors() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2");
+}
+#else
+bool ProcessorHasWideVectors() { return false; }
+#endif
+
+bool& WideVectorsChosen() {
+  static bool chosen = ProcessorHasWideVectors();
+  return chosen;
+}
+
+}  // namespace
+
+bool MetarForceSources::UseWideVectors(bool wanted) {
+  WideVectorsChosen() = wanted && ProcessorHasWideVectors();
+  return WideVectorsChosen();
+}
+
+MetarForceSources::MetarForceSources(int count) { Resize(count); }
+
+void MetarForceSources::Resize(int count) {
+  count_ = count > 0 ? count : 0;
   const size_t padded = static_cast<size_t>((count_ + kBlock - 1) / kBlock * kBlock);
   for (std::vector<LONG>* column : {&x_, &y_, &left_, &top_, &right_, &bottom_}) column->assign(padded, 0);
 }
@@ -18,20 +77,12 @@ void MetarForceSources::Set(int j, POINT point, const RECT& rect) {
 }
 
 void MetarForceSources::ForcesOn(POINT point, const RECT& rect, float* fx, float* fy) const {
-  const LONG* x = x_.data();
-  const LONG* y = y_.data();
-  const LONG* left = left_.data();
-  const LONG* top = top_.data();
-  const LONG* right = right_.data();
-  const LONG* bottom = bottom_.data();
-  const int padded = PaddedCount();
-  for (int block = 0; block < padded; block += kBlock) {
-    for (int j = block; j < block + kBlock; ++j) {
-      const RECT source{left[j], top[j], right[j], bottom[j]};
-      const MetarForce force =
-          MetarPairForceOf(x[j] - point.x, y[j] - point.y, MetarOverlapArea(rect, source), false);
-      fx[j] = force.x;
-      fy[j] = force.y;
-    }
+  const Columns columns{x_.data(), y_.data(), left_.data(), top_.data(), right_.data(), bottom_.data()};
+#if defined(__x86_64__) || defined(__i386__)
+  if (WideVectorsChosen()) {
+    ForcesOfWide(columns, PaddedCount(), point, rect, fx, fy);
+    return;
   }
+#endif
+  ForcesOfBaseline(columns, PaddedCount(), point, rect, fx, fy);
 }

@@ -66,7 +66,14 @@ class MetarForceSources {
  public:
   static constexpr int kBlock = 8;
 
+  // Whether ForcesOn uses 256-bit vectors (where the processor has them; the default) or the
+  // baseline ones; the results are the same. Answers the form now in use.
+  static bool UseWideVectors(bool wanted);
+
+  MetarForceSources() = default;
   explicit MetarForceSources(int count);
+  // Count sources, all at zero.
+  void Resize(int count);
   int Count() const { return count_; }
   void Set(int j, POINT point, const RECT& rect);
   POINT Point(int j) const { return POINT{x_[j], y_[j]}; }
@@ -77,6 +84,6 @@ class MetarForceSources {
   int PaddedCount() const { return static_cast<int>(x_.size()); }
 
  private:
-  int count_;
+  int count_ = 0;
   std::vector<LONG> x_, y_, left_, top_, right_, bottom_;
 };

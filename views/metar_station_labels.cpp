@@ -198,10 +198,13 @@ bool CNBConsoleViewMetarMap::RelaxLabels() {
   bool moved = false;
   const bool haveForces = stationPoints && stationRects;
   // Each label's point and rectangle, kept up to date as the labels move one after the other.
-  MetarForceSources labels(stationCount);
-  MetarForceSources stations(stationCount);
+  MetarForceSources& labels = labelSources;
+  MetarForceSources& stations = stationSources;
+  labels.Resize(stationCount);
+  stations.Resize(stationCount);
   if (haveForces) FillForceSources(&labels, &stations);
-  std::vector<float> scratch(static_cast<size_t>(4 * labels.PaddedCount()));
+  std::vector<float>& scratch = forceScratch;
+  scratch.resize(static_cast<size_t>(4 * labels.PaddedCount()));
   for (int i = 0; i < stationCount; ++i) {
     if (stationPoints && (stationPoints[i].x < 0 || stationPoints[i].y < 0)) continue;
     float fx = 0.0f;

@@ -12,6 +12,7 @@
 
 #include "core/nimbrel_options.h"
 #include "tests/views/metar_fixture.h"
+#include "views/metar_label_forces.h"
 #include "views/metar_map_view.h"
 #include "weatherdata/measurement.h"
 
@@ -184,7 +185,8 @@ class MetarLayoutBitsTest : public MetarViewTest {
   gditest::Canvas canvas_{480, 640};
 };
 
-TEST_F(MetarLayoutBitsTest, TheLayoutGivesThePlainLoopsPositionsToTheLastBit) {
+// The layout and the plain loop from the same start over several dense sets of stations.
+void ExpectLayoutBitsOfPlainLoop(HDC dc, CWeatherForecast* location, CWeatherForecast** locations) {
   struct Case {
     int stations;
     RECT view;
@@ -214,10 +216,10 @@ TEST_F(MetarLayoutBitsTest, TheLayoutGivesThePlainLoopsPositionsToTheLastBit) {
                        -0.5 + c.degrees * next(), -5.0 + 30.0 * next(), calm ? 0.0 : 3 + 30 * next(),
                        calm ? -1 : static_cast<int>(16 * next()) % 16});
     }
-    SetStations(Location(), specs);
+    SetStations(location, specs);
     CNBConsoleViewMetarMap view;
     int item = 0;
-    view.GenerateCache(nullptr, nullptr, canvas_.dc(), c.view, &item, false, Locations(), 1, nullptr);
+    view.GenerateCache(nullptr, nullptr, dc, c.view, &item, false, locations, 1, nullptr);
     ASSERT_EQ(view.stationCount, c.stations);
     // Both from the labels' first places.
     for (int i = 0; i < view.stationCount; ++i) {
@@ -246,6 +248,19 @@ TEST_F(MetarLayoutBitsTest, TheLayoutGivesThePlainLoopsPositionsToTheLastBit) {
     }
     EXPECT_GT(moved, c.stations / 2) << what;
   }
+}
+
+TEST_F(MetarLayoutBitsTest, TheLayoutGivesThePlainLoopsPositionsToTheLastBit) {
+  ExpectLayoutBitsOfPlainLoop(canvas_.dc(), Location(), Locations());
+}
+
+// Where the processor has wider vectors the layout uses them; the baseline form must give the
+// same bits.
+TEST_F(MetarLayoutBitsTest, TheBaselineVectorFormGivesTheSameBits) {
+  const bool wide = MetarForceSources::UseWideVectors(false);
+  EXPECT_FALSE(MetarForceSources::UseWideVectors(false));
+  ExpectLayoutBitsOfPlainLoop(canvas_.dc(), Location(), Locations());
+  MetarForceSources::UseWideVectors(wide);
 }
 
 }  // namespace
