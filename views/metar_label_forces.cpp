@@ -18,13 +18,30 @@ struct Columns {
 
 __attribute__((always_inline)) inline void ForcesOfBlocks(const Columns& c, int padded, POINT point,
                                                           const RECT& rect, float* fx, float* fy) {
-  for (int block = 0; block < padded; block += MetarForceSources::kBlock) {
-    for (int j = block; j < block + MetarForceSources::kBlock; ++j) {
-      const RECT source{c.left[j], c.top[j], c.right[j], c.bottom[j]};
-      const MetarForce force =
-          MetarPairForceOf(c.x[j] - point.x, c.y[j] - point.y, MetarOverlapArea(rect, source), false);
-      fx[j] = force.x;
-      fy[j] = force.y;
+  constexpr int kBlock = MetarForceSources::kBlock;
+  for (int block = 0; block < padded; block += kBlock) {
+    // Most sources lie apart from the label: such a block skips the overlap's arithmetic.
+    int area[kBlock];
+    int anyArea = 0;
+    for (int k = 0; k < kBlock; ++k) {
+      const int j = block + k;
+      area[k] = MetarOverlapArea(rect, RECT{c.left[j], c.top[j], c.right[j], c.bottom[j]});
+      anyArea |= area[k];
+    }
+    if (anyArea != 0) {
+      for (int k = 0; k < kBlock; ++k) {
+        const int j = block + k;
+        const MetarForce force = MetarPairForceOf(c.x[j] - point.x, c.y[j] - point.y, area[k], false);
+        fx[j] = force.x;
+        fy[j] = force.y;
+      }
+    } else {
+      for (int k = 0; k < kBlock; ++k) {
+        const int j = block + k;
+        const MetarForce force = MetarPairForceApart(c.x[j] - point.x, c.y[j] - point.y);
+        fx[j] = force.x;
+        fy[j] = force.y;
+      }
     }
   }
 }
