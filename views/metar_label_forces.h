@@ -109,3 +109,10 @@ class MetarForceSources {
   int count_ = 0;
   std::vector<LONG> x_, y_, left_, top_, right_, bottom_;
 };
+
+// The first label b in from..count-1 (count if none) whose box overlaps label a's: boxes of
+// width[k] x height[k] around (x[k], y[k]) overlap when, on both axes, half their summed sizes
+// plus 1 px exceed their centres' distance. Computed as the separation computes it, so the
+// answer is that of testing one pair after the other.
+int MetarFirstOverlap(const double* x, const double* y, const int* width, const int* height, int count, int a,
+                      int from);
