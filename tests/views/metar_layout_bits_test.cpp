@@ -273,6 +273,20 @@ std::uint64_t Bits(double v) {
   return bits;
 }
 
+// Expects the view's label centres to be x, y to the last bit; answers how many labels left
+// the middle of their station's rectangle.
+int ExpectSameCentres(const CNBConsoleViewMetarMap& view, const std::vector<double>& x,
+                      const std::vector<double>& y, const std::string& what) {
+  int moved = 0;
+  for (int i = 0; i < view.stationCount; ++i) {
+    EXPECT_EQ(Bits(view.labelCentreX[i]), Bits(x[static_cast<size_t>(i)])) << what << ", label " << i;
+    EXPECT_EQ(Bits(view.labelCentreY[i]), Bits(y[static_cast<size_t>(i)])) << what << ", label " << i;
+    const RECT& r = view.stationRects[i];
+    if (view.labelCentreX[i] != r.left + (r.right - r.left) / 2) ++moved;
+  }
+  return moved;
+}
+
 class MetarLayoutBitsTest : public MetarViewTest {
  protected:
   gditest::Canvas canvas_{480, 640};
@@ -330,16 +344,7 @@ void ExpectLayoutBitsOfPlainLoop(HDC dc, CWeatherForecast* location, CWeatherFor
     const std::string what = std::to_string(c.stations) + " stations at " + std::to_string(c.view.right);
     EXPECT_EQ(view.layoutSteps, plain.steps_) << what;
     EXPECT_GT(steps, 10) << what << ": the layout must do some work";
-    int moved = 0;
-    for (int i = 0; i < view.stationCount; ++i) {
-      EXPECT_EQ(Bits(view.labelCentreX[i]), Bits(plain.x_[static_cast<size_t>(i)]))
-          << what << ", label " << i;
-      EXPECT_EQ(Bits(view.labelCentreY[i]), Bits(plain.y_[static_cast<size_t>(i)]))
-          << what << ", label " << i;
-      const RECT& r = view.stationRects[i];
-      if (view.labelCentreX[i] != r.left + (r.right - r.left) / 2) ++moved;
-    }
-    EXPECT_GT(moved, c.stations / 2) << what;
+    EXPECT_GT(ExpectSameCentres(view, plain.x_, plain.y_, what), c.stations / 2) << what;
   }
 }
 
@@ -393,16 +398,8 @@ TEST_F(MetarLayoutBitsTest, TheSeparationGivesThePairByPairPositionsToTheLastBit
       const std::string what =
           std::to_string(stations) + (useWide ? " stations, wide" : " stations, baseline");
       EXPECT_EQ(view.SeparateLabels(), plain.Separate()) << what;
-      int moved = 0;
-      for (int i = 0; i < view.stationCount; ++i) {
-        EXPECT_EQ(Bits(view.labelCentreX[i]), Bits(plain.x_[static_cast<size_t>(i)]))
-            << what << ", label " << i;
-        EXPECT_EQ(Bits(view.labelCentreY[i]), Bits(plain.y_[static_cast<size_t>(i)]))
-            << what << ", label " << i;
-        const RECT& r = view.stationRects[i];
-        if (view.labelCentreX[i] != r.left + (r.right - r.left) / 2) ++moved;
-      }
-      EXPECT_GT(moved, stations / 4) << what << ": the separation must do some work";
+      EXPECT_GT(ExpectSameCentres(view, plain.x_, plain.y_, what), stations / 4)
+          << what << ": the separation must do some work";
     }
   }
   MetarForceSources::UseWideVectors(wide);
