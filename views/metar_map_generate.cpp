@@ -261,13 +261,7 @@ void CNBConsoleViewMetarMap::GenerateMap(HDC dc, bool highResolution, const RECT
   if (locationData->stationCount > 0) {
     Log(L"CNBConsoleViewMetarMap::GenerateMap - adding stations");
     DrawHomeMarker(mapBitmap.hdc, highResolution);
-    stationLayer.Create(mapBitmap.hdc, mapBitmap.width, mapBitmap.height);
-    if (stationLayer.IsValid()) {
-      CopyLayer(stationLayer, 0, 0, mapBitmap);
-      SetBkMode(stationLayer.hdc, TRANSPARENT);
-      for (int i = stationCount - 1; i >= 0; --i) PlotStation(stationLayer.hdc, i, day);
-      CopyLayer(mapBitmap, 0, 0, stationLayer);
-    }
+    for (int i = stationCount - 1; i >= 0; --i) PlotStation(mapBitmap.hdc, i, day);
     Log(L"CNBConsoleViewMetarMap::GenerateMap - reading selected station");
   } else {
     DrawHomeMarker(mapBitmap.hdc, highResolution);

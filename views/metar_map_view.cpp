@@ -127,7 +127,6 @@ void CNBConsoleViewMetarMap::FreeCache(int, int) {
   backBuffer.Release();
   mapBitmap.Release();
   backgroundBitmap.Release();
-  stationLayer.Release();
 }
 
 // Also the low-memory path: the pictures kept for later builds go too.

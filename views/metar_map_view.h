@@ -21,8 +21,10 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "graphics/my_hdc.h"
+#include "views/metar_label_forces.h"
 #include "views/metar_label_pictures.h"
 #include "views/metar_layout_memo.h"
 #include "views/metar_sky_picture.h"
@@ -118,7 +120,6 @@ class CNBConsoleViewMetarMap : public CNBConsoleView {
 
   TMyHdc backBuffer;
   TMyHdc mapBitmap;
-  TMyHdc stationLayer;
   CNBMapImage* mapInUse = nullptr;
   CNBMapImage builtInMap;
   TMyHdc backgroundBitmap;
@@ -149,6 +150,10 @@ class CNBConsoleViewMetarMap : public CNBConsoleView {
   MetarSkyPicture skyPicture;
   // The last force layout with what it was computed from.
   MetarLayoutMemo layoutMemo;
+  // RelaxLabels' working columns, kept so that a layout step allocates nothing.
+  MetarForceSources labelSources;
+  MetarForceSources stationSources;
+  std::vector<float> forceScratch;
 
  private:
   // Whether locationData is still one of the location list's objects (caller holds

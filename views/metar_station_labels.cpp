@@ -198,10 +198,13 @@ bool CNBConsoleViewMetarMap::RelaxLabels() {
   bool moved = false;
   const bool haveForces = stationPoints && stationRects;
   // Each label's point and rectangle, kept up to date as the labels move one after the other.
-  MetarForceSources labels(stationCount);
-  MetarForceSources stations(stationCount);
+  MetarForceSources& labels = labelSources;
+  MetarForceSources& stations = stationSources;
+  labels.Resize(stationCount);
+  stations.Resize(stationCount);
   if (haveForces) FillForceSources(&labels, &stations);
-  std::vector<float> scratch(static_cast<size_t>(4 * labels.PaddedCount()));
+  std::vector<float>& scratch = forceScratch;
+  scratch.resize(static_cast<size_t>(4 * labels.PaddedCount()));
   for (int i = 0; i < stationCount; ++i) {
     if (stationPoints && (stationPoints[i].x < 0 || stationPoints[i].y < 0)) continue;
     float fx = 0.0f;
@@ -316,53 +319,64 @@ bool CNBConsoleViewMetarMap::SeparateLabels() {
   const double height = haveMap ? mapBitmap.height : cacheHeight;
   const double marginX = ScaleX(kBorderMarginPx);
   const double marginY = ScaleY(kBorderMarginPx);
-  // The labels taking part and their sizes. A label moved here stays inside the map, above 0,
-  // so the set does not change while the labels are pushed apart.
+  // The labels taking part, their centres and sizes, one after the other. A label moved here
+  // stays inside the map, above 0, so the set does not change while the labels are pushed apart.
   std::vector<int> shown;
-  std::vector<int> labelWidth(static_cast<size_t>(stationCount));
-  std::vector<int> labelHeight(static_cast<size_t>(stationCount));
   for (int i = 0; i < stationCount; ++i) {
     if (labelBitmaps[i] == nullptr || !(labelCentreX[i] > 0.0) || !(labelCentreY[i] > 0.0) ||
         (stationPoints && (stationPoints[i].x < 0 || stationPoints[i].y < 0)))
       continue;
     shown.push_back(i);
-    labelWidth[static_cast<size_t>(i)] = labelBitmaps[i]->width;
-    labelHeight[static_cast<size_t>(i)] = labelBitmaps[i]->height;
   }
-  double* centreX = labelCentreX.get();
-  double* centreY = labelCentreY.get();
-  // Moves label i by (dx, dy) inside the map; the part of the move the border refused.
-  auto move = [&](int i, double dx, double dy, double* leftX, double* leftY) {
-    const double halfWidth = labelWidth[static_cast<size_t>(i)] * 0.5;
-    const double halfHeight = labelHeight[static_cast<size_t>(i)] * 0.5;
-    const double x = std::clamp(centreX[i] + dx, halfWidth + marginX,
+  const int count = static_cast<int>(shown.size());
+  std::vector<double> centreX(shown.size());
+  std::vector<double> centreY(shown.size());
+  std::vector<int> labelWidth(shown.size());
+  std::vector<int> labelHeight(shown.size());
+  for (int a = 0; a < count; ++a) {
+    const int i = shown[static_cast<size_t>(a)];
+    centreX[static_cast<size_t>(a)] = labelCentreX[i];
+    centreY[static_cast<size_t>(a)] = labelCentreY[i];
+    labelWidth[static_cast<size_t>(a)] = labelBitmaps[i]->width;
+    labelHeight[static_cast<size_t>(a)] = labelBitmaps[i]->height;
+  }
+  const auto keep = [&] {
+    for (int a = 0; a < count; ++a) {
+      labelCentreX[shown[static_cast<size_t>(a)]] = centreX[static_cast<size_t>(a)];
+      labelCentreY[shown[static_cast<size_t>(a)]] = centreY[static_cast<size_t>(a)];
+    }
+  };
+  // Moves label a by (dx, dy) inside the map; the part of the move the border refused.
+  auto move = [&](int a, double dx, double dy, double* leftX, double* leftY) {
+    const size_t k = static_cast<size_t>(a);
+    const double halfWidth = labelWidth[k] * 0.5;
+    const double halfHeight = labelHeight[k] * 0.5;
+    const double x = std::clamp(centreX[k] + dx, halfWidth + marginX,
                                 std::max(halfWidth + marginX, width - halfWidth - marginX));
-    const double y = std::clamp(centreY[i] + dy, halfHeight + marginY,
+    const double y = std::clamp(centreY[k] + dy, halfHeight + marginY,
                                 std::max(halfHeight + marginY, height - halfHeight - marginY));
-    *leftX = centreX[i] + dx - x;
-    *leftY = centreY[i] + dy - y;
-    centreX[i] = x;
-    centreY[i] = y;
+    *leftX = centreX[k] + dx - x;
+    *leftY = centreY[k] + dy - y;
+    centreX[k] = x;
+    centreY[k] = y;
   };
-  // Overlap of label i with the home marker along each axis (<= 0: apart) and the direction away.
-  auto homeOverlap = [&](int i, double* overlapX, double* overlapY, double* dx, double* dy) {
-    *dx = centreX[i] - (homeRect.left + homeRect.right) * 0.5;
-    *dy = centreY[i] - (homeRect.top + homeRect.bottom) * 0.5;
-    *overlapX =
-        (labelWidth[static_cast<size_t>(i)] + (homeRect.right - homeRect.left)) * 0.5 + 1.0 - std::fabs(*dx);
-    *overlapY =
-        (labelHeight[static_cast<size_t>(i)] + (homeRect.bottom - homeRect.top)) * 0.5 + 1.0 - std::fabs(*dy);
+  // Overlap of label a with the home marker along each axis (<= 0: apart) and the direction away.
+  auto homeOverlap = [&](int a, double* overlapX, double* overlapY, double* dx, double* dy) {
+    const size_t k = static_cast<size_t>(a);
+    *dx = centreX[k] - (homeRect.left + homeRect.right) * 0.5;
+    *dy = centreY[k] - (homeRect.top + homeRect.bottom) * 0.5;
+    *overlapX = (labelWidth[k] + (homeRect.right - homeRect.left)) * 0.5 + 1.0 - std::fabs(*dx);
+    *overlapY = (labelHeight[k] + (homeRect.bottom - homeRect.top)) * 0.5 + 1.0 - std::fabs(*dy);
   };
-  const size_t count = shown.size();
   for (int round = 0; round < kSeparationRounds; ++round) {
     bool overlapped = false;
-    for (size_t a = 0; a < count; ++a) {
-      const int i = shown[a];
+    for (int a = 0; a < count; ++a) {
+      const int i = shown[static_cast<size_t>(a)];
       double overlapX = 0.0;
       double overlapY = 0.0;
       double dx = 0.0;
       double dy = 0.0;
-      if (haveHome) homeOverlap(i, &overlapX, &overlapY, &dx, &dy);
+      if (haveHome) homeOverlap(a, &overlapX, &overlapY, &dx, &dy);
       if (haveHome && overlapX > 0.0 && overlapY > 0.0) {
         // The marker stays: the label moves off it the whole way, along the axis that needs the
         // smaller move; when a border holds it there, along the other one.
@@ -371,22 +385,22 @@ bool CNBConsoleViewMetarMap::SeparateLabels() {
         const bool sideways = overlapX < overlapY;
         double leftX = 0.0;
         double leftY = 0.0;
-        move(i, sideways ? away(dx, overlapX) : 0.0, sideways ? 0.0 : away(dy, overlapY), &leftX, &leftY);
-        homeOverlap(i, &overlapX, &overlapY, &dx, &dy);
+        move(a, sideways ? away(dx, overlapX) : 0.0, sideways ? 0.0 : away(dy, overlapY), &leftX, &leftY);
+        homeOverlap(a, &overlapX, &overlapY, &dx, &dy);
         if (overlapX > 0.0 && overlapY > 0.0)
-          move(i, sideways ? 0.0 : away(dx, overlapX), sideways ? away(dy, overlapY) : 0.0, &leftX, &leftY);
+          move(a, sideways ? 0.0 : away(dx, overlapX), sideways ? away(dy, overlapY) : 0.0, &leftX, &leftY);
       }
-      const int ownWidth = labelWidth[static_cast<size_t>(i)];
-      const int ownHeight = labelHeight[static_cast<size_t>(i)];
-      for (size_t b = a + 1; b < count; ++b) {
-        const int j = shown[b];
-        // Both axes without a branch: a test of one axis alone would be mispredicted half the
-        // time where many labels share a column or a row.
-        const double dx = centreX[j] - centreX[i];
-        const double dy = centreY[j] - centreY[i];
-        const double overlapX = (ownWidth + labelWidth[static_cast<size_t>(j)]) * 0.5 + 1.0 - std::fabs(dx);
-        const double overlapY = (ownHeight + labelHeight[static_cast<size_t>(j)]) * 0.5 + 1.0 - std::fabs(dy);
-        if ((overlapX <= 0.0) | (overlapY <= 0.0)) continue;
+      const size_t own = static_cast<size_t>(a);
+      // Most pairs lie apart: the next overlapping one is found several pairs at a time.
+      for (int b = MetarFirstOverlap(centreX.data(), centreY.data(), labelWidth.data(), labelHeight.data(),
+                                     count, a, a + 1);
+           b < count; b = MetarFirstOverlap(centreX.data(), centreY.data(), labelWidth.data(),
+                                            labelHeight.data(), count, a, b + 1)) {
+        const size_t other = static_cast<size_t>(b);
+        const double dx = centreX[other] - centreX[own];
+        const double dy = centreY[other] - centreY[own];
+        const double overlapX = (labelWidth[own] + labelWidth[other]) * 0.5 + 1.0 - std::fabs(dx);
+        const double overlapY = (labelHeight[own] + labelHeight[other]) * 0.5 + 1.0 - std::fabs(dy);
         overlapped = true;
         // Apart along the axis that needs the smaller move, half each; what a border refuses
         // to one label the other takes.
@@ -399,14 +413,18 @@ bool CNBConsoleViewMetarMap::SeparateLabels() {
         }
         double leftX = 0.0;
         double leftY = 0.0;
-        move(i, -pushX, -pushY, &leftX, &leftY);
+        move(a, -pushX, -pushY, &leftX, &leftY);
         double ignoredX = 0.0;
         double ignoredY = 0.0;
-        move(j, pushX - leftX, pushY - leftY, &ignoredX, &ignoredY);
-        if (ignoredX != 0.0 || ignoredY != 0.0) move(i, -ignoredX, -ignoredY, &leftX, &leftY);
+        move(b, pushX - leftX, pushY - leftY, &ignoredX, &ignoredY);
+        if (ignoredX != 0.0 || ignoredY != 0.0) move(a, -ignoredX, -ignoredY, &leftX, &leftY);
       }
     }
-    if (!overlapped) return true;
+    if (!overlapped) {
+      keep();
+      return true;
+    }
   }
+  keep();
   return false;
 }

@@ -7,11 +7,13 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "core/nimbrel_options.h"
 #include "tests/views/metar_fixture.h"
+#include "views/metar_label_forces.h"
 #include "views/metar_map_view.h"
 #include "weatherdata/measurement.h"
 
@@ -173,10 +175,116 @@ class PlainLayout {
   std::vector<RECT> stationRects_;
 };
 
+// The separation one pair after the other, over copies of the view's state.
+class PlainSeparation {
+ public:
+  explicit PlainSeparation(const CNBConsoleViewMetarMap& view) : home_(view.homeRect) {
+    const bool haveMap = view.mapBitmap.IsValid();
+    width_ = haveMap ? view.mapBitmap.width : view.cacheWidth;
+    height_ = haveMap ? view.mapBitmap.height : view.cacheHeight;
+    for (int i = 0; i < view.stationCount; ++i) {
+      x_.push_back(view.labelCentreX[i]);
+      y_.push_back(view.labelCentreY[i]);
+      const TMyHdc* label = view.labelBitmaps[i];
+      if (label == nullptr || !(x_.back() > 0.0) || !(y_.back() > 0.0) || view.stationPoints[i].x < 0 ||
+          view.stationPoints[i].y < 0)
+        continue;
+      shown_.push_back(i);
+      w_[i] = label->width;
+      h_[i] = label->height;
+    }
+  }
+
+  bool Separate() {
+    const bool haveHome = home_.right > home_.left && home_.bottom > home_.top;
+    const double mx = ScaleX(2);
+    const double my = ScaleY(2);
+    for (int round = 0; round < 400; ++round) {
+      bool overlapped = false;
+      for (size_t a = 0; a < shown_.size(); ++a) {
+        const int i = shown_[a];
+        if (haveHome) {
+          double ox = 0, oy = 0, dx = 0, dy = 0;
+          HomeOverlap(i, &ox, &oy, &dx, &dy);
+          if (ox > 0.0 && oy > 0.0) {
+            overlapped = true;
+            const auto away = [](double d, double by) { return d < 0.0 ? -by : by; };
+            const bool sideways = ox < oy;
+            double lx = 0, ly = 0;
+            Move(i, sideways ? away(dx, ox) : 0.0, sideways ? 0.0 : away(dy, oy), mx, my, &lx, &ly);
+            HomeOverlap(i, &ox, &oy, &dx, &dy);
+            if (ox > 0.0 && oy > 0.0)
+              Move(i, sideways ? 0.0 : away(dx, ox), sideways ? away(dy, oy) : 0.0, mx, my, &lx, &ly);
+          }
+        }
+        for (size_t b = a + 1; b < shown_.size(); ++b) {
+          const int j = shown_[b];
+          const double dx = x_[j] - x_[i];
+          const double dy = y_[j] - y_[i];
+          const double ox = (w_[i] + w_[j]) * 0.5 + 1.0 - std::fabs(dx);
+          const double oy = (h_[i] + h_[j]) * 0.5 + 1.0 - std::fabs(dy);
+          if (ox <= 0.0 || oy <= 0.0) continue;
+          overlapped = true;
+          double px = 0.0, py = 0.0;
+          if (ox < oy)
+            px = (dx < 0.0 || (dx == 0.0 && i % 2 == 1) ? -ox : ox) * 0.5;
+          else
+            py = (dy < 0.0 || (dy == 0.0 && i % 2 == 1) ? -oy : oy) * 0.5;
+          double lx = 0, ly = 0, ix = 0, iy = 0;
+          Move(i, -px, -py, mx, my, &lx, &ly);
+          Move(j, px - lx, py - ly, mx, my, &ix, &iy);
+          if (ix != 0.0 || iy != 0.0) Move(i, -ix, -iy, mx, my, &lx, &ly);
+        }
+      }
+      if (!overlapped) return true;
+    }
+    return false;
+  }
+
+  std::vector<double> x_, y_;
+
+ private:
+  void Move(int i, double dx, double dy, double mx, double my, double* lx, double* ly) {
+    const double hw = w_[i] * 0.5;
+    const double hh = h_[i] * 0.5;
+    const double x = std::clamp(x_[i] + dx, hw + mx, std::max(hw + mx, width_ - hw - mx));
+    const double y = std::clamp(y_[i] + dy, hh + my, std::max(hh + my, height_ - hh - my));
+    *lx = x_[i] + dx - x;
+    *ly = y_[i] + dy - y;
+    x_[i] = x;
+    y_[i] = y;
+  }
+  void HomeOverlap(int i, double* ox, double* oy, double* dx, double* dy) const {
+    *dx = x_[i] - (home_.left + home_.right) * 0.5;
+    *dy = y_[i] - (home_.top + home_.bottom) * 0.5;
+    *ox = (w_.at(i) + (home_.right - home_.left)) * 0.5 + 1.0 - std::fabs(*dx);
+    *oy = (h_.at(i) + (home_.bottom - home_.top)) * 0.5 + 1.0 - std::fabs(*dy);
+  }
+
+  RECT home_;
+  double width_ = 0, height_ = 0;
+  std::vector<int> shown_;
+  std::map<int, int> w_, h_;
+};
+
 std::uint64_t Bits(double v) {
   std::uint64_t bits = 0;
   std::memcpy(&bits, &v, sizeof bits);
   return bits;
+}
+
+// Expects the view's label centres to be x, y to the last bit; answers how many labels left
+// the middle of their station's rectangle.
+int ExpectSameCentres(const CNBConsoleViewMetarMap& view, const std::vector<double>& x,
+                      const std::vector<double>& y, const std::string& what) {
+  int moved = 0;
+  for (int i = 0; i < view.stationCount; ++i) {
+    EXPECT_EQ(Bits(view.labelCentreX[i]), Bits(x[static_cast<size_t>(i)])) << what << ", label " << i;
+    EXPECT_EQ(Bits(view.labelCentreY[i]), Bits(y[static_cast<size_t>(i)])) << what << ", label " << i;
+    const RECT& r = view.stationRects[i];
+    if (view.labelCentreX[i] != r.left + (r.right - r.left) / 2) ++moved;
+  }
+  return moved;
 }
 
 class MetarLayoutBitsTest : public MetarViewTest {
@@ -184,7 +292,8 @@ class MetarLayoutBitsTest : public MetarViewTest {
   gditest::Canvas canvas_{480, 640};
 };
 
-TEST_F(MetarLayoutBitsTest, TheLayoutGivesThePlainLoopsPositionsToTheLastBit) {
+// The layout and the plain loop from the same start over several dense sets of stations.
+void ExpectLayoutBitsOfPlainLoop(HDC dc, CWeatherForecast* location, CWeatherForecast** locations) {
   struct Case {
     int stations;
     RECT view;
@@ -214,10 +323,10 @@ TEST_F(MetarLayoutBitsTest, TheLayoutGivesThePlainLoopsPositionsToTheLastBit) {
                        -0.5 + c.degrees * next(), -5.0 + 30.0 * next(), calm ? 0.0 : 3 + 30 * next(),
                        calm ? -1 : static_cast<int>(16 * next()) % 16});
     }
-    SetStations(Location(), specs);
+    SetStations(location, specs);
     CNBConsoleViewMetarMap view;
     int item = 0;
-    view.GenerateCache(nullptr, nullptr, canvas_.dc(), c.view, &item, false, Locations(), 1, nullptr);
+    view.GenerateCache(nullptr, nullptr, dc, c.view, &item, false, locations, 1, nullptr);
     ASSERT_EQ(view.stationCount, c.stations);
     // Both from the labels' first places.
     for (int i = 0; i < view.stationCount; ++i) {
@@ -235,17 +344,63 @@ TEST_F(MetarLayoutBitsTest, TheLayoutGivesThePlainLoopsPositionsToTheLastBit) {
     const std::string what = std::to_string(c.stations) + " stations at " + std::to_string(c.view.right);
     EXPECT_EQ(view.layoutSteps, plain.steps_) << what;
     EXPECT_GT(steps, 10) << what << ": the layout must do some work";
-    int moved = 0;
-    for (int i = 0; i < view.stationCount; ++i) {
-      EXPECT_EQ(Bits(view.labelCentreX[i]), Bits(plain.x_[static_cast<size_t>(i)]))
-          << what << ", label " << i;
-      EXPECT_EQ(Bits(view.labelCentreY[i]), Bits(plain.y_[static_cast<size_t>(i)]))
-          << what << ", label " << i;
-      const RECT& r = view.stationRects[i];
-      if (view.labelCentreX[i] != r.left + (r.right - r.left) / 2) ++moved;
-    }
-    EXPECT_GT(moved, c.stations / 2) << what;
+    EXPECT_GT(ExpectSameCentres(view, plain.x_, plain.y_, what), c.stations / 2) << what;
   }
 }
 
+TEST_F(MetarLayoutBitsTest, TheLayoutGivesThePlainLoopsPositionsToTheLastBit) {
+  ExpectLayoutBitsOfPlainLoop(canvas_.dc(), Location(), Locations());
+}
+
+// Where the processor has wider vectors the layout uses them; the baseline form must give the
+// same bits.
+TEST_F(MetarLayoutBitsTest, TheBaselineVectorFormGivesTheSameBits) {
+  const bool wide = MetarForceSources::UseWideVectors(false);
+  EXPECT_FALSE(MetarForceSources::UseWideVectors(false));
+  ExpectLayoutBitsOfPlainLoop(canvas_.dc(), Location(), Locations());
+  MetarForceSources::UseWideVectors(wide);
+}
+
 }  // namespace
+
+// The separation, pairs found several at a time, against the one-by-one loop: crowded labels
+// (all started on their stations, most overlapping) in both vector forms.
+TEST_F(MetarLayoutBitsTest, TheSeparationGivesThePairByPairPositionsToTheLastBit) {
+  const bool wide = MetarForceSources::UseWideVectors(true);
+  g_viewSettings.BXViewSettings = 0x11D5000Au;
+  for (const bool useWide : {true, false}) {
+    MetarForceSources::UseWideVectors(useWide);
+    for (const int stations : {40, 200}) {
+      std::vector<StationSpec> specs;
+      unsigned seed = 31;
+      auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<double>((seed >> 8) % 1000) / 1000.0;
+      };
+      for (int i = 0; i < stations; ++i) {
+        wchar_t code[5];
+        std::swprintf(code, 5, L"K%03d", i);
+        specs.push_back({code, L"Station " + std::to_wstring(i), 49.0 + 2.0 * next(), -0.5 + 2.0 * next(),
+                         -5.0 + 30.0 * next(), 3 + 30 * next(), static_cast<int>(16 * next()) % 16});
+      }
+      SetStations(Location(), specs);
+      CNBConsoleViewMetarMap view;
+      int item = 0;
+      view.GenerateCache(nullptr, nullptr, canvas_.dc(), RECT{0, 0, 480, 536}, &item, false, Locations(), 1,
+                         nullptr);
+      ASSERT_EQ(view.stationCount, stations);
+      for (int i = 0; i < view.stationCount; ++i) {
+        const RECT& r = view.stationRects[i];
+        view.labelCentreX[i] = r.left + (r.right - r.left) / 2;
+        view.labelCentreY[i] = r.top + (r.bottom - r.top) / 2;
+      }
+      PlainSeparation plain(view);
+      const std::string what =
+          std::to_string(stations) + (useWide ? " stations, wide" : " stations, baseline");
+      EXPECT_EQ(view.SeparateLabels(), plain.Separate()) << what;
+      EXPECT_GT(ExpectSameCentres(view, plain.x_, plain.y_, what), stations / 4)
+          << what << ": the separation must do some work";
+    }
+  }
+  MetarForceSources::UseWideVectors(wide);
+}
