@@ -152,33 +152,26 @@ class MetarMapBench {
   CWeatherForecast* cities_[1] = {};
 };
 
-void GenerateMetarMapVga(benchmark::State& state) {
-  MetarMapBench bench;
-  TMyHdc screen(nullptr, 480, 640);
-  CNBConsoleViewMetarMap view;
-  for (auto _ : state) {
-    view.Reset(kChangeEverything);
-    int item = 0;
-    view.GenerateCache(nullptr, nullptr, screen.hdc, kVgaView, &item, false, bench.Locations(), 1, nullptr);
-  }
-  if (view.stationCount != kStations) state.SkipWithError("the stations were not plotted");
-}
-BENCHMARK(GenerateMetarMapVga)->Unit(benchmark::kMillisecond);
-
-// The same after new reports: most label pictures and the last layout do not fit any more.
-void GenerateMetarMapVgaNewData(benchmark::State& state) {
+// Builds the map again and again; with `newReports` every build gets new reports first, so that
+// most label pictures and the last layout do not fit any more.
+void GenerateMetarMap(benchmark::State& state, bool newReports) {
   MetarMapBench bench;
   TMyHdc screen(nullptr, 480, 640);
   CNBConsoleViewMetarMap view;
   int round = 0;
   for (auto _ : state) {
-    bench.ChangeData(round++);
+    if (newReports) bench.ChangeData(round++);
     view.Reset(kChangeEverything);
     int item = 0;
     view.GenerateCache(nullptr, nullptr, screen.hdc, kVgaView, &item, false, bench.Locations(), 1, nullptr);
   }
   if (view.stationCount != kStations) state.SkipWithError("the stations were not plotted");
 }
+
+void GenerateMetarMapVga(benchmark::State& state) { GenerateMetarMap(state, false); }
+BENCHMARK(GenerateMetarMapVga)->Unit(benchmark::kMillisecond);
+
+void GenerateMetarMapVgaNewData(benchmark::State& state) { GenerateMetarMap(state, true); }
 BENCHMARK(GenerateMetarMapVgaNewData)->Unit(benchmark::kMillisecond);
 
 // The part of the build that places the labels: the force layout from the stations' places and
